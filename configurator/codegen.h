@@ -1,0 +1,83 @@
+#pragma once
+
+#include "modules.h"
+
+#include <QJsonArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVarLengthArray>
+
+class QFile;
+class QTextStream;
+
+// The code generator: holds the assignment of modules to the sixteen
+// connectors and produces every generated text from it. Spread over files by
+// concern: codegen.cpp (connector table, collection, naming),
+// codegen_sketch.cpp (Arduino sketch and sketch folder), codegen_max.cpp,
+// codegen_pd.cpp and codegen_supercollider.cpp (the receivers).
+class Codegen
+{
+public:
+    static constexpr int connectorCount = 16;
+
+    // One row of the connector table; connectors are numbered from 1 in
+    // the order A0..A3, D2..D8, four times I2C, UART.
+    struct Connector
+    {
+        int number;
+        const char *identifier; // namespace name in the sketch
+        const char *kind;       // "analog", "digital", "i2c" or "uart"
+        int pinA;
+        int pinB;
+    };
+    static const Connector connectors[connectorCount];
+
+    Codegen();
+    ~Codegen();
+
+    Codegen(const Codegen &) = delete;
+    Codegen &operator=(const Codegen &) = delete;
+
+    // Slot k - 1 holds connector k: a module's display name or "No Device".
+    // The window fills all sixteen before every generation.
+    QString assignments[connectorCount];
+
+    static bool isDevice(const QString &assignment);
+    void getConnectorsAndModules(QVarLengthArray<int, 256> *connectors, QVarLengthArray<Module, 256> *modules);
+    static QString getConnectorName(int connector, QString shortname);
+
+    // Arduino sketch and sketch folder.
+    bool generateCode();
+    void generateInclude(QTextStream &stream, const char *identifier, const QString &assignment, int connector,
+                         int pinA, int pinB);
+    void generateSetup(QTextStream &stream, const char *identifier, const QString &assignment);
+    void generateLoop(QTextStream &stream, const char *identifier, const QString &assignment);
+    QTemporaryDir *getTemporaryDir();
+    bool copySketchTo(const QString &directory);
+    static bool copyDir(const QString &source, const QString &target);
+
+    // Max patcher.
+    QString makePatcher(int port);
+    QString buildPatcher(int port, QVarLengthArray<int, 256> connectors, QVarLengthArray<Module, 256> modules);
+    void connect(const QString &source, int outlet, const QString &destination, int inlet);
+    void makeComment(int x, int y, const QString &text);
+    void makeFlonum(const QString &id, int x, int y);
+    void makeToggle(const QString &id, int x, int y);
+    void makeUnpack(const QString &id, int x, int y, int channels);
+
+    // Pure Data patches: for Pd-extended and for Pd vanilla.
+    int makePdFile(int port, QFile *file);
+    int makePdVanillaFile(int port, QFile *file);
+
+    // SuperCollider.
+    QString makeSupercollider(int port);
+
+private:
+    void prepareSketchFolder();
+
+    QJsonArray boxList;
+    QJsonArray lineList;
+    int rightEdge = 0;
+    QTemporaryDir temporaryDir;
+    Modules modules;
+};

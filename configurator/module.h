@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// One sensor module of the catalogue. An empty Module (all fields empty) is
+// what lookups return when nothing matches.
+struct Module
+{
+    QString code;      // file name of the firmware driver template
+    QString type;      // "analog", "digital", "i2c" or "uart"
+    QString channels;  // one value letter per channel ("f", "b", ...)
+    QString name;      // display name, unique within the catalogue
+    QString shortname; // name used in generated code and connector names
+};

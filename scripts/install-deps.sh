@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need.
+#   scripts/install-deps.sh run    what building and running ZINTOprog needs
+#   scripts/install-deps.sh test   that, plus the test tools and the real peers
+set -euo pipefail
+
+run_packages=(
+  g++ cmake make pkg-config
+  qtbase5-dev libqt5serialport5-dev
+  libhidapi-dev liblo-dev
+  arduino            # the IDE's command line compiles and uploads the sketch
+  xvfb xauth         # a virtual display where there is no real one
+)
+test_packages=(
+  libgtest-dev
+  liblo-tools        # oscsend / oscdump
+  supercollider-language
+  puredata-core
+  librsvg2-bin       # renders the pictures' SVG sources
+)
+
+packages=("${run_packages[@]}")
+if [ "${1:-run}" = test ]; then
+  packages+=("${test_packages[@]}")
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=(sudo)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test through CTest.
+#   ./test.sh                   normal build in build-tests/
+#   ZINTO_SANITIZE=1 ./test.sh  AddressSanitizer and UBSan build in build-asan/
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh test
+if [ "${ZINTO_SANITIZE:-0}" = 1 ]; then
+  dir=build-asan
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DZINTO_SANITIZE=ON)
+else
+  dir=build-tests
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+fi
+cmake -S . -B "$dir" "${flags[@]}"
+cmake --build "$dir" -j"$(nproc)"
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
