@@ -1,10 +1,164 @@
 #include "codegen.h"
 
-// Placeholder: the Max patcher generator is being written.
-QString Codegen::makePatcher(int) { return QString(); }
-QString Codegen::buildPatcher(int, QVarLengthArray<int, 256>, QVarLengthArray<Module, 256>) { return QString(); }
-void Codegen::connect(const QString &, int, const QString &, int) {}
-void Codegen::makeComment(int, int, const QString &) {}
-void Codegen::makeFlonum(const QString &, int, int) {}
-void Codegen::makeToggle(const QString &, int, int) {}
-void Codegen::makeUnpack(const QString &, int, int, int) {}
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+QJsonArray rect(int x, int y, int width, int height)
+{
+    return QJsonArray{x, y, width, height};
+}
+
+// An object box ("newobj"): the three boxes of the receiver chain and the
+// unpack boxes share this key set.
+QJsonObject newObject(const QString &id, const QString &text, int numinlets, int numoutlets,
+                      const QJsonArray &outlettype, const QJsonArray &patchingRect)
+{
+    return QJsonObject{
+        {"fontname", "Arial"},     {"fontsize", 12},       {"id", id},
+        {"maxclass", "newobj"},    {"numinlets", numinlets}, {"numoutlets", numoutlets},
+        {"outlettype", outlettype}, {"patching_rect", patchingRect}, {"text", text},
+    };
+}
+
+QJsonObject wrapped(const char *key, const QJsonObject &value)
+{
+    return QJsonObject{{key, value}};
+}
+
+} // namespace
+
+QString Codegen::makePatcher(int port)
+{
+    QVarLengthArray<int, 256> connectorList;
+    QVarLengthArray<Module, 256> moduleList;
+    getConnectorsAndModules(&connectorList, &moduleList);
+    return buildPatcher(port, connectorList, moduleList);
+}
+
+QString Codegen::buildPatcher(int port, QVarLengthArray<int, 256> connectorList,
+                              QVarLengthArray<Module, 256> moduleList)
+{
+    boxList = QJsonArray();
+    lineList = QJsonArray();
+    rightEdge = 0;
+
+    boxList.append(wrapped("box", newObject("udpreceive", QStringLiteral("udpreceive %1").arg(port), 1, 1,
+                                            QJsonArray(), rect(32, 30, 80, 20))));
+    boxList.append(wrapped("box", newObject("regexp", QStringLiteral("regexp /zinto/ @substitute \" \""), 2, 2,
+                                            QJsonArray(), rect(32, 70, 80, 20))));
+    QString route = QStringLiteral("route ");
+    for (int k = 0; k < connectorList.size(); ++k)
+        route += getConnectorName(connectorList[k], moduleList[k].shortname) + QLatin1Char(' ');
+    boxList.append(wrapped("box", newObject("secondroute", route, 2, 12, QJsonArray(), rect(32, 110, 80, 20))));
+
+    connect("udpreceive", 0, "regexp", 0);
+    connect("regexp", 0, "secondroute", 0);
+
+    int column = 0;
+    int channelRow = 0;
+    for (int k = 1; k <= moduleList.size(); ++k) {
+        const Module &module = moduleList[k - 1];
+        const int x = column + 32;
+        makeComment(x, 156, module.shortname);
+        const int n = module.channels.size();
+        if (n == 1) {
+            const bool digital = module.type.compare(QLatin1String("digital"), Qt::CaseInsensitive) == 0;
+            const QString id = QString::fromLatin1(digital ? "toggle-%1" : "flonum-%1").arg(k);
+            if (digital)
+                makeToggle(id, x, 170);
+            else
+                makeFlonum(id, x, 170);
+            connect("secondroute", k - 1, id, 0);
+            column += 60;
+            continue;
+        }
+        const QString unpack = QStringLiteral("unpack-%1").arg(k);
+        makeUnpack(unpack, x, 170, n);
+        connect("secondroute", k - 1, unpack, 0);
+        column += 15 * n + 58;
+        for (int j = 1; j <= n; ++j) {
+            const QString flonum = QStringLiteral("flonum-%1-%2").arg(k).arg(j);
+            makeFlonum(flonum, channelRow + 32, 240);
+            connect(unpack, j - 1, flonum, 0);
+            channelRow += 60;
+        }
+    }
+
+    const QJsonObject document{
+        {"appversion", QJsonObject{{"architecture", "x86"}, {"major", 6}, {"minor", 1}, {"revision", 5}}},
+        {"boxes", boxList},
+        {"lines", lineList},
+        {"rect", rect(20, 20, rightEdge + 3, 230)},
+    };
+    return QString::fromUtf8(QJsonDocument(document).toJson());
+}
+
+void Codegen::connect(const QString &source, int outlet, const QString &destination, int inlet)
+{
+    lineList.append(wrapped("patchline", QJsonObject{
+                                             {"destination", QJsonArray{destination, inlet}},
+                                             {"disabled", 0},
+                                             {"hidden", 0},
+                                             {"source", QJsonArray{source, outlet}},
+                                         }));
+}
+
+void Codegen::makeComment(int x, int y, const QString &text)
+{
+    boxList.append(wrapped("box", QJsonObject{
+                                      {"fontsize", 8},
+                                      {"id", "comment"},
+                                      {"maxclass", "comment"},
+                                      {"numinlets", 1},
+                                      {"numoutlets", 0},
+                                      {"patching_rect", rect(x, y, 4 * text.size(), 20)},
+                                      {"style", ""},
+                                      {"text", text},
+                                  }));
+    rightEdge = std::max(rightEdge, x + 50);
+}
+
+void Codegen::makeFlonum(const QString &id, int x, int y)
+{
+    boxList.append(wrapped("box", QJsonObject{
+                                      {"fontname", "Arial"},
+                                      {"fontsize", 12},
+                                      {"id", id},
+                                      {"maxclass", "flonum"},
+                                      {"numinlets", 1},
+                                      {"numoutlets", 2},
+                                      {"outlettype", QJsonArray{"float", "bang"}},
+                                      {"parameter_enable", 0},
+                                      {"patching_rect", rect(x, y, 50, 20)},
+                                  }));
+    rightEdge = std::max(rightEdge, x + 50);
+}
+
+void Codegen::makeToggle(const QString &id, int x, int y)
+{
+    boxList.append(wrapped("box", QJsonObject{
+                                      {"id", id},
+                                      {"maxclass", "toggle"},
+                                      {"numinlets", 1},
+                                      {"numoutlets", 1},
+                                      {"outlettype", QJsonArray{"int"}},
+                                      {"parameter_enable", 0},
+                                      {"patching_rect", rect(x, y, 24, 24)},
+                                      {"style", ""},
+                                  }));
+    rightEdge = std::max(rightEdge, x + 50);
+}
+
+void Codegen::makeUnpack(const QString &id, int x, int y, int channels)
+{
+    QString text = QStringLiteral("unpack ");
+    for (int i = 0; i < channels; ++i)
+        text += QLatin1String(" 0.0");
+    boxList.append(wrapped("box", newObject(id, text, 5, 5, QJsonArray{"bang", "bang", "bang", "bang", ""},
+                                            rect(x, y, 15 * channels + 48, 20))));
+    rightEdge = std::max(rightEdge, x + 15 * channels + 48);
+}
