@@ -1,0 +1,364 @@
+#include "codegen.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryFile>
+#include <QTest>
+
+// Texts of the Max, Pd and SuperCollider receivers. A selection is written
+// as "connector=module name" entries; every other connector is "No Device".
+class TestReceivers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void maxWholeText_data();
+    void maxWholeText();
+    void maxLayout_data();
+    void maxLayout();
+    void pdExtended_data();
+    void pdExtended();
+    void pdVanilla_data();
+    void pdVanilla();
+    void supercollider_data();
+    void supercollider();
+    void supercolliderAllConnectors();
+};
+
+static const QStringList workedExample{"1=Sound Sensor", "5=Button", "12=3-Axis Digital Accelerometer (1.5g)"};
+
+static void select(Codegen &codegen, const QStringList &selection)
+{
+    for (QString &assignment : codegen.assignments)
+        assignment = QStringLiteral("No Device");
+    for (const QString &entry : selection) {
+        const int equals = entry.indexOf('=');
+        codegen.assignments[entry.left(equals).toInt() - 1] = entry.mid(equals + 1);
+    }
+}
+
+static QString readFile(const QString &name)
+{
+    QFile file(QStringLiteral(ZINTO_RECEIVERS_DATA "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read ") + file.fileName();
+    return QString::fromUtf8(file.readAll());
+}
+
+using PdWriter = int (Codegen::*)(int, QFile *);
+
+// Runs a Pd generator into a temporary file and returns its lines.
+static QStringList pdLines(Codegen &codegen, PdWriter writer)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return {QStringLiteral("cannot open a temporary file")};
+    (codegen.*writer)(9876, &file);
+    file.close();
+    file.open();
+    const QString text = QString::fromUtf8(file.readAll());
+    if (!text.endsWith('\n'))
+        return {QStringLiteral("no final line feed")};
+    return text.chopped(1).split('\n');
+}
+
+void TestReceivers::maxWholeText_data()
+{
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("worked example") << workedExample << "max-worked-example.json";
+    QTest::newRow("nothing used") << QStringList{} << "max-empty.json";
+}
+
+void TestReceivers::maxWholeText()
+{
+    QFETCH(QStringList, selection);
+    QFETCH(QString, file);
+    Codegen codegen;
+    select(codegen, selection);
+    const QString text = codegen.makePatcher(9876);
+    QCOMPARE(text, readFile(file));
+    QCOMPARE(codegen.makePatcher(9876), text); // the state starts afresh each time
+}
+
+// Boxes after the three of the receiver chain as "id x y width height",
+// followed by the text for comments and object boxes; cords after the two of
+// the chain as "source outlet destination inlet".
+void TestReceivers::maxLayout_data()
+{
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("rectWidth");
+
+    QTest::newRow("identifiers by position") << QStringList{"11=Button"} << "route D8-Button "
+                                             << QStringList{"comment 32 156 24 20 Button", "toggle-1 32 170 24 24"}
+                                             << QStringList{"secondroute 0 toggle-1 0"} << 85;
+    QTest::newRow("digital f module gets a toggle, analog a number box")
+        << QStringList{"2=Rotary Angle Sensor", "6=Water Sensor"} << "route A1-Rotary D3-Water "
+        << QStringList{"comment 32 156 24 20 Rotary", "flonum-1 32 170 50 20", "comment 92 156 20 20 Water",
+                       "toggle-2 92 170 24 24"}
+        << QStringList{"secondroute 0 flonum-1 0", "secondroute 1 toggle-2 0"} << 145;
+    QTest::newRow("long comment raises the edge to x + 50 only")
+        << QStringList{"3=Infrared Reflective Sensor"} << "route A2-IR-Reflective "
+        << QStringList{"comment 32 156 52 20 IR-Reflective", "flonum-1 32 170 50 20"}
+        << QStringList{"secondroute 0 flonum-1 0"} << 85;
+    QStringList imuBoxes{"comment 32 156 12 20 IMU", "unpack-1 32 170 183 20 unpack  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0"};
+    QStringList imuLines{"secondroute 0 unpack-1 0"};
+    for (int j = 1; j <= 9; ++j) {
+        imuBoxes << QStringLiteral("flonum-1-%1 %2 240 50 20").arg(j).arg(32 + 60 * (j - 1));
+        imuLines << QStringLiteral("unpack-1 %1 flonum-1-%2 0").arg(j - 1).arg(j);
+    }
+    QTest::newRow("nine channels") << QStringList{"14=IMU 9DOF"} << "route I2C-IMU " << imuBoxes << imuLines
+                                   << 565;
+    QTest::newRow("accelerometer with GPS")
+        << QStringList{"12=3-Axis Digital Accelerometer (1.5g)", "16=GPS"} << "route I2C-Accelerometer UART-GPS "
+        << QStringList{"comment 32 156 52 20 Accelerometer", "unpack-1 32 170 93 20 unpack  0.0 0.0 0.0",
+                       "flonum-1-1 32 240 50 20", "flonum-1-2 92 240 50 20", "flonum-1-3 152 240 50 20",
+                       "comment 135 156 12 20 GPS", "unpack-2 135 170 93 20 unpack  0.0 0.0 0.0",
+                       "flonum-2-1 212 240 50 20", "flonum-2-2 272 240 50 20", "flonum-2-3 332 240 50 20"}
+        << QStringList{"secondroute 0 unpack-1 0", "unpack-1 0 flonum-1-1 0", "unpack-1 1 flonum-1-2 0",
+                       "unpack-1 2 flonum-1-3 0", "secondroute 1 unpack-2 0", "unpack-2 0 flonum-2-1 0",
+                       "unpack-2 1 flonum-2-2 0", "unpack-2 2 flonum-2-3 0"}
+        << 385;
+    QTest::newRow("blank in a short name") << QStringList{"7=Ultrasonic Ranger"} << "route D4-US_Ranger "
+                                           << QStringList{"comment 32 156 36 20 US Ranger", "toggle-1 32 170 24 24"}
+                                           << QStringList{"secondroute 0 toggle-1 0"} << 85;
+    QTest::newRow("unknown module: empty record")
+        << QStringList{"4=Theremin", "5=Touch"} << "route A3- D2-Touch "
+        << QStringList{"comment 32 156 0 20 ", "unpack-1 32 170 48 20 unpack ", "comment 90 156 20 20 Touch",
+                       "toggle-2 90 170 24 24"}
+        << QStringList{"secondroute 0 unpack-1 0", "secondroute 1 toggle-2 0"} << 143;
+}
+
+void TestReceivers::maxLayout()
+{
+    QFETCH(QStringList, selection);
+    QFETCH(QString, route);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, lines);
+    QFETCH(int, rectWidth);
+
+    Codegen codegen;
+    select(codegen, selection);
+    QJsonParseError error;
+    const QJsonObject document = QJsonDocument::fromJson(codegen.makePatcher(9876).toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    const QJsonArray boxList = document["boxes"].toArray();
+    QVERIFY(boxList.size() >= 3);
+    QCOMPARE(boxList[2].toObject()["box"].toObject()["text"].toString(), route);
+    QStringList gotBoxes;
+    QSet<QString> ids;
+    for (int i = 3; i < boxList.size(); ++i) {
+        const QJsonObject box = boxList[i].toObject()["box"].toObject();
+        const QString id = box["id"].toString();
+        const QJsonArray r = box["patching_rect"].toArray();
+        QString entry = QStringLiteral("%1 %2 %3 %4 %5").arg(id).arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt()).arg(r[3].toInt());
+        if (box.contains("text"))
+            entry += ' ' + box["text"].toString();
+        gotBoxes << entry;
+        if (id != "comment") {
+            QVERIFY2(!ids.contains(id), qPrintable(id));
+            ids.insert(id);
+        }
+        if (id.startsWith("unpack")) { // the same ports whatever the channel count
+            QCOMPARE(box["numinlets"].toInt(), 5);
+            QCOMPARE(box["numoutlets"].toInt(), 5);
+            QCOMPARE(box["outlettype"].toArray().size(), 5);
+        }
+    }
+    QCOMPARE(gotBoxes, boxes);
+
+    const QJsonArray lineList = document["lines"].toArray();
+    QVERIFY(lineList.size() >= 2);
+    QStringList gotLines;
+    for (int i = 2; i < lineList.size(); ++i) {
+        const QJsonObject line = lineList[i].toObject()["patchline"].toObject();
+        const QJsonArray source = line["source"].toArray();
+        const QJsonArray destination = line["destination"].toArray();
+        gotLines << QStringLiteral("%1 %2 %3 %4")
+                        .arg(source[0].toString())
+                        .arg(source[1].toInt())
+                        .arg(destination[0].toString())
+                        .arg(destination[1].toInt());
+    }
+    QCOMPARE(gotLines, lines);
+    QCOMPARE(document["rect"].toArray(), (QJsonArray{20, 20, rectWidth, 230}));
+}
+
+void TestReceivers::pdExtended_data()
+{
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<QStringList>("lines");
+
+    const QStringList head{"#N canvas 0 22 450 300 10;", "#X obj 20 20 dumpOSC 9876;", "#X obj 20 60 OSCroute /zinto;"};
+    const QStringList tail{"#X connect 0 0 1 0;", "#X connect 1 0 2 0;"};
+
+    QTest::newRow("worked example")
+        << workedExample
+        << head + QStringList{"#X obj 20 100 OSCroute /A0-Sound /D2-Button /I2C-Accelerometer ;",
+                              "#X floatatom 20 140 5 0 0 0 - - -;",
+                              "#X floatatom 80 140 5 0 0 0 - - -;",
+                              "#X obj 140 140 unpack 0 0 0;",
+                              "#X floatatom 20 180 5 0 0 0 - - -;",
+                              "#X floatatom 80 180 5 0 0 0 - - -;",
+                              "#X floatatom 140 180 5 0 0 0 - - -;",
+                              "#X connect 2 0 3 0;",
+                              "#X connect 2 1 4 0;",
+                              "#X connect 2 2 5 0;",
+                              "#X connect 5 0 6 0;",
+                              "#X connect 5 1 7 0;",
+                              "#X connect 5 2 8 0;"}
+                   + tail;
+    QTest::newRow("nothing used") << QStringList{} << head + QStringList{"#X obj 20 100 OSCroute ;"} + tail;
+
+    QStringList imu = head + QStringList{"#X obj 20 100 OSCroute /I2C-IMU ;", "#X obj 20 140 unpack 0 0 0 0 0 0 0 0 0;"};
+    QStringList imuConnections{"#X connect 2 0 3 0;"};
+    for (int i = 0; i < 9; ++i) {
+        imu << QStringLiteral("#X floatatom %1 180 5 0 0 0 - - -;").arg(20 + 60 * i);
+        imuConnections << QStringLiteral("#X connect 3 %1 %2 0;").arg(i).arg(4 + i);
+    }
+    QTest::newRow("nine values") << QStringList{"13=IMU 9DOF"} << imu + imuConnections + tail;
+
+    QTest::newRow("two multi-value modules share the lower row, unknown module")
+        << QStringList{"2=Theremin", "12=3-Axis Digital Accelerometer (1.5g)", "16=GPS"}
+        << head + QStringList{"#X obj 20 100 OSCroute /A1- /I2C-Accelerometer /UART-GPS ;",
+                              "#X obj 20 140 unpack;",
+                              "#X obj 78 140 unpack 0 0 0;",
+                              "#X floatatom 20 180 5 0 0 0 - - -;",
+                              "#X floatatom 80 180 5 0 0 0 - - -;",
+                              "#X floatatom 140 180 5 0 0 0 - - -;",
+                              "#X obj 181 140 unpack 0 0 0;",
+                              "#X floatatom 200 180 5 0 0 0 - - -;",
+                              "#X floatatom 260 180 5 0 0 0 - - -;",
+                              "#X floatatom 320 180 5 0 0 0 - - -;",
+                              "#X connect 2 0 3 0;",
+                              "#X connect 2 1 4 0;",
+                              "#X connect 4 0 5 0;",
+                              "#X connect 4 1 6 0;",
+                              "#X connect 4 2 7 0;",
+                              "#X connect 2 2 8 0;",
+                              "#X connect 8 0 9 0;",
+                              "#X connect 8 1 10 0;",
+                              "#X connect 8 2 11 0;"}
+                   + tail;
+    QTest::newRow("blank in a short name") << QStringList{"7=Ultrasonic Ranger"}
+                                           << head + QStringList{"#X obj 20 100 OSCroute /D4-US_Ranger ;",
+                                                                 "#X floatatom 20 140 5 0 0 0 - - -;",
+                                                                 "#X connect 2 0 3 0;"}
+                                                  + tail;
+}
+
+void TestReceivers::pdExtended()
+{
+    QFETCH(QStringList, selection);
+    QFETCH(QStringList, lines);
+    Codegen codegen;
+    select(codegen, selection);
+    QCOMPARE(pdLines(codegen, &Codegen::makePdFile), lines);
+}
+
+// The vanilla patch is run in real Pd by tst_receivers_pd; here its text.
+void TestReceivers::pdVanilla_data()
+{
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<QStringList>("lines");
+
+    const QStringList head{"#N canvas 0 22 450 340 10;", "#X obj 20 20 netreceive -u -b 9876;",
+                           "#X obj 20 60 oscparse;", "#X obj 20 100 list trim;", "#X obj 20 140 route zinto;"};
+    const QStringList tail{"#X connect 0 0 1 0;", "#X connect 1 0 2 0;", "#X connect 2 0 3 0;",
+                           "#X connect 3 0 4 0;"};
+    QTest::newRow("worked example")
+        << workedExample
+        << head + QStringList{"#X obj 20 180 route A0-Sound D2-Button I2C-Accelerometer;",
+                              "#X floatatom 20 220 5 0 0 0 - - -;",
+                              "#X floatatom 80 220 5 0 0 0 - - -;",
+                              "#X obj 140 220 unpack 0 0 0;",
+                              "#X floatatom 20 260 5 0 0 0 - - -;",
+                              "#X floatatom 80 260 5 0 0 0 - - -;",
+                              "#X floatatom 140 260 5 0 0 0 - - -;",
+                              "#X connect 4 0 5 0;",
+                              "#X connect 4 1 6 0;",
+                              "#X connect 4 2 7 0;",
+                              "#X connect 7 0 8 0;",
+                              "#X connect 7 1 9 0;",
+                              "#X connect 7 2 10 0;"}
+                   + tail;
+    QTest::newRow("nothing used") << QStringList{} << head + QStringList{"#X obj 20 180 route;"} + tail;
+}
+
+void TestReceivers::pdVanilla()
+{
+    QFETCH(QStringList, selection);
+    QFETCH(QStringList, lines);
+    Codegen codegen;
+    select(codegen, selection);
+    QCOMPARE(pdLines(codegen, &Codegen::makePdVanillaFile), lines);
+}
+
+static QString responder(const QString &name, const QString &port)
+{
+    return QStringLiteral("OSCFunc.new({\n"
+                          "    arg msg, time, addr, port;\n"
+                          "    for (1, msg.size - 1, {\n"
+                          "        arg index;\n"
+                          "        post(msg[index]);\n"
+                          "        post(\" \");\n"
+                          "    });\n"
+                          "    postln(\"\");\n"
+                          "}, \"/zinto/")
+        + name + "\", recvPort: " + port + ");\n\n";
+}
+
+void TestReceivers::supercollider_data()
+{
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("worked example") << QStringList{"1=Sound Sensor", "5=Button"} << 9876
+                                    << responder("A0-Sound", "9876") + responder("D2-Button", "9876");
+    QTest::newRow("nothing used") << QStringList{} << 9876 << QString();
+    QTest::newRow("same I2C module twice, port without grouping")
+        << QStringList{"13=IMU 9DOF", "15=IMU 9DOF"} << 57120
+        << responder("I2C-IMU", "57120") + responder("I2C-IMU", "57120");
+    QTest::newRow("blank in a short name") << QStringList{"7=Ultrasonic Ranger"} << 9876
+                                           << responder("D4-US_Ranger", "9876");
+}
+
+void TestReceivers::supercollider()
+{
+    QFETCH(QStringList, selection);
+    QFETCH(int, port);
+    QFETCH(QString, code);
+    Codegen codegen;
+    select(codegen, selection);
+    QCOMPARE(codegen.makeSupercollider(port), code);
+}
+
+void TestReceivers::supercolliderAllConnectors()
+{
+    Codegen codegen;
+    select(codegen, {"1=Sound Sensor", "2=Light Sensor", "3=UV Sensor", "4=GSR", "5=Button", "6=Touch", "7=Switch",
+                     "8=Tilt", "9=Hall Sensor", "10=Line Finder", "11=Collision Sensor", "12=IMU 9DOF",
+                     "13=3-Axis Digital Accelerometer (1.5g)", "14=IMU 9DOF", "15=IMU 9DOF", "16=GPS"});
+    const QStringList lines = codegen.makeSupercollider(9876).split('\n');
+    QCOMPARE(lines.size(), 161); // 160 lines, each ended by a line feed
+    QStringList addresses;
+    for (int i = 8; i < lines.size(); i += 10)
+        addresses << lines[i];
+    const QStringList names{"A0-Sound", "A1-Light", "A2-UV", "A3-GSR", "D2-Button", "D3-Touch", "D4-Switch",
+                            "D5-Tilt", "D6-Hall", "D7-Line", "D8-Collision", "I2C-IMU", "I2C-Accelerometer",
+                            "I2C-IMU", "I2C-IMU", "UART-GPS"};
+    QStringList expected;
+    for (const QString &name : names)
+        expected << "}, \"/zinto/" + name + "\", recvPort: 9876);";
+    QCOMPARE(addresses, expected);
+}
+
+QTEST_GUILESS_MAIN(TestReceivers)
+#include "tst_receivers.moc"
