@@ -1,7 +1,11 @@
+#include "zintowindow.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    ZintoWindow window;
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,129 @@
+#include "zintowindow.h"
+
+#include "codegen.h"
+#include "ui_zintowindow.h"
+#include "windowservices.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QPixmap>
+
+namespace {
+WindowServices desktopServices;
+}
+
+ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
+    : QMainWindow(parent), ui(new Ui_ZintoWindow), services(services ? services : &desktopServices)
+{
+    ui->setupUi(this);
+    connect(ui->pushButtonProgram, SIGNAL(clicked()), this, SLOT(programClicked()));
+
+    codegen.reset(new Codegen);
+    if (!codegen->getTemporaryDir()->isValid())
+        this->services->message(this, tr("Error. Could not create a temporary folder for the Arduino sketch in %1. "
+                                          "Programming the board and saving the sketch will not work.")
+                                          .arg(QDir::toNativeSeparators(QDir::tempPath())));
+
+    for (QComboBox *box : {ui->comboBoxA0, ui->comboBoxA1, ui->comboBoxA2, ui->comboBoxA3})
+        setupCombo(box, modules.analogSensors());
+    for (QComboBox *box : {ui->comboBoxD2, ui->comboBoxD3, ui->comboBoxD4, ui->comboBoxD5, ui->comboBoxD6,
+                           ui->comboBoxD7, ui->comboBoxD8})
+        setupCombo(box, modules.digitalSensors());
+    for (QComboBox *box : {ui->comboBoxI2C1, ui->comboBoxI2C2, ui->comboBoxI2C3, ui->comboBoxI2C4})
+        setupCombo(box, modules.i2cSensors());
+    setupCombo(ui->comboBoxUART, modules.uartSensors());
+
+    ui->textBrowser->setStyleSheet("background-color: rgb(200, 200, 200);");
+
+    // The shield picture is a static illustration, not a view to scroll or click.
+    ui->graphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->graphicsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->graphicsView->setEnabled(false);
+    auto *scene = new QGraphicsScene(this);
+    const QPixmap shield(":/gfx/gfx/base_shield.png");
+    qDebug() << ui->graphicsView->geometry();
+    scene->addPixmap(shield.scaledToWidth(300, Qt::SmoothTransformation));
+    ui->graphicsView->setScene(scene);
+
+    connect(ui->actionArduino, SIGNAL(triggered()), this, SLOT(actionArduino()));
+    connect(ui->actionClipboard, SIGNAL(triggered()), this, SLOT(actionClipboard()));
+    connect(ui->actionPath, SIGNAL(triggered()), this, SLOT(actionPath()));
+    connect(ui->actionDocumentation, SIGNAL(triggered()), this, SLOT(actionDocumentation()));
+    connect(ui->actionAbout, SIGNAL(triggered()), this, SLOT(actionAbout()));
+    connect(ui->actionSavePd, SIGNAL(triggered()), this, SLOT(actionSavePd()));
+    connect(ui->actionSupercollider, SIGNAL(triggered()), this, SLOT(actionSupercollider()));
+    connect(ui->actionSavePdVanilla, SIGNAL(triggered()), this, SLOT(actionSavePdVanilla()));
+
+    statusBar()->hide();
+    startZintoOsc();
+}
+
+// A bridge killed by closeEvent is already reaped; deleting a process that
+// still runs (the window destroyed without being closed) kills it.
+ZintoWindow::~ZintoWindow() = default;
+
+QString ZintoWindow::resourcesPath()
+{
+    return QCoreApplication::applicationDirPath() + "/../Resources";
+}
+
+void ZintoWindow::startZintoOsc()
+{
+    oscProcess.reset(new QProcess);
+    const QString path = resourcesPath() + "/ZintoOSC";
+    if (!QFile::exists(path))
+        services->message(this, tr("Error. Could not find ZintoOSC executable. Copy ZintoOSC to the Resources "
+                                   "directory of the application bundle."));
+    qDebug() << '"' + path + '"';
+    // The program is handed over unquoted: QProcess passes it as one word,
+    // blanks and all.
+    oscProcess->setProgram(path);
+    oscProcess->start(QIODevice::ReadWrite);
+}
+
+void ZintoWindow::closeEvent(QCloseEvent *event)
+{
+    if (oscProcess) {
+        oscProcess->kill();
+        oscProcess->waitForFinished(1000);
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void ZintoWindow::setupCombo(QComboBox *box, QVarLengthArray<QString, 256> names)
+{
+    for (int i = 0; i < names.size(); ++i)
+        box->insertItem(i + 1, QIcon(), names[i], QVariant());
+}
+
+void ZintoWindow::setupCodegen()
+{
+    const QComboBox *boxes[Codegen::connectorCount] = {
+        ui->comboBoxA0,   ui->comboBoxA1,   ui->comboBoxA2,   ui->comboBoxA3, ui->comboBoxD2,   ui->comboBoxD3,
+        ui->comboBoxD4,   ui->comboBoxD5,   ui->comboBoxD6,   ui->comboBoxD7, ui->comboBoxD8,   ui->comboBoxI2C1,
+        ui->comboBoxI2C2, ui->comboBoxI2C3, ui->comboBoxI2C4, ui->comboBoxUART};
+    for (int k = 0; k < Codegen::connectorCount; ++k)
+        codegen->assignments[k] = boxes[k]->currentText();
+}
+
+bool ZintoWindow::uniqueI2cModules()
+{
+    const QString noDevice = "No Device";
+    const QString i1 = ui->comboBoxI2C1->currentText();
+    const QString i2 = ui->comboBoxI2C2->currentText();
+    const QString i3 = ui->comboBoxI2C3->currentText();
+    const QString i4 = ui->comboBoxI2C4->currentText();
+    bool ok = true;
+    if (i1 != noDevice)
+        ok = i1 != i2 && i1 != i3 && i1 != i4;
+    if (i2 != noDevice)
+        ok = ok && i2 != i3 && i2 != i4;
+    if (i3 != noDevice)
+        ok = ok && i3 != i4;
+    return ok;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "modules.h"
+
+#include <QMainWindow>
+#include <QProcess>
+#include <QVarLengthArray>
+
+#include <memory>
+
+class Codegen;
+class QComboBox;
+class QFile;
+class Ui_ZintoWindow;
+class WindowServices;
+
+// The configurator's only window: the connector panel, the Program button
+// with its log, and the Export, Settings and Help menus. It starts the
+// bridge while it is built and kills it when it is closed. Spread over files
+// by concern: zintowindow.cpp (construction, panel, bridge),
+// zintowindow_program.cpp (board programming, IDE path) and
+// zintowindow_export.cpp (Export and Help menus).
+class ZintoWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Without services the window uses the real desktop (message boxes,
+    // file dialogs, serial ports); tests pass their own.
+    explicit ZintoWindow(QWidget *parent = nullptr, WindowServices *services = nullptr);
+    ~ZintoWindow() override;
+
+    void startZintoOsc();
+    void setupCombo(QComboBox *box, QVarLengthArray<QString, 256> names);
+    void setupCodegen();
+    bool uniqueI2cModules();
+    QString arduinoPath();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void programClicked();
+    void readyReadStandardOutput();
+    void readyReadStandardError();
+    void finished(int exitCode, QProcess::ExitStatus exitStatus);
+    void actionArduino();
+    void actionSavePd();
+    void actionSavePdVanilla();
+    void actionClipboard();
+    void actionSupercollider();
+    void actionPath();
+    void actionDocumentation();
+    void actionAbout();
+
+private:
+    friend class TestZintoWindow;
+
+    static QString resourcesPath();
+    bool writeSketch();
+    QString leonardoPort();
+    QString arduinoExecutable();
+    QString uploadCommand(const QString &executable, const QString &portName);
+    void appendOutput(QByteArray output);
+    void endUpload(const QString &lastLine);
+    void savePdPatch(int (Codegen::*generator)(int, QFile *));
+
+    std::unique_ptr<Ui_ZintoWindow> ui;
+    Modules modules;
+    std::unique_ptr<Codegen> codegen;
+    WindowServices *services;
+    std::unique_ptr<QProcess> oscProcess;
+    std::unique_ptr<QProcess> uploadProcess;
+};
