@@ -263,7 +263,7 @@ void TestReceivers::pdExtended()
     QCOMPARE(pdLines(codegen, &Codegen::makePdFile), lines);
 }
 
-// The vanilla patch is run in real Pd by tst_receivers_pd; here its text.
+// The vanilla patch is run in real Pd by tst_receivers_live; here its text.
 void TestReceivers::pdVanilla_data()
 {
     QTest::addColumn<QStringList>("selection");
