@@ -1,0 +1,132 @@
+// Latency from a report written by the board to the OSC datagram received:
+// a producer writes value reports at 1 kHz (the USB limit) into a pipe that
+// stands for the board behind the device seam; the real reader loop reads,
+// decodes and sends; a UDP receiver on loopback stamps each report's last
+// message.
+#include "hidcommunication.h"
+#include "hiddevice.h"
+#include "reports.h"
+#include "udpreceiver.h"
+#include "zintoosc.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr int reports = 2000;
+constexpr int sensors = 10;
+constexpr std::size_t reportSize = 62;
+
+using Clock = std::chrono::steady_clock;
+
+// A board on the read end of a pipe: one report per read, waiting in poll()
+// for at most the time-out, as hid_read_timeout does.
+class PipeDevice : public HidDevice
+{
+public:
+    explicit PipeDevice(int fd)
+        : fd(fd)
+    {
+    }
+
+    bool open() override { return true; }
+    int read(unsigned char *buffer, std::size_t length, int timeoutMs) override
+    {
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, timeoutMs) != 1)
+            return 0;
+        return int(::read(fd, buffer, std::min(length, reportSize)));
+    }
+    void close() override {}
+
+private:
+    int fd;
+};
+
+// The last four bytes of a one-float message: the value, big-endian.
+float lastFloat(const Datagram &datagram)
+{
+    const unsigned char *b = datagram.data() + datagram.size() - 4;
+    const std::uint32_t bits = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+double percentile(std::vector<double> sorted, double p)
+{
+    return sorted[std::min(sorted.size() - 1, std::size_t(p / 100.0 * double(sorted.size())))];
+}
+
+} // namespace
+
+int main()
+{
+    UdpReceiver receiver;
+    int board[2];
+    if (!receiver.isBound() || ::pipe(board) != 0)
+        return 1;
+
+    ZintoOSC bridge(receiver.port());
+    HIDCommunication reader(&bridge, std::make_unique<PipeDevice>(board[0]));
+    for (int s = 1; s <= sensors; ++s) {
+        const Report info = infoReport(static_cast<unsigned char>(s), "Sound", "f");
+        if (::write(board[1], info.data(), info.size()) != ssize_t(info.size()))
+            return 1;
+    }
+    std::thread loop([&reader] { reader.run(); });
+
+    // Report i carries the value i on all ten sensors; the last sensor's
+    // message is the last one the report produces.
+    std::vector<Clock::time_point> written(reports);
+    std::thread producer([&] {
+        const auto start = Clock::now() + std::chrono::milliseconds(50);
+        for (int i = 0; i < reports; ++i) {
+            std::vector<RecordBytes> records;
+            for (int s = 1; s <= sensors; ++s)
+                records.push_back({static_cast<unsigned char>(s), 0, float(i)});
+            const Report report = valueReport(records);
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
+            written[std::size_t(i)] = Clock::now();
+            if (::write(board[1], report.data(), report.size()) != ssize_t(report.size()))
+                return;
+        }
+    });
+
+    const std::string lastAddress = "/zinto/" + ZintoOSC::getConnectorName(sensors, "Sound");
+    std::vector<std::pair<int, Clock::time_point>> arrivals;
+    while (arrivals.size() < std::size_t(reports)) {
+        const auto datagram = receiver.receive(1000);
+        if (!datagram)
+            break;
+        const auto now = Clock::now();
+        if (std::memcmp(datagram->data(), lastAddress.c_str(), lastAddress.size() + 1) == 0)
+            arrivals.emplace_back(int(lastFloat(*datagram)), now);
+    }
+    producer.join();
+    reader.stop();
+    loop.join();
+    ::close(board[0]);
+    ::close(board[1]);
+
+    std::vector<double> latencies;
+    for (const auto &[index, at] : arrivals)
+        if (index >= 0 && index < reports)
+            latencies.push_back(std::chrono::duration<double, std::micro>(at - written[std::size_t(index)]).count());
+    if (latencies.empty())
+        return 1;
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("latency, report written to the pipe -> its last OSC message received, %zu of %d reports at 1 kHz:\n",
+                latencies.size(), reports);
+    std::printf("  p50 %.1f us   p99 %.1f us   max %.1f us\n", percentile(latencies, 50), percentile(latencies, 99),
+                latencies.back());
+    return 0;
+}

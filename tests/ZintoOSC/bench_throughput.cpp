@@ -1,0 +1,191 @@
+// Throughput of the bridge against the system call it ends in: value reports
+// of ten one-channel sensors (ten messages a report, the worst case) go
+// through the real reader loop, decoder, sensor table and liblo sender to a
+// UDP receiver on loopback; then the same datagrams go out by bare sendto().
+#include "hidcommunication.h"
+#include "hiddevice.h"
+#include "reports.h"
+#include "udpreceiver.h"
+#include "zintoosc.h"
+
+#include <lo/lo.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr int reportsPerRun = 10000;
+constexpr int runs = 3;
+constexpr int sensors = 10;
+constexpr double usbReportsPerSecond = 1000.0;
+
+using Clock = std::chrono::steady_clock;
+
+// Announces the sensors, then delivers the same value report again and again.
+class RepeatingDevice : public HidDevice
+{
+public:
+    RepeatingDevice(std::vector<Report> announcements, Report values, int count)
+        : announcements(std::move(announcements)), values(std::move(values)), remaining(count)
+    {
+    }
+
+    bool open() override { return true; }
+    int read(unsigned char *buffer, std::size_t, int) override
+    {
+        const Report *next = &values;
+        if (announced < announcements.size())
+            next = &announcements[announced++];
+        else if (remaining-- <= 0) {
+            onEnd();
+            return 0;
+        }
+        std::memcpy(buffer, next->data(), next->size());
+        return int(next->size());
+    }
+    void close() override {}
+
+    std::function<void()> onEnd;
+
+private:
+    std::vector<Report> announcements;
+    Report values;
+    std::size_t announced = 0;
+    int remaining;
+};
+
+// Empties the receiver's socket while a run sends, as a listening program would.
+class Drain
+{
+public:
+    explicit Drain(UdpReceiver &receiver)
+        : thread([this, &receiver] {
+              while (!stopping)
+                  if (receiver.receive(20))
+                      ++count;
+          })
+    {
+    }
+    ~Drain()
+    {
+        stopping = true;
+        thread.join();
+    }
+
+    std::atomic<long> count{0};
+
+private:
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Messages per second through the bridge.
+double bridgeRun(int port)
+{
+    std::vector<Report> announcements;
+    std::vector<RecordBytes> records;
+    for (int s = 1; s <= sensors; ++s) {
+        announcements.push_back(infoReport(static_cast<unsigned char>(s), "Sound", "f"));
+        records.push_back({static_cast<unsigned char>(s), 0, 512.0f});
+    }
+    ZintoOSC bridge(port);
+    auto device = std::make_unique<RepeatingDevice>(announcements, valueReport(records), reportsPerRun);
+    RepeatingDevice *repeating = device.get();
+    HIDCommunication reader(&bridge, std::move(device));
+    repeating->onEnd = [&reader] { reader.stop(); };
+
+    const auto start = Clock::now();
+    reader.run();
+    return reportsPerRun * sensors / secondsSince(start);
+}
+
+// The datagrams that the bridge sends for the ten sensors.
+std::vector<Datagram> bridgeDatagrams()
+{
+    std::vector<Datagram> datagrams;
+    for (int s = 1; s <= sensors; ++s) {
+        const std::string path = "/zinto/" + ZintoOSC::getConnectorName(s, "Sound");
+        lo_message message = lo_message_new();
+        lo_message_add_float(message, 512.0f);
+        std::size_t size = 0;
+        void *bytes = lo_message_serialise(message, path.c_str(), nullptr, &size);
+        const auto *begin = static_cast<unsigned char *>(bytes);
+        datagrams.emplace_back(begin, begin + size);
+        std::free(bytes);
+        lo_message_free(message);
+    }
+    return datagrams;
+}
+
+// Messages per second by bare sendto(), as liblo calls it.
+double bareRun(int port)
+{
+    const std::vector<Datagram> datagrams = bridgeDatagrams();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+    const auto start = Clock::now();
+    for (int r = 0; r < reportsPerRun; ++r)
+        for (const Datagram &d : datagrams)
+            ::sendto(fd, d.data(), d.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    const double rate = reportsPerRun * sensors / secondsSince(start);
+    ::close(fd);
+    return rate;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    UdpReceiver receiver;
+    if (!receiver.isBound())
+        return 1;
+    std::vector<double> bridgeRates, bareRates;
+    long sent = 0;
+    Drain drain(receiver);
+    for (int run = 0; run < runs; ++run) {
+        bridgeRates.push_back(bridgeRun(receiver.port()));
+        bareRates.push_back(bareRun(receiver.port()));
+        sent += 2L * reportsPerRun * sensors;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    const double bridge = median(bridgeRates);
+    const double bare = median(bareRates);
+    std::printf("throughput, ten one-channel sensors per value report, median of %d runs of %d reports:\n", runs,
+                reportsPerRun);
+    std::printf("  bridge:      %9.0f reports/s  %9.0f messages/s  %6.2f us/message\n", bridge / sensors, bridge,
+                1e6 / bridge);
+    std::printf("  bare sendto: %9.0f reports/s  %9.0f messages/s  %6.2f us/message\n", bare / sensors, bare,
+                1e6 / bare);
+    std::printf("  bridge/bare: %.0f %%   bridge/USB limit (%.0f reports/s): %.0fx\n", 100.0 * bridge / bare,
+                usbReportsPerSecond, bridge / sensors / usbReportsPerSecond);
+    std::printf("  datagrams received by the listener: %ld of %ld\n", drain.count.load(), sent);
+    return 0;
+}

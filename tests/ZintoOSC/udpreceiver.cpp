@@ -1,0 +1,94 @@
+#include "udpreceiver.h"
+
+#include <lo/lo.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+bool OscMessage::operator==(const OscMessage &other) const
+{
+    return address == other.address && floats == other.floats && otherArguments == other.otherArguments;
+}
+
+void PrintTo(const OscMessage &message, std::ostream *os)
+{
+    *os << message.address;
+    for (float f : message.floats)
+        *os << ' ' << f;
+    if (message.otherArguments)
+        *os << " (and other arguments)";
+}
+
+std::optional<OscMessage> parseOsc(Datagram datagram)
+{
+    int result = 0;
+    lo_message message = lo_message_deserialise(datagram.data(), datagram.size(), &result);
+    if (!message)
+        return std::nullopt;
+    OscMessage parsed;
+    char *path = lo_get_path(datagram.data(), ssize_t(datagram.size()));
+    parsed.address = path ? path : "";
+    const std::string types = lo_message_get_types(message);
+    lo_arg **argv = lo_message_get_argv(message);
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        if (types[i] == LO_FLOAT)
+            parsed.floats.push_back(argv[i]->f);
+        else
+            parsed.otherArguments = true;
+    }
+    lo_message_free(message);
+    return parsed;
+}
+
+UdpReceiver::UdpReceiver(int port)
+{
+    fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A large buffer, so that a burst from a benchmark is not cut short.
+    const int bufferSize = 4 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize);
+    bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    socklen_t length = sizeof address;
+    if (bound && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        boundPort = ntohs(address.sin_port);
+}
+
+UdpReceiver::~UdpReceiver()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+std::optional<Datagram> UdpReceiver::receive(int timeoutMs)
+{
+    pollfd waiting{fd, POLLIN, 0};
+    if (::poll(&waiting, 1, timeoutMs) != 1)
+        return std::nullopt;
+    const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+    if (n < 0)
+        return std::nullopt;
+    return Datagram(buffer.begin(), buffer.begin() + n);
+}
+
+std::optional<std::vector<OscMessage>> UdpReceiver::receiveUntil(const std::string &address, int timeoutMs)
+{
+    std::vector<OscMessage> messages;
+    while (const auto datagram = receive(timeoutMs)) {
+        const auto message = parseOsc(*datagram);
+        if (message && message->address == address)
+            return messages;
+        messages.push_back(message.value_or(OscMessage{"<not OSC>", {}, true}));
+    }
+    return std::nullopt;
+}
+
+int unusedUdpPort()
+{
+    return UdpReceiver().port();
+}
