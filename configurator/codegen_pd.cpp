@@ -6,18 +6,25 @@
 
 namespace {
 
-// Writes the number boxes and unpack objects of the used connectors in two
-// rows at y = upperRow and upperRow + 40, fed from the outlets of the route
-// object routeObject; the first of them becomes object firstObject. Returns
-// the connect records, which belong after all objects.
-QStringList writeValueObjects(QTextStream &out, const QVarLengthArray<Module, 256> &moduleList, int upperRow,
-                              int routeObject, int firstObject)
+// Writes a receiver patch: the chain objects one under the other (objects 0
+// to chain.size() - 1, each feeding the next; the last routes by connector
+// name, one outlet per used connector), then a row of number boxes and
+// unpack objects under it and a row of number boxes for the unpack outlets.
+void writePatch(QFile *file, const QStringList &chain, const QVarLengthArray<Module, 256> &moduleList)
 {
+    const int routeObject = chain.size() - 1;
+    const int upperRow = 20 + 40 * chain.size();
     const int lowerRow = upperRow + 40;
+
+    QTextStream out(file);
+    out << "#N canvas 0 22 450 " << lowerRow + 120 << " 10;\n";
+    for (int i = 0; i < chain.size(); ++i)
+        out << "#X obj 20 " << 20 + 40 * i << ' ' << chain[i] << ";\n";
+
     QStringList connections;
     int upper = 0;
     int lower = 0;
-    int k = firstObject;
+    int k = chain.size();
     for (int j = 0; j < moduleList.size(); ++j) {
         const int n = moduleList[j].channels.size();
         connections << QStringLiteral("#X connect %1 %2 %3 0;\n").arg(routeObject).arg(j).arg(k);
@@ -39,7 +46,10 @@ QStringList writeValueObjects(QTextStream &out, const QVarLengthArray<Module, 25
         }
         k += n + 1;
     }
-    return connections;
+    for (const QString &connection : connections)
+        out << connection;
+    for (int i = 0; i < routeObject; ++i)
+        out << "#X connect " << i << " 0 " << i + 1 << " 0;\n";
 }
 
 } // namespace
@@ -50,18 +60,10 @@ int Codegen::makePdFile(int port, QFile *file)
     QVarLengthArray<Module, 256> moduleList;
     getConnectorsAndModules(&connectorList, &moduleList);
 
-    QTextStream out(file);
-    out << "#N canvas 0 22 450 300 10;\n";
-    out << "#X obj 20 20 dumpOSC " << port << ";\n";
-    out << "#X obj 20 60 OSCroute /zinto;\n";
-    out << "#X obj 20 100 OSCroute ";
+    QString route = QStringLiteral("OSCroute ");
     for (int j = 0; j < connectorList.size(); ++j)
-        out << '/' << getConnectorName(connectorList[j], moduleList[j].shortname) << ' ';
-    out << ";\n";
-    for (const QString &connection : writeValueObjects(out, moduleList, 140, 2, 3))
-        out << connection;
-    out << "#X connect 0 0 1 0;\n";
-    out << "#X connect 1 0 2 0;\n";
+        route += '/' + getConnectorName(connectorList[j], moduleList[j].shortname) + ' ';
+    writePatch(file, {QStringLiteral("dumpOSC %1").arg(port), QStringLiteral("OSCroute /zinto"), route}, moduleList);
     return 0;
 }
 
@@ -76,21 +78,12 @@ int Codegen::makePdVanillaFile(int port, QFile *file)
     QVarLengthArray<Module, 256> moduleList;
     getConnectorsAndModules(&connectorList, &moduleList);
 
-    QTextStream out(file);
-    out << "#N canvas 0 22 450 340 10;\n";
-    out << "#X obj 20 20 netreceive -u -b " << port << ";\n";
-    out << "#X obj 20 60 oscparse;\n";
-    out << "#X obj 20 100 list trim;\n";
-    out << "#X obj 20 140 route zinto;\n";
-    out << "#X obj 20 180 route";
+    QString route = QStringLiteral("route");
     for (int j = 0; j < connectorList.size(); ++j)
-        out << ' ' << getConnectorName(connectorList[j], moduleList[j].shortname);
-    out << ";\n";
-    for (const QString &connection : writeValueObjects(out, moduleList, 220, 4, 5))
-        out << connection;
-    out << "#X connect 0 0 1 0;\n";
-    out << "#X connect 1 0 2 0;\n";
-    out << "#X connect 2 0 3 0;\n";
-    out << "#X connect 3 0 4 0;\n";
+        route += ' ' + getConnectorName(connectorList[j], moduleList[j].shortname);
+    writePatch(file,
+               {QStringLiteral("netreceive -u -b %1").arg(port), QStringLiteral("oscparse"),
+                QStringLiteral("list trim"), QStringLiteral("route zinto"), route},
+               moduleList);
     return 0;
 }

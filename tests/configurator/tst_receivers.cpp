@@ -19,13 +19,11 @@ private slots:
     void maxWholeText();
     void maxLayout_data();
     void maxLayout();
-    void pdExtended_data();
-    void pdExtended();
-    void pdVanilla_data();
-    void pdVanilla();
+    void pdPatch_data();
+    void pdPatch();
+    void supercolliderWorkedExample();
     void supercollider_data();
     void supercollider();
-    void supercolliderAllConnectors();
 };
 
 static const QStringList workedExample{"1=Sound Sensor", "5=Button", "12=3-Axis Digital Accelerometer (1.5g)"};
@@ -191,173 +189,158 @@ void TestReceivers::maxLayout()
     QCOMPARE(document["rect"].toArray(), (QJsonArray{20, 20, rectWidth, 230}));
 }
 
-void TestReceivers::pdExtended_data()
+void TestReceivers::pdPatch_data()
 {
+    QTest::addColumn<bool>("vanilla");
     QTest::addColumn<QStringList>("selection");
     QTest::addColumn<QStringList>("lines");
 
-    const QStringList head{"#N canvas 0 22 450 300 10;", "#X obj 20 20 dumpOSC 9876;", "#X obj 20 60 OSCroute /zinto;"};
-    const QStringList tail{"#X connect 0 0 1 0;", "#X connect 1 0 2 0;"};
+    const QStringList extendedHead{"#N canvas 0 22 450 300 10;", "#X obj 20 20 dumpOSC 9876;",
+                                   "#X obj 20 60 OSCroute /zinto;"};
+    const QStringList extendedTail{"#X connect 0 0 1 0;", "#X connect 1 0 2 0;"};
 
-    QTest::newRow("worked example")
-        << workedExample
-        << head + QStringList{"#X obj 20 100 OSCroute /A0-Sound /D2-Button /I2C-Accelerometer ;",
-                              "#X floatatom 20 140 5 0 0 0 - - -;",
-                              "#X floatatom 80 140 5 0 0 0 - - -;",
-                              "#X obj 140 140 unpack 0 0 0;",
-                              "#X floatatom 20 180 5 0 0 0 - - -;",
-                              "#X floatatom 80 180 5 0 0 0 - - -;",
-                              "#X floatatom 140 180 5 0 0 0 - - -;",
-                              "#X connect 2 0 3 0;",
-                              "#X connect 2 1 4 0;",
-                              "#X connect 2 2 5 0;",
-                              "#X connect 5 0 6 0;",
-                              "#X connect 5 1 7 0;",
-                              "#X connect 5 2 8 0;"}
-                   + tail;
-    QTest::newRow("nothing used") << QStringList{} << head + QStringList{"#X obj 20 100 OSCroute ;"} + tail;
+    QTest::newRow("extended, worked example")
+        << false << workedExample
+        << extendedHead +
+               QStringList{"#X obj 20 100 OSCroute /A0-Sound /D2-Button /I2C-Accelerometer ;",
+                           "#X floatatom 20 140 5 0 0 0 - - -;",
+                           "#X floatatom 80 140 5 0 0 0 - - -;",
+                           "#X obj 140 140 unpack 0 0 0;",
+                           "#X floatatom 20 180 5 0 0 0 - - -;",
+                           "#X floatatom 80 180 5 0 0 0 - - -;",
+                           "#X floatatom 140 180 5 0 0 0 - - -;",
+                           "#X connect 2 0 3 0;",
+                           "#X connect 2 1 4 0;",
+                           "#X connect 2 2 5 0;",
+                           "#X connect 5 0 6 0;",
+                           "#X connect 5 1 7 0;",
+                           "#X connect 5 2 8 0;"} +
+               extendedTail;
+    QTest::newRow("extended, nothing used")
+        << false << QStringList{} << extendedHead + QStringList{"#X obj 20 100 OSCroute ;"} + extendedTail;
 
-    QStringList imu = head + QStringList{"#X obj 20 100 OSCroute /I2C-IMU ;", "#X obj 20 140 unpack 0 0 0 0 0 0 0 0 0;"};
+    QStringList imu =
+        extendedHead + QStringList{"#X obj 20 100 OSCroute /I2C-IMU ;", "#X obj 20 140 unpack 0 0 0 0 0 0 0 0 0;"};
     QStringList imuConnections{"#X connect 2 0 3 0;"};
     for (int i = 0; i < 9; ++i) {
         imu << QStringLiteral("#X floatatom %1 180 5 0 0 0 - - -;").arg(20 + 60 * i);
         imuConnections << QStringLiteral("#X connect 3 %1 %2 0;").arg(i).arg(4 + i);
     }
-    QTest::newRow("nine values") << QStringList{"13=IMU 9DOF"} << imu + imuConnections + tail;
+    QTest::newRow("extended, nine values")
+        << false << QStringList{"13=IMU 9DOF"} << imu + imuConnections + extendedTail;
 
-    QTest::newRow("two multi-value modules share the lower row, unknown module")
-        << QStringList{"2=Theremin", "12=3-Axis Digital Accelerometer (1.5g)", "16=GPS"}
-        << head + QStringList{"#X obj 20 100 OSCroute /A1- /I2C-Accelerometer /UART-GPS ;",
-                              "#X obj 20 140 unpack;",
-                              "#X obj 78 140 unpack 0 0 0;",
-                              "#X floatatom 20 180 5 0 0 0 - - -;",
-                              "#X floatatom 80 180 5 0 0 0 - - -;",
-                              "#X floatatom 140 180 5 0 0 0 - - -;",
-                              "#X obj 181 140 unpack 0 0 0;",
-                              "#X floatatom 200 180 5 0 0 0 - - -;",
-                              "#X floatatom 260 180 5 0 0 0 - - -;",
-                              "#X floatatom 320 180 5 0 0 0 - - -;",
-                              "#X connect 2 0 3 0;",
-                              "#X connect 2 1 4 0;",
-                              "#X connect 4 0 5 0;",
-                              "#X connect 4 1 6 0;",
-                              "#X connect 4 2 7 0;",
-                              "#X connect 2 2 8 0;",
-                              "#X connect 8 0 9 0;",
-                              "#X connect 8 1 10 0;",
-                              "#X connect 8 2 11 0;"}
-                   + tail;
-    QTest::newRow("blank in a short name") << QStringList{"7=Ultrasonic Ranger"}
-                                           << head + QStringList{"#X obj 20 100 OSCroute /D4-US_Ranger ;",
-                                                                 "#X floatatom 20 140 5 0 0 0 - - -;",
-                                                                 "#X connect 2 0 3 0;"}
-                                                  + tail;
+    QTest::newRow("extended, two multi-value modules share the lower row, unknown module")
+        << false << QStringList{"2=Theremin", "12=3-Axis Digital Accelerometer (1.5g)", "16=GPS"}
+        << extendedHead +
+               QStringList{"#X obj 20 100 OSCroute /A1- /I2C-Accelerometer /UART-GPS ;",
+                           "#X obj 20 140 unpack;",
+                           "#X obj 78 140 unpack 0 0 0;",
+                           "#X floatatom 20 180 5 0 0 0 - - -;",
+                           "#X floatatom 80 180 5 0 0 0 - - -;",
+                           "#X floatatom 140 180 5 0 0 0 - - -;",
+                           "#X obj 181 140 unpack 0 0 0;",
+                           "#X floatatom 200 180 5 0 0 0 - - -;",
+                           "#X floatatom 260 180 5 0 0 0 - - -;",
+                           "#X floatatom 320 180 5 0 0 0 - - -;",
+                           "#X connect 2 0 3 0;",
+                           "#X connect 2 1 4 0;",
+                           "#X connect 4 0 5 0;",
+                           "#X connect 4 1 6 0;",
+                           "#X connect 4 2 7 0;",
+                           "#X connect 2 2 8 0;",
+                           "#X connect 8 0 9 0;",
+                           "#X connect 8 1 10 0;",
+                           "#X connect 8 2 11 0;"} +
+               extendedTail;
+    QTest::newRow("extended, blank in a short name")
+        << false << QStringList{"7=Ultrasonic Ranger"}
+        << extendedHead +
+               QStringList{"#X obj 20 100 OSCroute /D4-US_Ranger ;", "#X floatatom 20 140 5 0 0 0 - - -;",
+                           "#X connect 2 0 3 0;"} +
+               extendedTail;
+
+    // The vanilla patch is run in real Pd by tst_receivers_live; here its text.
+    const QStringList vanillaHead{"#N canvas 0 22 450 380 10;", "#X obj 20 20 netreceive -u -b 9876;",
+                                  "#X obj 20 60 oscparse;", "#X obj 20 100 list trim;", "#X obj 20 140 route zinto;"};
+    const QStringList vanillaTail{"#X connect 0 0 1 0;", "#X connect 1 0 2 0;", "#X connect 2 0 3 0;",
+                                  "#X connect 3 0 4 0;"};
+    QTest::newRow("vanilla, worked example")
+        << true << workedExample
+        << vanillaHead +
+               QStringList{"#X obj 20 180 route A0-Sound D2-Button I2C-Accelerometer;",
+                           "#X floatatom 20 220 5 0 0 0 - - -;",
+                           "#X floatatom 80 220 5 0 0 0 - - -;",
+                           "#X obj 140 220 unpack 0 0 0;",
+                           "#X floatatom 20 260 5 0 0 0 - - -;",
+                           "#X floatatom 80 260 5 0 0 0 - - -;",
+                           "#X floatatom 140 260 5 0 0 0 - - -;",
+                           "#X connect 4 0 5 0;",
+                           "#X connect 4 1 6 0;",
+                           "#X connect 4 2 7 0;",
+                           "#X connect 7 0 8 0;",
+                           "#X connect 7 1 9 0;",
+                           "#X connect 7 2 10 0;"} +
+               vanillaTail;
+    QTest::newRow("vanilla, nothing used")
+        << true << QStringList{} << vanillaHead + QStringList{"#X obj 20 180 route;"} + vanillaTail;
 }
 
-void TestReceivers::pdExtended()
+void TestReceivers::pdPatch()
 {
+    QFETCH(bool, vanilla);
     QFETCH(QStringList, selection);
     QFETCH(QStringList, lines);
     Codegen codegen;
     select(codegen, selection);
-    QCOMPARE(pdLines(codegen, &Codegen::makePdFile), lines);
-}
-
-// The vanilla patch is run in real Pd by tst_receivers_live; here its text.
-void TestReceivers::pdVanilla_data()
-{
-    QTest::addColumn<QStringList>("selection");
-    QTest::addColumn<QStringList>("lines");
-
-    const QStringList head{"#N canvas 0 22 450 340 10;", "#X obj 20 20 netreceive -u -b 9876;",
-                           "#X obj 20 60 oscparse;", "#X obj 20 100 list trim;", "#X obj 20 140 route zinto;"};
-    const QStringList tail{"#X connect 0 0 1 0;", "#X connect 1 0 2 0;", "#X connect 2 0 3 0;",
-                           "#X connect 3 0 4 0;"};
-    QTest::newRow("worked example")
-        << workedExample
-        << head + QStringList{"#X obj 20 180 route A0-Sound D2-Button I2C-Accelerometer;",
-                              "#X floatatom 20 220 5 0 0 0 - - -;",
-                              "#X floatatom 80 220 5 0 0 0 - - -;",
-                              "#X obj 140 220 unpack 0 0 0;",
-                              "#X floatatom 20 260 5 0 0 0 - - -;",
-                              "#X floatatom 80 260 5 0 0 0 - - -;",
-                              "#X floatatom 140 260 5 0 0 0 - - -;",
-                              "#X connect 4 0 5 0;",
-                              "#X connect 4 1 6 0;",
-                              "#X connect 4 2 7 0;",
-                              "#X connect 7 0 8 0;",
-                              "#X connect 7 1 9 0;",
-                              "#X connect 7 2 10 0;"}
-                   + tail;
-    QTest::newRow("nothing used") << QStringList{} << head + QStringList{"#X obj 20 180 route;"} + tail;
-}
-
-void TestReceivers::pdVanilla()
-{
-    QFETCH(QStringList, selection);
-    QFETCH(QStringList, lines);
-    Codegen codegen;
-    select(codegen, selection);
-    QCOMPARE(pdLines(codegen, &Codegen::makePdVanillaFile), lines);
-}
-
-static QString responder(const QString &name, const QString &port)
-{
-    return QStringLiteral("OSCFunc.new({\n"
-                          "    arg msg, time, addr, port;\n"
-                          "    for (1, msg.size - 1, {\n"
-                          "        arg index;\n"
-                          "        post(msg[index]);\n"
-                          "        post(\" \");\n"
-                          "    });\n"
-                          "    postln(\"\");\n"
-                          "}, \"/zinto/")
-        + name + "\", recvPort: " + port + ");\n\n";
+    QCOMPARE(pdLines(codegen, vanilla ? &Codegen::makePdVanillaFile : &Codegen::makePdFile), lines);
 }
 
 void TestReceivers::supercollider_data()
 {
     QTest::addColumn<QStringList>("selection");
     QTest::addColumn<int>("port");
-    QTest::addColumn<QString>("code");
-    QTest::newRow("worked example") << QStringList{"1=Sound Sensor", "5=Button"} << 9876
-                                    << responder("A0-Sound", "9876") + responder("D2-Button", "9876");
-    QTest::newRow("nothing used") << QStringList{} << 9876 << QString();
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("nothing used") << QStringList{} << 9876 << QStringList{};
     QTest::newRow("same I2C module twice, port without grouping")
-        << QStringList{"13=IMU 9DOF", "15=IMU 9DOF"} << 57120
-        << responder("I2C-IMU", "57120") + responder("I2C-IMU", "57120");
+        << QStringList{"13=IMU 9DOF", "15=IMU 9DOF"} << 57120 << QStringList{"I2C-IMU", "I2C-IMU"};
     QTest::newRow("blank in a short name") << QStringList{"7=Ultrasonic Ranger"} << 9876
-                                           << responder("D4-US_Ranger", "9876");
+                                           << QStringList{"D4-US_Ranger"};
+    QTest::newRow("all sixteen connectors")
+        << QStringList{"1=Sound Sensor", "2=Light Sensor", "3=UV Sensor", "4=GSR", "5=Button", "6=Touch",
+                       "7=Switch", "8=Tilt", "9=Hall Sensor", "10=Line Finder", "11=Collision Sensor",
+                       "12=IMU 9DOF", "13=3-Axis Digital Accelerometer (1.5g)", "14=IMU 9DOF", "15=IMU 9DOF",
+                       "16=GPS"}
+        << 9876
+        << QStringList{"A0-Sound", "A1-Light", "A2-UV", "A3-GSR", "D2-Button", "D3-Touch", "D4-Switch",
+                       "D5-Tilt", "D6-Hall", "D7-Line", "D8-Collision", "I2C-IMU", "I2C-Accelerometer", "I2C-IMU",
+                       "I2C-IMU", "UART-GPS"};
 }
 
+void TestReceivers::supercolliderWorkedExample()
+{
+    Codegen codegen;
+    select(codegen, {"1=Sound Sensor", "5=Button"});
+    QCOMPARE(codegen.makeSupercollider(9876), readFile("supercollider-worked-example.scd"));
+}
+
+// One responder per name: the worked example's first ten lines with the
+// name and port in the address line.
 void TestReceivers::supercollider()
 {
     QFETCH(QStringList, selection);
     QFETCH(int, port);
-    QFETCH(QString, code);
+    QFETCH(QStringList, names);
     Codegen codegen;
     select(codegen, selection);
-    QCOMPARE(codegen.makeSupercollider(port), code);
-}
 
-void TestReceivers::supercolliderAllConnectors()
-{
-    Codegen codegen;
-    select(codegen, {"1=Sound Sensor", "2=Light Sensor", "3=UV Sensor", "4=GSR", "5=Button", "6=Touch", "7=Switch",
-                     "8=Tilt", "9=Hall Sensor", "10=Line Finder", "11=Collision Sensor", "12=IMU 9DOF",
-                     "13=3-Axis Digital Accelerometer (1.5g)", "14=IMU 9DOF", "15=IMU 9DOF", "16=GPS"});
-    const QStringList lines = codegen.makeSupercollider(9876).split('\n');
-    QCOMPARE(lines.size(), 161); // 160 lines, each ended by a line feed
-    QStringList addresses;
-    for (int i = 8; i < lines.size(); i += 10)
-        addresses << lines[i];
-    const QStringList names{"A0-Sound", "A1-Light", "A2-UV", "A3-GSR", "D2-Button", "D3-Touch", "D4-Switch",
-                            "D5-Tilt", "D6-Hall", "D7-Line", "D8-Collision", "I2C-IMU", "I2C-Accelerometer",
-                            "I2C-IMU", "I2C-IMU", "UART-GPS"};
-    QStringList expected;
-    for (const QString &name : names)
-        expected << "}, \"/zinto/" + name + "\", recvPort: 9876);";
-    QCOMPARE(addresses, expected);
+    const QStringList responder = readFile("supercollider-worked-example.scd").split('\n').mid(0, 10);
+    QString expected;
+    for (const QString &name : names) {
+        QStringList lines = responder;
+        lines[8] = QStringLiteral("}, \"/zinto/%1\", recvPort: %2);").arg(name).arg(port);
+        expected += lines.join('\n') + '\n';
+    }
+    QCOMPARE(codegen.makeSupercollider(port), expected);
 }
 
 QTEST_GUILESS_MAIN(TestReceivers)
