@@ -18,9 +18,15 @@ QJsonObject newObject(const QString &id, const QString &text, int numinlets, int
                       const QJsonArray &outlettype, const QJsonArray &patchingRect)
 {
     return QJsonObject{
-        {"fontname", "Arial"},     {"fontsize", 12},       {"id", id},
-        {"maxclass", "newobj"},    {"numinlets", numinlets}, {"numoutlets", numoutlets},
-        {"outlettype", outlettype}, {"patching_rect", patchingRect}, {"text", text},
+        {"fontname", "Arial"},
+        {"fontsize", 12},
+        {"id", id},
+        {"maxclass", "newobj"},
+        {"numinlets", numinlets},
+        {"numoutlets", numoutlets},
+        {"outlettype", outlettype},
+        {"patching_rect", patchingRect},
+        {"text", text},
     };
 }
 
@@ -46,8 +52,8 @@ QString Codegen::buildPatcher(int port, QVarLengthArray<int, 256> connectorList,
     lineList = QJsonArray();
     rightEdge = 0;
 
-    boxList.append(wrapped("box", newObject("udpreceive", QStringLiteral("udpreceive %1").arg(port), 1, 1,
-                                            QJsonArray(), rect(32, 30, 80, 20))));
+    boxList.append(wrapped("box", newObject("udpreceive", QStringLiteral("udpreceive %1").arg(port), 1, 1, QJsonArray(),
+                                            rect(32, 30, 80, 20))));
     boxList.append(wrapped("box", newObject("regexp", QStringLiteral("regexp /zinto/ @substitute \" \""), 2, 2,
                                             QJsonArray(), rect(32, 70, 80, 20))));
     QString route = QStringLiteral("route ");

@@ -105,23 +105,29 @@ void TestReceivers::maxLayout_data()
         << QStringList{"3=Infrared Reflective Sensor"} << "route A2-IR-Reflective "
         << QStringList{"comment 32 156 52 20 IR-Reflective", "flonum-1 32 170 50 20"}
         << QStringList{"secondroute 0 flonum-1 0"} << 85;
-    QStringList imuBoxes{"comment 32 156 12 20 IMU", "unpack-1 32 170 183 20 unpack  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0"};
+    QStringList imuBoxes{"comment 32 156 12 20 IMU",
+                         "unpack-1 32 170 183 20 unpack  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0"};
     QStringList imuLines{"secondroute 0 unpack-1 0"};
     for (int j = 1; j <= 9; ++j) {
         imuBoxes << QStringLiteral("flonum-1-%1 %2 240 50 20").arg(j).arg(32 + 60 * (j - 1));
         imuLines << QStringLiteral("unpack-1 %1 flonum-1-%2 0").arg(j - 1).arg(j);
     }
-    QTest::newRow("nine channels") << QStringList{"14=IMU 9DOF"} << "route I2C-IMU " << imuBoxes << imuLines
-                                   << 565;
+    QTest::newRow("nine channels") << QStringList{"14=IMU 9DOF"} << "route I2C-IMU " << imuBoxes << imuLines << 565;
     QTest::newRow("accelerometer with GPS")
         << QStringList{"12=3-Axis Digital Accelerometer (1.5g)", "16=GPS"} << "route I2C-Accelerometer UART-GPS "
-        << QStringList{"comment 32 156 52 20 Accelerometer", "unpack-1 32 170 93 20 unpack  0.0 0.0 0.0",
-                       "flonum-1-1 32 240 50 20", "flonum-1-2 92 240 50 20", "flonum-1-3 152 240 50 20",
-                       "comment 135 156 12 20 GPS", "unpack-2 135 170 93 20 unpack  0.0 0.0 0.0",
-                       "flonum-2-1 212 240 50 20", "flonum-2-2 272 240 50 20", "flonum-2-3 332 240 50 20"}
-        << QStringList{"secondroute 0 unpack-1 0", "unpack-1 0 flonum-1-1 0", "unpack-1 1 flonum-1-2 0",
-                       "unpack-1 2 flonum-1-3 0", "secondroute 1 unpack-2 0", "unpack-2 0 flonum-2-1 0",
-                       "unpack-2 1 flonum-2-2 0", "unpack-2 2 flonum-2-3 0"}
+        << QStringList{"comment 32 156 52 20 Accelerometer",
+                       "unpack-1 32 170 93 20 unpack  0.0 0.0 0.0",
+                       "flonum-1-1 32 240 50 20",
+                       "flonum-1-2 92 240 50 20",
+                       "flonum-1-3 152 240 50 20",
+                       "comment 135 156 12 20 GPS",
+                       "unpack-2 135 170 93 20 unpack  0.0 0.0 0.0",
+                       "flonum-2-1 212 240 50 20",
+                       "flonum-2-2 272 240 50 20",
+                       "flonum-2-3 332 240 50 20"}
+        << QStringList{"secondroute 0 unpack-1 0", "unpack-1 0 flonum-1-1 0",  "unpack-1 1 flonum-1-2 0",
+                       "unpack-1 2 flonum-1-3 0",  "secondroute 1 unpack-2 0", "unpack-2 0 flonum-2-1 0",
+                       "unpack-2 1 flonum-2-2 0",  "unpack-2 2 flonum-2-3 0"}
         << 385;
     QTest::newRow("blank in a short name") << QStringList{"7=Ultrasonic Ranger"} << "route D4-US_Ranger "
                                            << QStringList{"comment 32 156 36 20 US Ranger", "toggle-1 32 170 24 24"}
@@ -156,7 +162,12 @@ void TestReceivers::maxLayout()
         const QJsonObject box = boxList[i].toObject()["box"].toObject();
         const QString id = box["id"].toString();
         const QJsonArray r = box["patching_rect"].toArray();
-        QString entry = QStringLiteral("%1 %2 %3 %4 %5").arg(id).arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt()).arg(r[3].toInt());
+        QString entry = QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(id)
+                            .arg(r[0].toInt())
+                            .arg(r[1].toInt())
+                            .arg(r[2].toInt())
+                            .arg(r[3].toInt());
         if (box.contains("text"))
             entry += ' ' + box["text"].toString();
         gotBoxes << entry;
@@ -303,17 +314,27 @@ void TestReceivers::supercollider_data()
     QTest::newRow("nothing used") << QStringList{} << 9876 << QStringList{};
     QTest::newRow("same I2C module twice, port without grouping")
         << QStringList{"13=IMU 9DOF", "15=IMU 9DOF"} << 57120 << QStringList{"I2C-IMU", "I2C-IMU"};
-    QTest::newRow("blank in a short name") << QStringList{"7=Ultrasonic Ranger"} << 9876
-                                           << QStringList{"D4-US_Ranger"};
+    QTest::newRow("blank in a short name") << QStringList{"7=Ultrasonic Ranger"} << 9876 << QStringList{"D4-US_Ranger"};
     QTest::newRow("all sixteen connectors")
-        << QStringList{"1=Sound Sensor", "2=Light Sensor", "3=UV Sensor", "4=GSR", "5=Button", "6=Touch",
-                       "7=Switch", "8=Tilt", "9=Hall Sensor", "10=Line Finder", "11=Collision Sensor",
-                       "12=IMU 9DOF", "13=3-Axis Digital Accelerometer (1.5g)", "14=IMU 9DOF", "15=IMU 9DOF",
+        << QStringList{"1=Sound Sensor",
+                       "2=Light Sensor",
+                       "3=UV Sensor",
+                       "4=GSR",
+                       "5=Button",
+                       "6=Touch",
+                       "7=Switch",
+                       "8=Tilt",
+                       "9=Hall Sensor",
+                       "10=Line Finder",
+                       "11=Collision Sensor",
+                       "12=IMU 9DOF",
+                       "13=3-Axis Digital Accelerometer (1.5g)",
+                       "14=IMU 9DOF",
+                       "15=IMU 9DOF",
                        "16=GPS"}
-        << 9876
-        << QStringList{"A0-Sound", "A1-Light", "A2-UV", "A3-GSR", "D2-Button", "D3-Touch", "D4-Switch",
-                       "D5-Tilt", "D6-Hall", "D7-Line", "D8-Collision", "I2C-IMU", "I2C-Accelerometer", "I2C-IMU",
-                       "I2C-IMU", "UART-GPS"};
+        << 9876 << QStringList{"A0-Sound",          "A1-Light", "A2-UV",   "A3-GSR",  "D2-Button",    "D3-Touch",
+                               "D4-Switch",         "D5-Tilt",  "D6-Hall", "D7-Line", "D8-Collision", "I2C-IMU",
+                               "I2C-Accelerometer", "I2C-IMU",  "I2C-IMU", "UART-GPS"};
 }
 
 void TestReceivers::supercolliderWorkedExample()

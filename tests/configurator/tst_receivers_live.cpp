@@ -119,7 +119,10 @@ public:
         process.waitForFinished();
     }
 
-    bool waitForReady() { return waitFor([this] { return readyLine >= 0; }, startTimeout); }
+    bool waitForReady()
+    {
+        return waitFor([this] { return readyLine >= 0; }, startTimeout);
+    }
 
     // Waits until `count` lines match `pattern` after the ready line, then
     // briefly for strays, and returns the matching lines.
@@ -185,9 +188,8 @@ void TestReceiversLive::supercollider()
     selectUsed(codegen);
     // The harness announces readiness and ends sclang even if this test dies.
     const QString script = dir.filePath(QStringLiteral("receiver.scd"));
-    QVERIFY(writeFile(script, codegen.makeSupercollider(9876) + QStringLiteral("\"%1\".postln;\n"
-                                                                                  "AppClock.sched(120, { 0.exit });\n")
-                                                                        .arg(readyMarker)));
+    const QString harness = QStringLiteral("\"%1\".postln;\nAppClock.sched(120, { 0.exit });\n").arg(readyMarker);
+    QVERIFY(writeFile(script, codegen.makeSupercollider(9876) + harness));
 
     // sclang writes its configuration under the home directory.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
