@@ -16,7 +16,7 @@ test_packages=(
   liblo-tools        # oscsend / oscdump
   supercollider-language
   puredata-core
-  librsvg2-bin       # renders the pictures' SVG sources
+  librsvg2-bin fonts-dejavu-core   # re-render the pictures from their SVG sources
 )
 
 packages=("${run_packages[@]}")
