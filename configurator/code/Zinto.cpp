@@ -1,1 +1,105 @@
-// placeholder
+#include "Zinto.h"
+#include <HID.h>
+#include <string.h>
+
+Zinto_ Zinto;
+
+// One vendor-defined input report: ID 3, 61 bytes.
+static const uint8_t _hidReportDescriptor[] PROGMEM = {
+    0x06, 0xC0, 0xFF,  // Usage Page (vendor-defined 0xFFC0)
+    0x0A, 0x00, 0x0C,  // Usage (0x0C00)
+    0xA1, 0x01,        // Collection (Application)
+    0x85, 0x03,        //   Report ID (3)
+    0x75, 0x08,        //   Report Size (8)
+    0x15, 0x00,        //   Logical Minimum (0)
+    0x26, 0xFF, 0x00,  //   Logical Maximum (255)
+    0x95, 0x3D,        //   Report Count (61)
+    0x09, 0x01,        //   Usage (1)
+    0x81, 0x02,        //   Input (Data, Variable, Absolute)
+    0xC0               // End Collection
+};
+
+// Gives a float's bytes in memory order (least significant first on the AVR).
+static union {
+    uint8_t bytes[4];
+    float value;
+} data;
+
+Zinto_::Zinto_()
+{
+    for (uint8_t i = 0; i < 17; i++) {
+        sensorInfo[i].name[0] = 0;
+        sensorInfo[i].types[0] = 0;
+    }
+}
+
+void Zinto_::begin()
+{
+    hidMsgCounter = 0;
+    HID().begin();
+    // The core keeps a pointer to the node, so it must live as long as the program.
+    static HIDSubDescriptor node(_hidReportDescriptor, sizeof(_hidReportDescriptor));
+    HID().AppendDescriptor(&node);
+    timeInfo = millis();
+    sendInfo();
+}
+
+void Zinto_::write(uint8_t sensorID, uint8_t valueID, float value)
+{
+    uint8_t offset = hidMsgCounter * 6 + 1;
+    hidBuffer[offset] = sensorID;
+    hidBuffer[offset + 1] = valueID;
+    data.value = value;
+    for (uint8_t i = 0; i < 4; i++) {
+        hidBuffer[offset + 2 + i] = data.bytes[i];
+    }
+    hidMsgCounter++;
+    if (hidMsgCounter == 10) {
+        hidBuffer[0] = SEND_VALUES;
+        send();
+        hidMsgCounter = 0;
+        // Announce only while values flow, and at most every half second.
+        if (millis() - timeInfo > 500) {
+            timeInfo = millis();
+            sendInfo();
+        }
+    }
+}
+
+void Zinto_::send()
+{
+    HID().SendReport(3, hidBuffer, 61);
+}
+
+int Zinto_::configSensor(uint8_t sensorID, const char *name, const char *types)
+{
+    if (sensorID >= 17) {
+        return -1;
+    }
+    if (name == NULL || types == NULL) {
+        return -1;
+    }
+    if (strlen(name) > 20 || strlen(types) > 20) {
+        return -1;
+    }
+    strcpy(sensorInfo[sensorID].name, name);
+    strcpy(sensorInfo[sensorID].types, types);
+    return 0;
+}
+
+void Zinto_::sendInfo()
+{
+    for (uint8_t i = 0; i < 17; i++) {
+        const SensorInfo &info = sensorInfo[i];
+        if (info.name[0] == 0 || info.types[0] == 0) {
+            continue;
+        }
+        size_t nameSize = strlen(info.name) + 1;
+        hidBuffer[1] = i;
+        memcpy(hidBuffer + 2, info.name, nameSize);
+        // The types start one byte behind the name's zero; the receiver skips that byte.
+        memcpy(hidBuffer + 2 + nameSize + 1, info.types, strlen(info.types) + 1);
+        hidBuffer[0] = SEND_INFO;
+        send();
+    }
+}

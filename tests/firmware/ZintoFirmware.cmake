@@ -1,0 +1,66 @@
+# Helpers for firmware sketches, usable from any directory of the tree:
+#   include(${PROJECT_SOURCE_DIR}/tests/firmware/ZintoFirmware.cmake)
+#
+# zinto_host_sketch(<target> <sketch> [TEMPLATES <dir>])
+#   A static library with the sketch's setup() and loop(), compiled for the
+#   host against arduino_host (see arduino_host/arduino_host.h). <sketch> is
+#   a .ino file or a sketch folder holding <folder name>.ino. Zinto.cpp and
+#   the driver templates come from the sketch's folder, or from TEMPLATES.
+#   Link the library into a test that calls arduino_host::reset(), setup()
+#   and arduino_host::runFor(ms, loop); declare `void setup(); void loop();`
+#   there. The sketch may be written at build time by an add_custom_command()
+#   in the calling directory whose OUTPUT names the .ino (and Zinto.cpp).
+#
+# zinto_arduino_verify(<test> <sketch> [TEMPLATES <dir>] [LABELS <label>...])
+#   A CTest test that compiles the sketch for arduino:avr:leonardo with the
+#   Arduino IDE (arduino-verify.sh) and prints its flash and RAM use. It is
+#   labelled `toolchain` and works in <build dir>/<test>.
+include_guard(GLOBAL)
+
+set(ZINTO_FIRMWARE_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(ZINTO_TEMPLATES_DIR ${CMAKE_CURRENT_LIST_DIR}/../../configurator/code)
+get_filename_component(ZINTO_TEMPLATES_DIR ${ZINTO_TEMPLATES_DIR} ABSOLUTE)
+
+function(_zinto_sketch_paths sketch ino_var dir_var)
+  if(sketch MATCHES "\\.ino$")
+    get_filename_component(dir ${sketch} DIRECTORY)
+    set(ino ${sketch})
+  else()
+    get_filename_component(name ${sketch} NAME)
+    set(dir ${sketch})
+    set(ino ${sketch}/${name}.ino)
+  endif()
+  set(${ino_var} ${ino} PARENT_SCOPE)
+  set(${dir_var} ${dir} PARENT_SCOPE)
+endfunction()
+
+function(zinto_host_sketch target sketch)
+  cmake_parse_arguments(ARG "" "TEMPLATES" "" ${ARGN})
+  get_filename_component(sketch ${sketch} ABSOLUTE)
+  _zinto_sketch_paths(${sketch} ino dir)
+  if(NOT ARG_TEMPLATES)
+    set(ARG_TEMPLATES ${dir})
+  endif()
+  get_filename_component(templates ${ARG_TEMPLATES} ABSOLUTE)
+  # As the IDE does: Arduino.h first, then the sketch as it stands.
+  set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/${target}_sketch.cpp)
+  file(GENERATE OUTPUT ${wrapper} CONTENT "#include <Arduino.h>\n#include \"${ino}\"\n")
+  set_source_files_properties(${wrapper} PROPERTIES OBJECT_DEPENDS ${ino})
+  add_library(${target} STATIC ${wrapper} ${templates}/Zinto.cpp)
+  target_include_directories(${target} PRIVATE ${templates})
+  target_link_libraries(${target} PUBLIC arduino_host PRIVATE zinto_warnings)
+endfunction()
+
+function(zinto_arduino_verify test sketch)
+  cmake_parse_arguments(ARG "" "TEMPLATES" "LABELS" ${ARGN})
+  get_filename_component(sketch ${sketch} ABSOLUTE)
+  _zinto_sketch_paths(${sketch} ino dir)
+  if(NOT ARG_TEMPLATES)
+    set(ARG_TEMPLATES ${dir})
+  endif()
+  get_filename_component(templates ${ARG_TEMPLATES} ABSOLUTE)
+  add_test(NAME ${test}
+           COMMAND bash ${ZINTO_FIRMWARE_DIR}/arduino-verify.sh ${ino}
+                   ${CMAKE_CURRENT_BINARY_DIR}/${test} ${templates})
+  set_tests_properties(${test} PROPERTIES LABELS "toolchain;${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,50 @@
+#include "Arduino.h"
+#include "HostBoard.h"
+
+HostSerial Serial;
+HostSerial Serial1;
+
+unsigned long millis()
+{
+    return hostBoard.millis();
+}
+
+unsigned long micros()
+{
+    return hostBoard.micros();
+}
+
+void delay(unsigned long ms)
+{
+    hostBoard.advanceMicros((uint64_t)ms * 1000);
+}
+
+void delayMicroseconds(unsigned int us)
+{
+    hostBoard.advanceMicros(us);
+}
+
+void pinMode(uint8_t pin, uint8_t mode)
+{
+    hostBoard.pinMode(pin, mode);
+}
+
+void digitalWrite(uint8_t pin, uint8_t value)
+{
+    hostBoard.digitalWrite(pin, value);
+}
+
+int digitalRead(uint8_t pin)
+{
+    return hostBoard.digital[pin];
+}
+
+int analogRead(uint8_t pin)
+{
+    return hostBoard.analog[pin];
+}
+
+unsigned long pulseIn(uint8_t pin, uint8_t, unsigned long timeout)
+{
+    return hostBoard.pulseIn(pin, timeout);
+}

@@ -1,0 +1,29 @@
+#ifndef ARDUINO_HOST_HOSTSERIAL_H
+#define ARDUINO_HOST_HOSTSERIAL_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <deque>
+#include <string>
+
+// A serial port of the board: reads what the test fed in, keeps what the
+// sketch wrote.
+class HostSerial {
+public:
+    void begin(unsigned long baud);
+    int available();
+    int read();
+    int peek();
+    size_t write(uint8_t byte);
+    size_t write(const uint8_t *bytes, size_t length);
+    void flush();
+    operator bool() const { return true; }
+
+    // Test side, see arduino_host.h.
+    void reset();
+    std::deque<uint8_t> input;
+    std::string output;
+    unsigned long baud = 0;  // 0 until begin()
+};
+
+#endif

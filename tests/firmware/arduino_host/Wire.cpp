@@ -1,0 +1,155 @@
+#include "Wire.h"
+
+TwoWire Wire;
+
+void TwoWire::begin()
+{
+    begins++;
+}
+
+void TwoWire::begin(uint8_t)
+{
+    begins++;
+}
+
+void TwoWire::begin(int)
+{
+    begins++;
+}
+
+void TwoWire::end()
+{
+}
+
+void TwoWire::setClock(uint32_t)
+{
+}
+
+void TwoWire::beginTransmission(uint8_t address)
+{
+    txAddress = address;
+    txBuffer.clear();
+    transmitting = true;
+}
+
+void TwoWire::beginTransmission(int address)
+{
+    beginTransmission((uint8_t)address);
+}
+
+uint8_t TwoWire::endTransmission()
+{
+    return endTransmission((uint8_t)1);
+}
+
+uint8_t TwoWire::endTransmission(uint8_t)
+{
+    transmitting = false;
+    auto device = devices.find(txAddress);
+    uint8_t result = device == devices.end() ? 2 : 0;
+    transmissions.push_back({txAddress, txBuffer, result});
+    if (result != 0) {
+        return result;
+    }
+    if (txBuffer.size() == 1) {
+        device->second.pointer = txBuffer[0];
+    } else if (txBuffer.size() > 1) {
+        for (size_t i = 1; i < txBuffer.size(); i++) {
+            device->second.registers[(uint8_t)(txBuffer[0] + i - 1)] = txBuffer[i];
+        }
+        device->second.pointer = -1;
+    }
+    return 0;
+}
+
+uint8_t TwoWire::requestFrom(uint8_t address, uint8_t quantity)
+{
+    rxBuffer.clear();
+    if (quantity > BUFFER_LENGTH) {
+        quantity = BUFFER_LENGTH;
+    }
+    auto device = devices.find(address);
+    if (device == devices.end()) {
+        return 0;
+    }
+    Device &d = device->second;
+    if (d.pointer >= 0) {
+        for (uint8_t i = 0; i < quantity; i++) {
+            rxBuffer.push_back(d.registers[(uint8_t)(d.pointer + i)]);
+        }
+        d.pointer = -1;
+    } else {
+        for (size_t i = 0; i < quantity && i < d.rawRead.size(); i++) {
+            rxBuffer.push_back(d.rawRead[i]);
+        }
+    }
+    return (uint8_t)rxBuffer.size();
+}
+
+uint8_t TwoWire::requestFrom(uint8_t address, uint8_t quantity, uint8_t)
+{
+    return requestFrom(address, quantity);
+}
+
+uint8_t TwoWire::requestFrom(int address, int quantity)
+{
+    return requestFrom((uint8_t)address, (uint8_t)quantity);
+}
+
+uint8_t TwoWire::requestFrom(int address, int quantity, int)
+{
+    return requestFrom((uint8_t)address, (uint8_t)quantity);
+}
+
+size_t TwoWire::write(uint8_t byte)
+{
+    if (!transmitting || txBuffer.size() >= BUFFER_LENGTH) {
+        return 0;
+    }
+    txBuffer.push_back(byte);
+    return 1;
+}
+
+size_t TwoWire::write(const uint8_t *bytes, size_t length)
+{
+    size_t written = 0;
+    while (written < length && write(bytes[written]) == 1) {
+        written++;
+    }
+    return written;
+}
+
+int TwoWire::available()
+{
+    return (int)rxBuffer.size();
+}
+
+int TwoWire::read()
+{
+    if (rxBuffer.empty()) {
+        return -1;
+    }
+    uint8_t byte = rxBuffer.front();
+    rxBuffer.pop_front();
+    return byte;
+}
+
+int TwoWire::peek()
+{
+    return rxBuffer.empty() ? -1 : rxBuffer.front();
+}
+
+void TwoWire::flush()
+{
+}
+
+void TwoWire::reset()
+{
+    begins = 0;
+    devices.clear();
+    transmissions.clear();
+    txAddress = 0;
+    transmitting = false;
+    txBuffer.clear();
+    rxBuffer.clear();
+}

@@ -1,0 +1,496 @@
+// The driver templates as shipped, each included in a connector namespace
+// the way a generated sketch includes them, on the host.
+#include <gtest/gtest.h>
+
+#include <Wire.h>
+#include <string>
+#include <vector>
+
+#include "Zinto.h"
+#include "arduino_host.h"
+#include "report_decoding.h"
+
+// Two connectors share analog-generic.h; gps.h and imu-9dof.h both define
+// `buffer`. All of it must compile side by side.
+namespace ConA0 {
+uint8_t connector = 1;
+uint8_t PIN_A = 18;
+uint8_t PIN_B = 18;
+#include "analog-generic.h"
+}  // namespace ConA0
+
+namespace ConA2 {
+uint8_t connector = 3;
+uint8_t PIN_A = 20;
+uint8_t PIN_B = 20;
+#include "analog-generic.h"
+}  // namespace ConA2
+
+namespace ConD2 {
+uint8_t connector = 5;
+uint8_t PIN_A = 2;
+uint8_t PIN_B = 3;
+#include "digital-generic.h"
+}  // namespace ConD2
+
+namespace ConD3 {
+uint8_t connector = 6;
+uint8_t PIN_A = 3;
+uint8_t PIN_B = 4;
+#include "us-ranger.h"
+}  // namespace ConD3
+
+namespace ConD8 {
+uint8_t connector = 11;
+uint8_t PIN_A = 8;
+uint8_t PIN_B = 9;
+#include "dummy.h"
+}  // namespace ConD8
+
+namespace ConI2C1 {
+uint8_t connector = 12;
+uint8_t PIN_A = 2;
+uint8_t PIN_B = 3;
+#include "accelerometer.h"
+}  // namespace ConI2C1
+
+// A second accelerometer, used by one test only: its reading starts at zero.
+namespace ConI2C3 {
+uint8_t connector = 14;
+uint8_t PIN_A = 2;
+uint8_t PIN_B = 3;
+#include "accelerometer.h"
+}  // namespace ConI2C3
+
+namespace ConI2C2 {
+uint8_t connector = 13;
+uint8_t PIN_A = 2;
+uint8_t PIN_B = 3;
+#include "imu-9dof.h"
+}  // namespace ConI2C2
+
+namespace ConUART {
+uint8_t connector = 16;
+uint8_t PIN_A = 0;
+uint8_t PIN_B = 1;
+#include "gps.h"
+}  // namespace ConUART
+
+namespace {
+
+using Records = std::vector<ValueRecord>;
+
+class Driver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        arduino_host::reset();
+        Zinto = Zinto_();
+    }
+
+    // What the drivers wrote since the last call: a full batch of filler
+    // records pushes any partial one out.
+    static Records written()
+    {
+        const uint8_t filler = 0xEE;
+        for (int i = 0; i < 9; i++) {
+            Zinto.write(filler, 0, 0);
+        }
+        Records records;
+        for (const ValueRecord &record : valueRecords()) {
+            if (record.sensor != filler) {
+                records.push_back(record);
+            }
+        }
+        arduino_host::clearReports();
+        Zinto = Zinto_();
+        return records;
+    }
+};
+
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
+
+// --- analog-generic.h, digital-generic.h, dummy.h
+
+struct PinCase {
+    const char *name;
+    int reading;
+};
+
+class AnalogGeneric : public Driver, public ::testing::WithParamInterface<PinCase> {};
+
+TEST_P(AnalogGeneric, WritesTheReadingOfItsOwnPin)
+{
+    arduino_host::setAnalog(18, GetParam().reading);
+    arduino_host::setAnalog(20, 1023 - GetParam().reading);
+    ConA0::setup();
+    ConA2::setup();
+    ConA0::loop();
+    ConA2::loop();
+    EXPECT_EQ(written(), (Records{{1, 0, float(GetParam().reading)},
+                                  {3, 0, float(1023 - GetParam().reading)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, AnalogGeneric,
+                         ::testing::Values(PinCase{"zero", 0}, PinCase{"middle", 512},
+                                           PinCase{"full_scale", 1023}),
+                         caseName<PinCase>);
+
+class DigitalGeneric : public Driver, public ::testing::WithParamInterface<PinCase> {};
+
+TEST_P(DigitalGeneric, WritesTheLevelAndSetsNoPinMode)
+{
+    arduino_host::setDigital(2, GetParam().reading);
+    ConD2::setup();
+    ConD2::loop();
+    EXPECT_EQ(written(), (Records{{5, 0, float(GetParam().reading)}}));
+    EXPECT_TRUE(arduino_host::pinEvents().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, DigitalGeneric,
+                         ::testing::Values(PinCase{"low", 0}, PinCase{"high", 1}),
+                         caseName<PinCase>);
+
+TEST_F(Driver, DummyWritesOneTwoThreeOnValueIdsOneToThree)
+{
+    ConD8::setup();
+    ConD8::loop();
+    ConD8::loop();
+    EXPECT_EQ(written(), (Records{{11, 1, 1}, {11, 2, 2}, {11, 3, 3}, {11, 1, 1}, {11, 2, 2}, {11, 3, 3}}));
+}
+
+// --- us-ranger.h
+
+struct EchoCase {
+    const char *name;
+    unsigned long echoMicros;  // 0: no echo
+    float distance;
+};
+
+class UsRanger : public Driver, public ::testing::WithParamInterface<EchoCase> {};
+
+TEST_P(UsRanger, HalvesTheEchoTimeInCentimetres)
+{
+    arduino_host::setPulse(3, GetParam().echoMicros);
+    ConD3::setup();
+    ConD3::loop();
+    EXPECT_EQ(written(), (Records{{6, 0, GetParam().distance}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, UsRanger,
+                         ::testing::Values(EchoCase{"echo_580us", 580, 10},
+                                           EchoCase{"echo_1000us", 1000, 17},
+                                           EchoCase{"five_metres", 29000, 500},
+                                           EchoCase{"no_echo", 0, 0},
+                                           EchoCase{"echo_after_the_time_out", 40000, 0}),
+                         caseName<EchoCase>);
+
+TEST_F(Driver, UsRangerTriggersWithAShortPulseThenListens)
+{
+    ConD3::loop();
+    using E = arduino_host::PinEvent;
+    const std::vector<E> &events = arduino_host::pinEvents();
+    ASSERT_EQ(events.size(), 5u);
+    const E expected[] = {{E::Mode, 3, OUTPUT, 0}, {E::Write, 3, LOW, 0}, {E::Write, 3, HIGH, 2},
+                          {E::Write, 3, LOW, 7}, {E::Mode, 3, INPUT, 7}};
+    for (size_t i = 0; i < events.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].kind, expected[i].kind);
+        EXPECT_EQ(events[i].pin, expected[i].pin);
+        EXPECT_EQ(events[i].value, expected[i].value);
+        EXPECT_EQ(events[i].micros, expected[i].micros);
+    }
+}
+
+// Without an echo one pass must not hold up the board's other connectors
+// for the core's default second.
+TEST_F(Driver, UsRangerWithoutEchoGivesUpAfterAboutThirtyMilliseconds)
+{
+    ConD3::loop();
+    EXPECT_GE(micros(), 29000ul);
+    EXPECT_LE(micros(), 31000ul);
+}
+
+// --- accelerometer.h
+
+struct AccelCase {
+    const char *name;
+    std::vector<uint8_t> bytes;  // X, Y, Z as the device sends them
+    float x, y, z;              // in g
+};
+
+class Accelerometer : public Driver, public ::testing::WithParamInterface<AccelCase> {};
+
+TEST_P(Accelerometer, TakesSixBitTwosComplementAt21CountsPerG)
+{
+    const AccelCase &c = GetParam();
+    arduino_host::setI2cRawRead(0x4C, c.bytes);
+    ConI2C1::loop();
+    const Records records = written();
+    ASSERT_EQ(records.size(), 3u);
+    const float expected[] = {c.x, c.y, c.z};
+    for (uint8_t i = 0; i < 3; i++) {
+        EXPECT_EQ(records[i].sensor, 12);
+        EXPECT_EQ(records[i].valueID, i);
+        EXPECT_NEAR(records[i].value, expected[i], 0.0005) << "axis " << int(i);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, Accelerometer,
+    ::testing::Values(AccelCase{"largest_and_smallest", {0x1F, 0x20, 0x3F}, 1.476f, -1.524f, -0.048f},
+                      AccelCase{"bit_6_dropped", {0x41, 0x00, 0xC1}, 0.048f, 0.0f, 0.048f},
+                      AccelCase{"axes_in_order", {0x15, 0x00, 0x2B}, 1.0f, 0.0f, -1.0f}),
+    caseName<AccelCase>);
+
+TEST_F(Driver, AccelerometerSetupStartsTheDeviceAt120SamplesPerSecond)
+{
+    arduino_host::setI2cRawRead(0x4C, {});
+    ConI2C1::setup();
+    const std::vector<arduino_host::I2cTransmission> expected{
+        {0x4C, {0x07, 0x00}, 0}, {0x4C, {0x08, 0x00}, 0}, {0x4C, {0x07, 0x01}, 0}};
+    const auto &sent = arduino_host::i2cTransmissions();
+    ASSERT_EQ(sent.size(), expected.size());
+    for (size_t i = 0; i < sent.size(); i++) {
+        EXPECT_EQ(sent[i].address, expected[i].address);
+        EXPECT_EQ(sent[i].bytes, expected[i].bytes);
+    }
+    EXPECT_EQ(arduino_host::serialBaud(), 9600ul);
+}
+
+TEST_F(Driver, AccelerometerRepeatsTheLastReadingWhenTheDeviceSendsNothing)
+{
+    ConI2C3::loop();  // no device yet: zero, never undefined
+    arduino_host::setI2cRawRead(0x4C, {0x15, 0x2B, 0x00});
+    ConI2C3::loop();
+    arduino_host::setI2cRawRead(0x4C, {});
+    ConI2C3::loop();
+    arduino_host::setI2cRawRead(0x4C, {0x01});  // a partial reading counts as none
+    ConI2C3::loop();
+    const Records expected{{14, 0, 0}, {14, 1, 0}, {14, 2, 0},
+                           {14, 0, 1}, {14, 1, -1}, {14, 2, 0},
+                           {14, 0, 1}, {14, 1, -1}, {14, 2, 0},
+                           {14, 0, 1}, {14, 1, -1}, {14, 2, 0}};
+    EXPECT_EQ(written(), expected);
+}
+
+TEST_F(Driver, AccelerometerReadsARegister)
+{
+    arduino_host::setI2cRegisters(0x4C, 0x03, {0x2A});
+    EXPECT_EQ(ConI2C1::read(0x03), 0x2A);
+}
+
+// --- imu-9dof.h
+// The magnetometer's state is a function-local static of the template, so
+// every test here ends with its measurement read (magnetometer idle).
+
+class Imu : public Driver {
+protected:
+    static void setMotion(int16_t accel[3], int16_t gyro[3])
+    {
+        std::vector<uint8_t> bytes;
+        auto bigEndian = [&bytes](int16_t v) {
+            bytes.push_back(uint16_t(v) >> 8);
+            bytes.push_back(uint16_t(v) & 0xFF);
+        };
+        for (int i = 0; i < 3; i++) {
+            bigEndian(accel[i]);
+        }
+        bigEndian(0x7F7F);  // temperature, not reported
+        for (int i = 0; i < 3; i++) {
+            bigEndian(gyro[i]);
+        }
+        arduino_host::setI2cRegisters(0x68, 0x3B, bytes);
+    }
+
+    static void setCompass(int16_t mag[3])
+    {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 3; i++) {
+            bytes.push_back(uint16_t(mag[i]) & 0xFF);
+            bytes.push_back(uint16_t(mag[i]) >> 8);
+        }
+        arduino_host::setI2cRegisters(0x0C, 0x03, bytes);
+    }
+
+    // Two passes: one starts the magnetometer, one 11 ms later reads it.
+    static Records measure()
+    {
+        ConI2C2::loop();
+        written();
+        arduino_host::advanceMillis(11);
+        ConI2C2::loop();
+        return written();
+    }
+};
+
+struct ImuCase {
+    const char *name;
+    int16_t accel[3], gyro[3], mag[3];  // raw X, Y, Z
+    float expected[9];                  // g, degrees per second, microtesla
+};
+
+class ImuScaling : public Imu, public ::testing::WithParamInterface<ImuCase> {};
+
+TEST_P(ImuScaling, ScalesRawReadingsToUnits)
+{
+    ImuCase c = GetParam();
+    setMotion(c.accel, c.gyro);
+    setCompass(c.mag);
+    ConI2C2::setup();
+    Records expected;
+    for (uint8_t i = 0; i < 9; i++) {
+        expected.push_back({13, i, c.expected[i]});
+    }
+    EXPECT_EQ(measure(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, ImuScaling,
+    ::testing::Values(ImuCase{"one_g_1000_dps_1200_uT",
+                              {2048, -2048, 1024}, {16384, -16384, 8192}, {4096, -4096, 2048},
+                              {1, -1, 0.5f, 1000, -1000, 500, 1200, -1200, 600}},
+                      ImuCase{"extremes_and_single_steps",
+                              {-32768, 0, 1}, {-32768, 0, 1}, {1, -1, 0},
+                              {-16, 0, 16 / 32768.0f, -2000, 0, 2000 / 32768.0f,
+                               0.29296875f, -0.29296875f, 0}}),
+    caseName<ImuCase>);
+
+TEST_F(Imu, InitialisationSetsOnlyItsFieldsAndRepeatsDuringTheFirst100ms)
+{
+    arduino_host::setI2cRegisters(0x68, 0x1B, {0x09, 0xE0});  // gyro, accelerometer config
+    arduino_host::setI2cRegisters(0x68, 0x6B, {0xC6});        // power: reset, sleep, clock 6
+    arduino_host::setI2cRegisters(0x0C, 0x00, {});
+    ConI2C2::setup();
+    EXPECT_EQ(arduino_host::i2cRegister(0x68, 0x6B), 0x81);  // awake, PLL with X gyro
+    EXPECT_EQ(arduino_host::i2cRegister(0x68, 0x1B), 0x19);  // +-2000 degrees per second
+    EXPECT_EQ(arduino_host::i2cRegister(0x68, 0x1C), 0xF8);  // +-16 g
+
+    auto gyroConfigWrites = [] {
+        int writes = 0;
+        for (const auto &t : arduino_host::i2cTransmissions()) {
+            writes += t.address == 0x68 && t.bytes.size() == 2 && t.bytes[0] == 0x1B;
+        }
+        return writes;
+    };
+    const int afterSetup = gyroConfigWrites();
+    arduino_host::advanceMillis(99);
+    ConI2C2::loop();
+    EXPECT_EQ(gyroConfigWrites(), afterSetup + 1);
+    arduino_host::advanceMillis(1);
+    ConI2C2::loop();
+    EXPECT_EQ(gyroConfigWrites(), afterSetup + 1);
+    arduino_host::advanceMillis(10);
+    ConI2C2::loop();  // 11 ms after the start: read, idle again
+}
+
+TEST_F(Imu, MagnetometerIsReadOnTheFirstPassMoreThan10msAfterItsStart)
+{
+    int16_t zero[3] = {0, 0, 0};
+    int16_t first[3] = {100, 200, 300};
+    int16_t second[3] = {400, 500, 600};
+    setMotion(zero, zero);
+    setCompass(first);
+    ConI2C2::setup();
+    measure();
+
+    arduino_host::advanceMillis(1000);
+    const size_t sentBefore = arduino_host::i2cTransmissions().size();
+    ConI2C2::loop();  // starts a measurement
+    const auto sent = [sentBefore](uint8_t address, std::vector<uint8_t> bytes) {
+        const auto &all = arduino_host::i2cTransmissions();
+        for (size_t i = sentBefore; i < all.size(); i++) {
+            if (all[i].address == address && all[i].bytes == bytes) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(sent(0x68, {0x37, 0x02}));  // bypass to the magnetometer
+    EXPECT_TRUE(sent(0x0C, {0x0A, 0x01}));  // single measurement
+    setCompass(second);
+    arduino_host::advanceMillis(10);
+    ConI2C2::loop();  // exactly 10 ms: the previous values once more
+    arduino_host::advanceMillis(1);
+    ConI2C2::loop();
+    const Records records = written();
+    ASSERT_EQ(records.size(), 27u);
+    const auto mag = [&records](int pass) {
+        return std::vector<float>{records[9 * pass + 6].value, records[9 * pass + 7].value,
+                                  records[9 * pass + 8].value};
+    };
+    const std::vector<float> before{100 * 1200 / 4096.0f, 200 * 1200 / 4096.0f, 300 * 1200 / 4096.0f};
+    const std::vector<float> after{400 * 1200 / 4096.0f, 500 * 1200 / 4096.0f, 600 * 1200 / 4096.0f};
+    EXPECT_EQ(mag(0), before);
+    EXPECT_EQ(mag(1), before);
+    EXPECT_EQ(mag(2), after);
+}
+
+// --- gps.h
+
+const std::string rmcExample =
+    "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+
+struct GpsCase {
+    const char *name;
+    std::string input;
+    Records records;
+};
+
+class Gps : public Driver, public ::testing::WithParamInterface<GpsCase> {};
+
+// 83 bytes with the line end: one more than the buffer holds.
+const std::string tooLong = "$GPRMC,1,A,2,N,3,E," + std::string(62, '0') + "\r\n";
+// 82 bytes: just fits.
+const std::string longest = "$GPRMC,4,A,5,N,6,E," + std::string(61, '0') + "\r\n";
+
+TEST_P(Gps, WritesTimeLatitudeAndLongitudeOfRmcSentences)
+{
+    ASSERT_EQ(tooLong.size(), 83u);
+    ASSERT_EQ(longest.size(), 82u);
+    const GpsCase &c = GetParam();
+    ConUART::setup();
+    arduino_host::feedSerial1(c.input);
+    ConUART::loop();
+    EXPECT_EQ(written(), c.records);
+    EXPECT_EQ(arduino_host::serialOutput(), c.input);  // echoed unchanged
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, Gps,
+    ::testing::Values(
+        GpsCase{"rmc_example", rmcExample, {{16, 0, 123519.0f}, {16, 1, 4807.038f}, {16, 2, 1131.0f}}},
+        GpsCase{"gga_writes_nothing",
+                "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", {}},
+        GpsCase{"empty_fields_are_zero", "$GPRMC,,V,,,,,,,,,,N*53\r\n", {{16, 0, 0}, {16, 1, 0}, {16, 2, 0}}},
+        GpsCase{"six_commas_suffice", "$GPRMC,1,A,2,N,3,\r\n", {{16, 0, 1}, {16, 1, 2}, {16, 2, 3}}},
+        GpsCase{"five_commas_write_nothing", "$GPRMC,1,A,2,N,3\r\n", {}},
+        GpsCase{"two_sentences_in_one_pass",
+                rmcExample + "$GPRMC,000001,A,1.5,N,2.5,E\r\n",
+                {{16, 0, 123519.0f}, {16, 1, 4807.038f}, {16, 2, 1131.0f},
+                 {16, 0, 1}, {16, 1, 1.5f}, {16, 2, 2.5f}}},
+        GpsCase{"line_of_82_bytes_fits", longest, {{16, 0, 4}, {16, 1, 5}, {16, 2, 6}}},
+        GpsCase{"too_long_line_dropped_then_resynchronised", tooLong + rmcExample,
+                {{16, 0, 123519.0f}, {16, 1, 4807.038f}, {16, 2, 1131.0f}}},
+        GpsCase{"very_long_line_dropped", std::string(500, ',') + "\n" + longest,
+                {{16, 0, 4}, {16, 1, 5}, {16, 2, 6}}}),
+    caseName<GpsCase>);
+
+TEST_F(Driver, GpsSentenceMaySpreadOverSeveralPasses)
+{
+    ConUART::setup();
+    EXPECT_EQ(arduino_host::serialBaud(), 115200ul);
+    EXPECT_EQ(arduino_host::serial1Baud(), 9600ul);
+    arduino_host::feedSerial1(rmcExample.substr(0, 30));
+    ConUART::loop();
+    EXPECT_TRUE(written().empty());
+    arduino_host::feedSerial1(rmcExample.substr(30));
+    ConUART::loop();
+    EXPECT_EQ(written(), (Records{{16, 0, 123519.0f}, {16, 1, 4807.038f}, {16, 2, 1131.0f}}));
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The device runtime (Zinto.h, Zinto.cpp) on the host: report layout,
+// batching, info bursts and sensor descriptions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Zinto.h"
+#include "arduino_host.h"
+#include "report_decoding.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class Runtime : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        arduino_host::reset();
+        Zinto = Zinto_();
+    }
+
+    // Ten records whose bytes all differ, so that leftovers can be told apart.
+    static void writeBatch()
+    {
+        for (uint8_t i = 0; i < 10; i++) {
+            Zinto.write(100 + i, 200 + i, 1000.5f + i);
+        }
+    }
+};
+
+TEST_F(Runtime, BeginRegistersTheVendorReportAndAnnouncesNothingYet)
+{
+    Zinto.begin();
+    Zinto.configSensor(1, "Sound", "f");
+    arduino_host::advanceMillis(2000);
+
+    const Bytes descriptor{0x06, 0xC0, 0xFF, 0x0A, 0x00, 0x0C, 0xA1, 0x01, 0x85, 0x03, 0x75, 0x08,
+                           0x15, 0x00, 0x26, 0xFF, 0x00, 0x95, 0x3D, 0x09, 0x01, 0x81, 0x02, 0xC0};
+    EXPECT_EQ(arduino_host::hidBegins(), 1);
+    EXPECT_EQ(arduino_host::descriptor(), descriptor);
+    // Configured after begin() and no value written: no report at all.
+    EXPECT_TRUE(arduino_host::reports().empty());
+}
+
+struct ValueCase {
+    const char *name;
+    uint8_t sensor;
+    uint8_t valueID;
+    float value;
+    Bytes record;
+};
+
+class ValueRecordBytes : public Runtime, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(ValueRecordBytes, AreSensorValueIdAndLittleEndianFloat)
+{
+    const ValueCase &c = GetParam();
+    Zinto.write(c.sensor, c.valueID, c.value);
+    for (int i = 0; i < 9; i++) {
+        Zinto.write(0, 0, 0);
+    }
+    ASSERT_EQ(arduino_host::reports().size(), 1u);
+    const Bytes bytes = arduino_host::reports()[0].bytes();
+    EXPECT_EQ(Bytes(bytes.begin() + 2, bytes.begin() + 8), c.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, ValueRecordBytes,
+    ::testing::Values(ValueCase{"v512", 1, 0, 512.0f, {0x01, 0x00, 0x00, 0x00, 0x00, 0x44}},
+                      ValueCase{"one", 1, 0, 1.0f, {0x01, 0x00, 0x00, 0x00, 0x80, 0x3F}},
+                      ValueCase{"negative", 16, 8, -2.5f, {0x10, 0x08, 0x00, 0x00, 0x20, 0xC0}},
+                      ValueCase{"unchecked_ids", 255, 255, 0.0f, {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}}),
+    [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Runtime, EveryTenthWriteSendsOneValueReportInCallOrder)
+{
+    std::vector<ValueRecord> written;
+    for (uint8_t i = 0; i < 20; i++) {
+        ValueRecord record{uint8_t(i % 16 + 1), uint8_t(i % 3), i * 1.5f};
+        Zinto.write(record.sensor, record.valueID, record.value);
+        written.push_back(record);
+        EXPECT_EQ(arduino_host::reports().size(), (i + 1) / 10u) << "after write " << i + 1;
+    }
+    for (const arduino_host::Report &report : arduino_host::reports()) {
+        EXPECT_EQ(report.id, 3);
+        EXPECT_EQ(report.payload.size(), 61u);
+        EXPECT_EQ(report.payload[0], 0);  // SEND_VALUES
+    }
+    EXPECT_EQ(valueRecords(), written);
+}
+
+struct InfoCase {
+    const char *name;
+    uint8_t sensor;
+    std::string sensorName;
+    std::string types;
+};
+
+class InfoReportLayout : public Runtime, public ::testing::WithParamInterface<InfoCase> {};
+
+// After a value report: name and zero from byte 3, one gap byte, types and
+// zero; the gap and everything behind the types keep the value report's bytes.
+TEST_P(InfoReportLayout, KeepsTheGapByteAndTheTailOfTheValueReport)
+{
+    const InfoCase &c = GetParam();
+    Zinto.begin();
+    ASSERT_EQ(Zinto.configSensor(c.sensor, c.sensorName.c_str(), c.types.c_str()), 0);
+    arduino_host::advanceMillis(501);
+    writeBatch();
+
+    ASSERT_EQ(arduino_host::reports().size(), 2u);
+    const Bytes values = arduino_host::reports()[0].bytes();
+    const Bytes info = arduino_host::reports()[1].bytes();
+    const size_t n = c.sensorName.size(), t = c.types.size();
+    ASSERT_EQ(info.size(), 62u);
+
+    Bytes expected = values;
+    expected[0] = 3;
+    expected[1] = 1;  // SEND_INFO
+    expected[2] = c.sensor;
+    std::copy(c.sensorName.begin(), c.sensorName.end(), expected.begin() + 3);
+    expected[3 + n] = 0;
+    std::copy(c.types.begin(), c.types.end(), expected.begin() + 5 + n);
+    expected[5 + n + t] = 0;
+    EXPECT_EQ(info, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, InfoReportLayout,
+    ::testing::Values(InfoCase{"sound", 1, "Sound", "f"},
+                      InfoCase{"imu", 13, "IMU", "fffffffff"},
+                      InfoCase{"one_letter_name", 16, "A", "fff"},
+                      InfoCase{"longest", 0, std::string(20, 'N'), std::string(20, 'b')}),
+    [](const ::testing::TestParamInfo<InfoCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Runtime, SoundExampleBeginsAsDocumented)
+{
+    Zinto.begin();
+    Zinto.configSensor(1, "Sound", "f");
+    arduino_host::advanceMillis(600);
+    writeBatch();
+    ASSERT_EQ(arduino_host::reports().size(), 2u);
+    const Bytes values = arduino_host::reports()[0].bytes();
+    const Bytes info = arduino_host::reports()[1].bytes();
+    const Bytes begin{0x03, 0x01, 0x01, 0x53, 0x6F, 0x75, 0x6E, 0x64, 0x00, values[9], 0x66, 0x00};
+    EXPECT_EQ(Bytes(info.begin(), info.begin() + 12), begin);
+}
+
+struct BurstCase {
+    const char *name;
+    unsigned long elapsed;  // since the previous burst
+    bool burst;
+};
+
+class InfoBurst : public Runtime, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(InfoBurst, FollowsAValueReportOnlyWhenMoreThan500msPassed)
+{
+    const BurstCase &c = GetParam();
+    Zinto.begin();
+    Zinto.configSensor(2, "Light", "f");
+    Zinto.configSensor(5, "Button", "b");
+
+    // First burst measured from begin(), the second from the first.
+    for (int round = 1; round <= 2; round++) {
+        SCOPED_TRACE(round);
+        arduino_host::clearReports();
+        arduino_host::advanceMillis(c.elapsed);
+        writeBatch();
+        std::vector<InfoRecord> expected;
+        if (c.burst) {
+            expected = {{2, "Light", "f", 0}, {5, "Button", "b", 0}};
+        }
+        EXPECT_EQ(infoRecords(), expected);
+        EXPECT_EQ(arduino_host::reports().size(), 1 + expected.size());
+        if (!c.burst) {
+            return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtime, InfoBurst,
+                         ::testing::Values(BurstCase{"none_at_once", 0, false},
+                                           BurstCase{"none_at_exactly_500ms", 500, false},
+                                           BurstCase{"burst_at_501ms", 501, true},
+                                           BurstCase{"burst_after_a_minute", 60000, true}),
+                         [](const ::testing::TestParamInfo<BurstCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Runtime, BurstWaitsForTheNextFullBatch)
+{
+    Zinto.begin();
+    Zinto.configSensor(1, "Sound", "f");
+    arduino_host::advanceMillis(2000);
+    for (int i = 0; i < 9; i++) {
+        Zinto.write(1, 0, i);
+    }
+    EXPECT_TRUE(arduino_host::reports().empty());
+    Zinto.write(1, 0, 9);
+    EXPECT_EQ(infoRecords().size(), 1u);
+
+    // The records of the next batch overwrite all the info's bytes.
+    writeBatch();
+    const Bytes last = arduino_host::reports().back().bytes();
+    EXPECT_EQ(last[1], 0);
+    EXPECT_EQ(valueRecords().back(), (ValueRecord{109, 209, 1009.5f}));
+}
+
+struct ConfigCase {
+    const char *name;
+    uint8_t sensor;
+    const char *sensorName;
+    const char *types;
+    int result;
+    bool announced;  // with the new description
+};
+
+const char *const name20 = "ABCDEFGHIJKLMNOPQRST";
+const char *const name21 = "ABCDEFGHIJKLMNOPQRSTU";
+const char *const types20 = "ffffffffffffffffffff";
+const char *const types21 = "fffffffffffffffffffff";
+
+class ConfigSensor : public Runtime, public ::testing::WithParamInterface<ConfigCase> {};
+
+// Each case replaces an earlier description of the same sensor (of 16 for
+// IDs above); a refused one leaves it as it was.
+TEST_P(ConfigSensor, AcceptsOrRefusesWithoutSideEffects)
+{
+    const ConfigCase &c = GetParam();
+    const uint8_t slot = c.sensor > 16 ? 16 : c.sensor;
+    ASSERT_EQ(Zinto.configSensor(slot, "Old", "i"), 0);
+
+    EXPECT_EQ(Zinto.configSensor(c.sensor, c.sensorName, c.types), c.result);
+    Zinto.begin();
+
+    std::vector<InfoRecord> expected;
+    if (c.result != 0) {
+        expected = {{slot, "Old", "i", 0}};
+    } else if (c.announced) {
+        expected = {{c.sensor, c.sensorName, c.types, 0}};
+    }
+    EXPECT_EQ(infoRecords(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, ConfigSensor,
+    ::testing::Values(ConfigCase{"sensor_0", 0, "Zero", "f", 0, true},
+                      ConfigCase{"sensor_16", 16, "UART", "fff", 0, true},
+                      ConfigCase{"sensor_17", 17, "Seventeen", "f", -1, false},
+                      ConfigCase{"sensor_255", 255, "Big", "f", -1, false},
+                      ConfigCase{"name_20_characters", 3, name20, "f", 0, true},
+                      ConfigCase{"name_21_characters", 3, name21, "f", -1, false},
+                      ConfigCase{"types_20_letters", 3, "Long", types20, 0, true},
+                      ConfigCase{"types_21_letters", 3, "Long", types21, -1, false},
+                      ConfigCase{"null_name", 3, nullptr, "f", -1, false},
+                      ConfigCase{"null_types", 3, "Null", nullptr, -1, false},
+                      ConfigCase{"empty_types_never_announced", 3, "Silent", "", 0, false},
+                      ConfigCase{"empty_name_never_announced", 3, "", "f", 0, false}),
+    [](const ::testing::TestParamInfo<ConfigCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Runtime, BurstAnnouncesSensorsInAscendingOrder)
+{
+    Zinto.configSensor(16, "GPS", "fff");
+    Zinto.configSensor(0, "Zero", "i");
+    Zinto.configSensor(5, "Button", "b");
+    Zinto.begin();
+    const std::vector<InfoRecord> expected{
+        {0, "Zero", "i", 0}, {5, "Button", "b", 0}, {16, "GPS", "fff", 0}};
+    EXPECT_EQ(infoRecords(), expected);
+}
+
+}  // namespace
