@@ -1,8 +1,8 @@
 // Latency from a report written by the board to the OSC datagram received:
 // a producer writes value reports at 1 kHz (the USB limit) into a pipe that
 // stands for the board behind the device seam; the real reader loop reads,
-// decodes and sends; a UDP receiver on loopback stamps each report's last
-// message.
+// decodes and sends; a UDP receiver on loopback stamps the first and the
+// last message of each report.
 #include "hidcommunication.h"
 #include "hiddevice.h"
 #include "reports.h"
@@ -61,7 +61,7 @@ float lastFloat(const Datagram &datagram)
     return value;
 }
 
-double percentile(std::vector<double> sorted, double p)
+double percentile(const std::vector<double> &sorted, double p)
 {
     return sorted[std::min(sorted.size() - 1, std::size_t(p / 100.0 * double(sorted.size())))];
 }
@@ -101,15 +101,20 @@ int main()
         }
     });
 
+    // Per report: when its first message (sensor 1) and its last (sensor 10) arrived.
+    const std::string firstAddress = "/zinto/" + ZintoOSC::getConnectorName(1, "Sound");
     const std::string lastAddress = "/zinto/" + ZintoOSC::getConnectorName(sensors, "Sound");
-    std::vector<std::pair<int, Clock::time_point>> arrivals;
-    while (arrivals.size() < std::size_t(reports)) {
+    std::vector<std::pair<int, Clock::time_point>> firstArrivals, lastArrivals;
+    while (lastArrivals.size() < std::size_t(reports)) {
         const auto datagram = receiver.receive(1000);
         if (!datagram)
             break;
         const auto now = Clock::now();
-        if (std::memcmp(datagram->data(), lastAddress.c_str(), lastAddress.size() + 1) == 0)
-            arrivals.emplace_back(int(lastFloat(*datagram)), now);
+        const auto *address = reinterpret_cast<const char *>(datagram->data());
+        if (firstAddress == address)
+            firstArrivals.emplace_back(int(lastFloat(*datagram)), now);
+        else if (lastAddress == address)
+            lastArrivals.emplace_back(int(lastFloat(*datagram)), now);
     }
     producer.join();
     reader.stop();
@@ -117,16 +122,19 @@ int main()
     ::close(board[0]);
     ::close(board[1]);
 
-    std::vector<double> latencies;
-    for (const auto &[index, at] : arrivals)
-        if (index >= 0 && index < reports)
-            latencies.push_back(std::chrono::duration<double, std::micro>(at - written[std::size_t(index)]).count());
-    if (latencies.empty())
-        return 1;
-    std::sort(latencies.begin(), latencies.end());
-    std::printf("latency, report written to the pipe -> its last OSC message received, %zu of %d reports at 1 kHz:\n",
-                latencies.size(), reports);
-    std::printf("  p50 %.1f us   p99 %.1f us   max %.1f us\n", percentile(latencies, 50), percentile(latencies, 99),
-                latencies.back());
+    std::printf("latency from a report written to the pipe to its OSC datagrams received, %d reports at 1 kHz,\n"
+                "ten one-channel sensors per report:\n",
+                reports);
+    for (const auto &[label, arrivals] : {std::pair{"first message", &firstArrivals}, {"last message ", &lastArrivals}}) {
+        std::vector<double> latencies;
+        for (const auto &[index, at] : *arrivals)
+            if (index >= 0 && index < reports)
+                latencies.push_back(std::chrono::duration<double, std::micro>(at - written[std::size_t(index)]).count());
+        if (latencies.empty())
+            return 1;
+        std::sort(latencies.begin(), latencies.end());
+        std::printf("  %s  p50 %7.1f us   p99 %7.1f us   max %7.1f us   (%zu received)\n", label,
+                    percentile(latencies, 50), percentile(latencies, 99), latencies.back(), latencies.size());
+    }
     return 0;
 }

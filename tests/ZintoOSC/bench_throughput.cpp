@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int reportsPerRun = 10000;
-constexpr int runs = 3;
+constexpr int reportsPerRun = 6000;
+constexpr int runs = 5;
 constexpr int sensors = 10;
 constexpr double usbReportsPerSecond = 1000.0;
 
@@ -166,12 +166,15 @@ int main()
     UdpReceiver receiver;
     if (!receiver.isBound())
         return 1;
-    std::vector<double> bridgeRates, bareRates;
+    // Runs alternate, and each bridge run is compared with the bare run next
+    // to it, so that load from other processes weighs on both alike.
+    std::vector<double> bridgeRates, bareRates, ratios;
     long sent = 0;
     Drain drain(receiver);
     for (int run = 0; run < runs; ++run) {
         bridgeRates.push_back(bridgeRun(receiver.port()));
         bareRates.push_back(bareRun(receiver.port()));
+        ratios.push_back(bridgeRates.back() / bareRates.back());
         sent += 2L * reportsPerRun * sensors;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -184,8 +187,8 @@ int main()
                 1e6 / bridge);
     std::printf("  bare sendto: %9.0f reports/s  %9.0f messages/s  %6.2f us/message\n", bare / sensors, bare,
                 1e6 / bare);
-    std::printf("  bridge/bare: %.0f %%   bridge/USB limit (%.0f reports/s): %.0fx\n", 100.0 * bridge / bare,
-                usbReportsPerSecond, bridge / sensors / usbReportsPerSecond);
+    std::printf("  bridge/bare (median of the runs' ratios): %.0f %%\n", 100.0 * median(ratios));
+    std::printf("  bridge/USB limit of %.0f reports/s: %.0fx\n", usbReportsPerSecond, bridge / sensors / usbReportsPerSecond);
     std::printf("  datagrams received by the listener: %ld of %ld\n", drain.count.load(), sent);
     return 0;
 }
