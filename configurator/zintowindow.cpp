@@ -79,7 +79,7 @@ void ZintoWindow::startZintoOsc()
     if (!QFile::exists(path))
         services->message(this, tr("Error. Could not find ZintoOSC executable. Copy ZintoOSC to the Resources "
                                    "directory of the application bundle."));
-    qDebug() << '"' + path + '"';
+    qDebug().noquote() << '"' + path + '"';
     // The program is handed over unquoted: QProcess passes it as one word,
     // blanks and all.
     oscProcess->setProgram(path);

@@ -68,7 +68,7 @@ void ZintoWindow::programClicked()
     }
 
     const QString command = uploadCommand(executable, portName);
-    qDebug() << command;
+    qDebug().noquote() << command;
 
     uploadProcess.reset(new QProcess);
     uploadProcess->setProcessChannelMode(QProcess::MergedChannels);
@@ -180,7 +180,7 @@ void ZintoWindow::actionPath()
     const QString chosen = services->getOpenFileName(this, tr("Set Arduino Path"), filter);
     if (!chosen.isEmpty())
         QSettings(organisation, application).setValue(pathKey, chosen);
-    qDebug() << arduinoPath();
+    qDebug().noquote() << arduinoPath();
 }
 
 QString ZintoWindow::arduinoPath()

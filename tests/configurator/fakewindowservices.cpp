@@ -1,0 +1,33 @@
+#include "fakewindowservices.h"
+
+#include <QWidget>
+
+void FakeWindowServices::message(QWidget *parent, const QString &text)
+{
+    messages.append(text);
+    shownOverVisibleWindow.append(parent && parent->isVisible());
+}
+
+int FakeWindowServices::execDialog(QDialog &dialog)
+{
+    auto &fileDialog = static_cast<QFileDialog &>(dialog);
+    dialogCaption = fileDialog.windowTitle();
+    dialogFileMode = fileDialog.fileMode();
+    dialogAcceptMode = fileDialog.acceptMode();
+    dialogOptions = fileDialog.options();
+    dialogDefaultSuffix = fileDialog.defaultSuffix();
+    dialogStartDirectory = fileDialog.directory().path();
+    if (dialogChoice.isEmpty())
+        return QDialog::Rejected;
+    // The dialog itself turns the typed name into the selected path,
+    // adding its default suffix as it would for a user.
+    fileDialog.setDirectory(dialogDirectory);
+    fileDialog.selectFile(dialogChoice);
+    return QDialog::Accepted;
+}
+
+QString FakeWindowServices::getOpenFileName(QWidget *, const QString &caption, const QString &)
+{
+    openFileCaption = caption;
+    return openFileChoice;
+}

@@ -1,0 +1,499 @@
+#include "codegen.h"
+#include "fakewindowservices.h"
+#include "zintowindow.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QList<WindowServices::SerialPort>)
+
+namespace {
+
+const QString noBoard =
+    "No Arduino Leonardo detected. Please plug it into the USB connector and hit \"Program\" again.";
+const QString noIde = "Plesase set path of the Arduino IDE with \"Settings - Arduino Path ...\". ZINTOprog needs a "
+                      "current version of the Arduino IDE. You can download the Arduino IDE from "
+                      "https://www.arduino.cc/en/software ";
+const QString stillRunning = "An upload is still running. Please wait until it has finished.";
+// Every character that bash still reads inside double quotes, and a blank.
+const QString oddName = "odd $HOME `true` \"q\" \\ name";
+
+WindowServices::SerialPort leonardo(const QString &name)
+{
+    return {0x2341, 0x8036, name};
+}
+
+} // namespace
+
+class TestZintoWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void connectorBoxes_data();
+    void connectorBoxes();
+    void menus();
+    void widthFixedHeightGoesToLog();
+    void uniqueI2cModules_data();
+    void uniqueI2cModules();
+    void setupCodegenCopiesAllSixteen();
+
+    void duplicateI2cRefused();
+    void boardSearch_data();
+    void boardSearch();
+    void commandReachesIde_data();
+    void commandReachesIde();
+    void uploadEndings_data();
+    void uploadEndings();
+    void secondPressRefusedWhileUploading();
+    void missingIde_data();
+    void missingIde();
+    void pathDialog();
+    void invalidTemporaryDir();
+
+private:
+    QComboBox *box(const char *name) { return window->findChild<QComboBox *>(name); }
+    QTextBrowser *log() { return window->findChild<QTextBrowser *>("textBrowser"); }
+    QProgressBar *progressBar() { return window->findChild<QProgressBar *>("progressBar"); }
+    void program() { window->findChild<QPushButton *>("pushButtonProgram")->click(); }
+    void setStoredPath(const QString &path);
+    QString installIde(const QString &folder, const QString &name);
+    QList<QStringList> ideRuns();
+    void waitForUploadEnd();
+
+    QTemporaryDir scratch;
+    QString recordPath;
+    QByteArray originalPath;
+    FakeWindowServices *fake = nullptr;
+    ZintoWindow *window = nullptr;
+};
+
+void TestZintoWindow::initTestCase()
+{
+    QVERIFY(scratch.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
+    // The sketch folder lies under a path that bash would mangle unquoted.
+    const QString temporary = scratch.filePath("tmp " + oddName);
+    QVERIFY(QDir().mkpath(temporary));
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    recordPath = scratch.filePath("ide-runs");
+    qputenv("ZINTO_STUB_IDE_RECORD", QFile::encodeName(recordPath));
+    originalPath = qgetenv("PATH");
+}
+
+void TestZintoWindow::init()
+{
+    QSettings("org.zinto", "ZINTOprog").clear();
+    QFile::remove(recordPath);
+    qunsetenv("ZINTO_STUB_IDE_EXIT");
+    qunsetenv("ZINTO_STUB_IDE_HOLD");
+    fake = new FakeWindowServices;
+    window = new ZintoWindow(nullptr, fake);
+    // The test binary has no bridge beside it; that message is the bridge test's.
+    fake->messages.clear();
+}
+
+void TestZintoWindow::cleanup()
+{
+    // Closed first, as in the program, so that the bridge is gone before its process object.
+    window->close();
+    delete window;
+    delete fake;
+    qputenv("PATH", originalPath);
+}
+
+void TestZintoWindow::setStoredPath(const QString &path)
+{
+    fake->openFileChoice = path;
+    window->findChild<QAction *>("actionPath")->trigger();
+}
+
+QString TestZintoWindow::installIde(const QString &folder, const QString &name)
+{
+    const QString directory = scratch.filePath(folder);
+    QDir().mkpath(directory);
+    const QString path = directory + '/' + name;
+    QFile::remove(path);
+    if (!QFile::copy(ZINTO_STUB_IDE, path))
+        return QString();
+    return path;
+}
+
+// One entry per start of the stub IDE: the path it was started by, then its arguments.
+QList<QStringList> TestZintoWindow::ideRuns()
+{
+    QFile record(recordPath);
+    QList<QStringList> runs;
+    if (!record.open(QIODevice::ReadOnly))
+        return runs;
+    for (const QByteArray &line : record.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QStringList run;
+        for (const QByteArray &word : line.left(line.size() - 1).split('\0'))
+            run.append(QFile::decodeName(word));
+        runs.append(run);
+    }
+    return runs;
+}
+
+void TestZintoWindow::waitForUploadEnd()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(progressBar()->maximum(), 100, 20000);
+}
+
+void TestZintoWindow::connectorBoxes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("entries");
+    for (const char *name : {"comboBoxA0", "comboBoxA1", "comboBoxA2", "comboBoxA3"})
+        QTest::newRow(name) << name << 22;
+    for (const char *name : {"comboBoxD2", "comboBoxD3", "comboBoxD4", "comboBoxD5", "comboBoxD6", "comboBoxD7",
+                             "comboBoxD8"})
+        QTest::newRow(name) << name << 15;
+    for (const char *name : {"comboBoxI2C1", "comboBoxI2C2", "comboBoxI2C3", "comboBoxI2C4"})
+        QTest::newRow(name) << name << 3;
+    QTest::newRow("comboBoxUART") << "comboBoxUART" << 2;
+}
+
+void TestZintoWindow::connectorBoxes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, entries);
+    QComboBox *comboBox = box(name.toLatin1());
+    QVERIFY(comboBox);
+    QCOMPARE(comboBox->count(), entries);
+    QCOMPARE(comboBox->currentIndex(), 0);
+    QCOMPARE(comboBox->currentText(), QString("No Device"));
+    QCOMPARE(comboBox->itemText(1).isEmpty(), false);
+    QCOMPARE(comboBox->minimumWidth(), 300);
+}
+
+void TestZintoWindow::menus()
+{
+    auto texts = [this](const char *menu) {
+        QStringList result;
+        for (QAction *action : window->findChild<QMenu *>(menu)->actions())
+            result.append(action->isSeparator() ? "-" : action->text());
+        return result;
+    };
+    QCOMPARE(texts("menuExport"), QStringList({"Copy Max Patch to Clipboard", "Copy Supercollider Code to Clipboard",
+                                               "-", "Create Pd-extended patch...", "Create Pd patch (vanilla)...",
+                                               "Save Arduino Sketch..."}));
+    QCOMPARE(texts("menuSettings"), QStringList({"Set Arduino Path..."}));
+    QCOMPARE(texts("menuHelp"), QStringList({"Documentation", "About ZINTOprog"}));
+    QCOMPARE(window->windowTitle(), QString("ZINTOprog"));
+    QVERIFY(window->statusBar()->isHidden());
+}
+
+void TestZintoWindow::widthFixedHeightGoesToLog()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->width(), 725);
+    const int logHeight = log()->height();
+    const int buttonY = window->findChild<QPushButton *>("pushButtonProgram")->y();
+    const int boxY = box("comboBoxA3")->y();
+
+    window->resize(900, window->height() + 200);
+    QTRY_COMPARE(log()->height(), logHeight + 200);
+    QCOMPARE(window->width(), 725);
+    QCOMPARE(window->findChild<QPushButton *>("pushButtonProgram")->y(), buttonY);
+    QCOMPARE(box("comboBoxA3")->y(), boxY);
+}
+
+void TestZintoWindow::uniqueI2cModules_data()
+{
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<bool>("unique");
+    const QString none = "No Device";
+    const QString acc = "3-Axis Digital Accelerometer (1.5g)";
+    const QString imu = "IMU 9DOF";
+    QTest::newRow("all empty") << QStringList{none, none, none, none} << true;
+    QTest::newRow("two different") << QStringList{acc, imu, none, none} << true;
+    QTest::newRow("I2C1 and I2C3 alike") << QStringList{acc, none, acc, none} << false;
+    QTest::newRow("I2C2 and I2C4 alike after another") << QStringList{imu, acc, none, acc} << false;
+    QTest::newRow("I2C3 and I2C4 alike") << QStringList{none, none, imu, imu} << false;
+    QTest::newRow("I2C1 and I2C4 alike") << QStringList{imu, none, none, imu} << false;
+}
+
+void TestZintoWindow::uniqueI2cModules()
+{
+    QFETCH(QStringList, selection);
+    QFETCH(bool, unique);
+    const char *names[] = {"comboBoxI2C1", "comboBoxI2C2", "comboBoxI2C3", "comboBoxI2C4"};
+    for (int i = 0; i < 4; ++i) {
+        box(names[i])->setCurrentText(selection[i]);
+        QCOMPARE(box(names[i])->currentText(), selection[i]);
+    }
+    QCOMPARE(window->uniqueI2cModules(), unique);
+}
+
+void TestZintoWindow::setupCodegenCopiesAllSixteen()
+{
+    const char *order[] = {"comboBoxA0", "comboBoxA1", "comboBoxA2",   "comboBoxA3",   "comboBoxD2",   "comboBoxD3",
+                           "comboBoxD4", "comboBoxD5", "comboBoxD6",   "comboBoxD7",   "comboBoxD8",   "comboBoxI2C1",
+                           "comboBoxI2C2", "comboBoxI2C3", "comboBoxI2C4", "comboBoxUART"};
+    window->codegen->assignments[5] = "stale";
+    window->setupCodegen();
+    for (int k = 0; k < Codegen::connectorCount; ++k)
+        QCOMPARE(window->codegen->assignments[k], QString("No Device"));
+
+    // Every box its own entry, the same module twice on the analog row.
+    for (int k = 0; k < Codegen::connectorCount; ++k)
+        box(order[k])->setCurrentIndex(1 + k % (box(order[k])->count() - 1));
+    box("comboBoxA1")->setCurrentIndex(box("comboBoxA0")->currentIndex());
+    window->setupCodegen();
+    for (int k = 0; k < Codegen::connectorCount; ++k)
+        QCOMPARE(window->codegen->assignments[k], box(order[k])->currentText());
+}
+
+void TestZintoWindow::duplicateI2cRefused()
+{
+    fake->ports = {leonardo("ttyACM0")};
+    box("comboBoxI2C2")->setCurrentIndex(1);
+    box("comboBoxI2C4")->setCurrentIndex(1);
+    program();
+    QCOMPARE(fake->messages, QStringList{"Duplicate I2C modules. Please only attach one sensor module of a kind to "
+                                         "the I2C slots."});
+    QVERIFY(log()->toPlainText().isEmpty());
+    QVERIFY(!window->uploadProcess);
+    QVERIFY(!QFile::exists(window->codegen->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
+}
+
+void TestZintoWindow::boardSearch_data()
+{
+    QTest::addColumn<QList<WindowServices::SerialPort>>("ports");
+    QTest::addColumn<QString>("expected");
+    using Ports = QList<WindowServices::SerialPort>;
+    QTest::newRow("no ports") << Ports{} << "";
+    QTest::newRow("2341:8036") << Ports{{0x2341, 0x8036, "ttyACM0"}} << "ttyACM0";
+    QTest::newRow("2341:0036") << Ports{{0x2341, 0x0036, "ttyACM1"}} << "ttyACM1";
+    QTest::newRow("2A03:8036") << Ports{{0x2A03, 0x8036, "ttyACM2"}} << "ttyACM2";
+    QTest::newRow("2A03:0036") << Ports{{0x2A03, 0x0036, "ttyACM3"}} << "ttyACM3";
+    QTest::newRow("Uno 2341:0043") << Ports{{0x2341, 0x0043, "ttyACM0"}} << "";
+    QTest::newRow("other vendor 1B4F:8036") << Ports{{0x1B4F, 0x8036, "ttyACM0"}} << "";
+    QTest::newRow("no USB ids") << Ports{{0, 0, "ttyS0"}} << "";
+    QTest::newRow("last of two boards wins")
+        << Ports{{0x2341, 0x8036, "ttyACM0"}, {0x2341, 0x0043, "ttyACM1"}, {0x2A03, 0x0036, "ttyACM2"},
+                 {0, 0, "ttyS0"}}
+        << "ttyACM2";
+}
+
+void TestZintoWindow::boardSearch()
+{
+    QFETCH(QList<WindowServices::SerialPort>, ports);
+    QFETCH(QString, expected);
+    setStoredPath(installIde("ide", "arduino"));
+    fake->ports = ports;
+    log()->setText("earlier log");
+    program();
+    // The sketch is written before the board is looked for.
+    QVERIFY(QFile::exists(window->codegen->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
+    if (expected.isEmpty()) {
+        QCOMPARE(log()->toPlainText(), noBoard);
+        QCOMPARE(fake->messages, QStringList{noBoard});
+        QVERIFY(!window->uploadProcess);
+        return;
+    }
+    QVERIFY(fake->messages.isEmpty());
+    waitForUploadEnd();
+    const QList<QStringList> runs = ideRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].mid(4, 2), QStringList({"--port", "/dev/" + expected}));
+}
+
+void TestZintoWindow::commandReachesIde_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored"); // "executable", "folder" or "nothing" (PATH)
+    QTest::addColumn<QString>("portName");
+    QTest::newRow("executable under an odd path") << "ide " + oddName << "arduino" << "executable" << "ttyACM0";
+    QTest::newRow("folder holding arduino") << "ide " + oddName << "arduino" << "folder" << "ttyACM0";
+    QTest::newRow("renamed executable") << "ide" << "arduino-1.8.19" << "executable" << "ttyACM0";
+    QTest::newRow("arduino from the PATH") << "path" << "arduino" << "nothing" << "ttyACM0";
+    QTest::newRow("arduino-cli") << "cli " + oddName << "arduino-cli" << "executable" << "ttyACM0";
+    QTest::newRow("port name stays one word") << "ide" << "arduino" << "executable" << "tty$(touch injected) `x`";
+}
+
+void TestZintoWindow::commandReachesIde()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    QFETCH(QString, portName);
+    const QString ide = installIde(folder, name);
+    QVERIFY(!ide.isEmpty());
+    if (stored == "executable")
+        setStoredPath(ide);
+    else if (stored == "folder")
+        setStoredPath(QFileInfo(ide).path());
+    else
+        qputenv("PATH", QFile::encodeName(QFileInfo(ide).path()) + ':' + originalPath);
+    fake->ports = {leonardo(portName)};
+
+    program();
+    QCOMPARE(window->uploadProcess->program(), QString("/bin/bash"));
+    QCOMPARE(window->uploadProcess->arguments().size(), 2);
+    QCOMPARE(window->uploadProcess->arguments()[0], QString("-c"));
+    waitForUploadEnd();
+    QVERIFY(fake->messages.isEmpty());
+
+    const QString sketchFolder = window->codegen->getTemporaryDir()->filePath("zinto-sketch");
+    const QStringList expected =
+        name == "arduino-cli"
+            ? QStringList{ide, "compile", "--fqbn", "arduino:avr:leonardo", "--upload", "--port", "/dev/" + portName,
+                          "--verbose", sketchFolder}
+            : QStringList{ide,           "--board",           "arduino:avr:leonardo",
+                          "--upload",    "--port",            "/dev/" + portName,
+                          "--verbose-build", "--verbose-upload", sketchFolder + "/zinto-sketch.ino"};
+    QCOMPARE(ideRuns(), QList<QStringList>{expected});
+    QVERIFY(QFile::exists(expected.last()));
+    QVERIFY(!QFile::exists("injected"));
+}
+
+void TestZintoWindow::uploadEndings_data()
+{
+    QTest::addColumn<QString>("exit");
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("success") << "0" << "done!";
+    QTest::newRow("failure") << "3" << "Upload failed: the Arduino IDE exited with code 3.";
+    QTest::newRow("crash") << "crash" << "Upload failed: the Arduino IDE crashed.";
+}
+
+void TestZintoWindow::uploadEndings()
+{
+    QFETCH(QString, exit);
+    QFETCH(QString, lastLine);
+    qputenv("ZINTO_STUB_IDE_EXIT", exit.toLatin1());
+    setStoredPath(installIde("ide", "arduino"));
+    fake->ports = {leonardo("ttyACM0")};
+    log()->setText("earlier log");
+
+    program();
+    QCOMPARE(log()->toPlainText(), QString("executing..."));
+    QCOMPARE(progressBar()->maximum(), 0); // busy
+    waitForUploadEnd();
+    QCOMPARE(progressBar()->minimum(), 0);
+    QCOMPARE(progressBar()->value(), 0);
+
+    const QStringList lines = log()->toPlainText().split('\n');
+    QCOMPARE(lines.first(), QString("executing..."));
+    QCOMPARE(lines.last(), lastLine);
+    if (exit != "crash") // a killed IDE may not have written anything
+        QVERIFY(lines.contains("compiling"));
+    QVERIFY(!log()->toPlainText().contains("hidden"));
+    QVERIFY(fake->messages.isEmpty());
+}
+
+void TestZintoWindow::secondPressRefusedWhileUploading()
+{
+    const QString hold = scratch.filePath("hold");
+    QFile(hold).open(QIODevice::WriteOnly);
+    qputenv("ZINTO_STUB_IDE_HOLD", QFile::encodeName(hold));
+    setStoredPath(installIde("ide", "arduino"));
+    fake->ports = {leonardo("ttyACM0")};
+
+    program();
+    QTRY_COMPARE_WITH_TIMEOUT(ideRuns().size(), 1, 20000);
+    program();
+    QCOMPARE(log()->toPlainText().split('\n').last(), stillRunning);
+    QVERIFY(fake->messages.isEmpty());
+
+    QFile::remove(hold);
+    waitForUploadEnd();
+    QCOMPARE(log()->toPlainText().split('\n').last(), QString("done!"));
+    program(); // once ended, a new upload runs
+    QCOMPARE(log()->toPlainText(), QString("executing..."));
+    waitForUploadEnd();
+    QCOMPARE(ideRuns().size(), 2);
+}
+
+void TestZintoWindow::missingIde_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("stored path does not exist") << "no such ide";
+    QTest::newRow("folder without arduino") << "empty";
+    QTest::newRow("not executable") << "plain/arduino";
+    QTest::newRow("nothing stored, none on PATH") << "";
+}
+
+void TestZintoWindow::missingIde()
+{
+    QFETCH(QString, stored);
+    QDir().mkpath(scratch.filePath("empty"));
+    QDir().mkpath(scratch.filePath("plain"));
+    QFile(scratch.filePath("plain/arduino")).open(QIODevice::WriteOnly);
+    if (stored.isEmpty())
+        qputenv("PATH", QFile::encodeName(scratch.filePath("empty")));
+    else
+        setStoredPath(scratch.filePath(stored));
+    fake->ports = {leonardo("ttyACM0")};
+    log()->setText("earlier log");
+
+    program();
+    QCOMPARE(fake->messages, QStringList{noIde});
+    QVERIFY(!window->uploadProcess);
+    QCOMPARE(log()->toPlainText(), QString("earlier log"));
+}
+
+void TestZintoWindow::pathDialog()
+{
+    QCOMPARE(window->arduinoPath(), QString());
+    setStoredPath("/opt/arduino $1/arduino");
+    QCOMPARE(fake->openFileCaption, QString("Set Arduino Path"));
+    QCOMPARE(window->arduinoPath(), QString("/opt/arduino $1/arduino"));
+    setStoredPath(QString()); // cancelled
+    QCOMPARE(window->arduinoPath(), QString("/opt/arduino $1/arduino"));
+    // The choice outlives the window.
+    window->close();
+    delete window;
+    window = new ZintoWindow(nullptr, fake);
+    QCOMPARE(window->arduinoPath(), QString("/opt/arduino $1/arduino"));
+}
+
+void TestZintoWindow::invalidTemporaryDir()
+{
+    // Nobody, not even root, makes directories in /proc. (A TMPDIR that does
+    // not exist would not do: Qt then falls back to the root directory.)
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/proc");
+    FakeWindowServices services;
+    ZintoWindow broken(nullptr, &services);
+    qputenv("TMPDIR", temporary);
+    QCOMPARE(services.messages.size(), 2); // this and the missing bridge
+    QVERIFY(services.messages[0].startsWith("Error. Could not create a temporary folder for the Arduino sketch"));
+    services.messages.clear();
+
+    services.ports = {leonardo("ttyACM0")};
+    broken.findChild<QPushButton *>("pushButtonProgram")->click();
+    QCOMPARE(services.messages.size(), 1);
+    QVERIFY(services.messages[0].startsWith("Error. Could not write the Arduino sketch"));
+    QVERIFY(!broken.uploadProcess);
+
+    const QString target = scratch.filePath("sketch target");
+    QDir().mkpath(target);
+    services.dialogDirectory = target;
+    services.dialogChoice = target;
+    broken.findChild<QAction *>("actionArduino")->trigger();
+    QCOMPARE(services.messages.size(), 2);
+    QVERIFY(services.messages[1].startsWith("Error. Could not write the Arduino sketch"));
+    QVERIFY(QDir(target).isEmpty());
+    broken.close();
+}
+
+QTEST_MAIN(TestZintoWindow)
+#include "tst_window.moc"

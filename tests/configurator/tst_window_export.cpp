@@ -1,0 +1,262 @@
+#include "codegen.h"
+#include "fakewindowservices.h"
+#include "zintowindow.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QSplashScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A selection made in the window, and the generator slot each box feeds.
+struct Choice
+{
+    int slot;
+    const char *box;
+    const char *module;
+};
+const Choice selection[] = {
+    {0, "comboBoxA0", "Sound Sensor"},
+    {1, "comboBoxA1", "Sound Sensor"},
+    {6, "comboBoxD4", "Ultrasonic Ranger"},
+    {11, "comboBoxI2C1", "IMU 9DOF"},
+    {15, "comboBoxUART", "GPS"},
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The Export and Help menus: what the window hands its generator and where
+// the output goes. The generated texts themselves are the generator tests' concern.
+class TestWindowExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void clipboardExports();
+    void pdExports_data();
+    void pdExports();
+    void sketchExport();
+    void cancelledDialogs_data();
+    void cancelledDialogs();
+    void failures_data();
+    void failures();
+    void documentation();
+    void about();
+
+private:
+    void select();
+    void trigger(const QString &action) { window->findChild<QAction *>(action)->trigger(); }
+
+    std::unique_ptr<QTemporaryDir> scratch;
+    FakeWindowServices *fake = nullptr;
+    ZintoWindow *window = nullptr;
+    // A generator of its own holding the same selection as the window's.
+    Codegen *reference = nullptr;
+};
+
+void TestWindowExport::init()
+{
+    scratch.reset(new QTemporaryDir);
+    QVERIFY(scratch->isValid());
+    fake = new FakeWindowServices;
+    window = new ZintoWindow(nullptr, fake);
+    fake->messages.clear(); // the missing bridge
+    reference = new Codegen;
+    for (QString &assignment : reference->assignments)
+        assignment = "No Device";
+}
+
+void TestWindowExport::cleanup()
+{
+    delete reference;
+    window->close();
+    delete window;
+    delete fake;
+    scratch.reset();
+}
+
+void TestWindowExport::select()
+{
+    for (const Choice &choice : selection) {
+        window->findChild<QComboBox *>(choice.box)->setCurrentText(choice.module);
+        reference->assignments[choice.slot] = choice.module;
+    }
+}
+
+void TestWindowExport::clipboardExports()
+{
+    select();
+    const QString max = reference->makePatcher(9876);
+    const QString supercollider = reference->makeSupercollider(9876);
+    QVERIFY(!max.isEmpty() && !supercollider.isEmpty() && max != supercollider);
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText("earlier content");
+    trigger("actionClipboard");
+    QCOMPARE(clipboard->text(), max);
+    trigger("actionSupercollider");
+    QCOMPARE(clipboard->text(), supercollider);
+    trigger("actionClipboard");
+    QCOMPARE(clipboard->text(), max);
+    QVERIFY(fake->messages.isEmpty());
+}
+
+void TestWindowExport::pdExports_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("extended, suffix added") << "actionSavePd" << "patch" << "patch.pd" << true;
+    QTest::newRow("extended, nothing selected") << "actionSavePd" << "empty.pd" << "empty.pd" << false;
+    QTest::newRow("vanilla, suffix added") << "actionSavePdVanilla" << "patch" << "patch.pd" << true;
+    QTest::newRow("vanilla, own suffix kept") << "actionSavePdVanilla" << "live.pd" << "live.pd" << true;
+}
+
+void TestWindowExport::pdExports()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, selected);
+    if (selected)
+        select();
+    // An earlier, longer file of that name is replaced as a whole.
+    QFile earlier(scratch->filePath(written));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write(QByteArray(100000, 'x'));
+    earlier.close();
+    QFile expected(scratch->filePath("expected"));
+    QVERIFY(expected.open(QIODevice::WriteOnly));
+    if (action == "actionSavePd")
+        reference->makePdFile(9876, &expected);
+    else
+        reference->makePdVanillaFile(9876, &expected);
+    expected.close();
+
+    fake->dialogDirectory = scratch->path();
+    fake->dialogChoice = typed;
+    trigger(action);
+
+    QCOMPARE(fake->dialogCaption, QString("Save PureData patch"));
+    QCOMPARE(fake->dialogStartDirectory, QDir::homePath());
+    QCOMPARE(fake->dialogFileMode, QFileDialog::AnyFile);
+    QCOMPARE(fake->dialogAcceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(fake->dialogOptions, QFileDialog::Options(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(fake->dialogDefaultSuffix, QString("pd"));
+    QVERIFY(fake->messages.isEmpty());
+    const QByteArray patch = readAll(scratch->filePath(written));
+    QVERIFY(!patch.isEmpty());
+    QCOMPARE(patch, readAll(expected.fileName()));
+    QVERIFY(!QFile::exists(scratch->filePath("patch")));
+}
+
+void TestWindowExport::sketchExport()
+{
+    select();
+    QVERIFY(reference->generateCode());
+    const QString target = scratch->filePath("my sketches");
+    QVERIFY(QDir().mkpath(target));
+    fake->dialogDirectory = scratch->path();
+    fake->dialogChoice = target;
+    trigger("actionArduino");
+
+    QCOMPARE(fake->dialogCaption, QString("Save Arduino Code"));
+    QCOMPARE(fake->dialogStartDirectory, QDir::homePath());
+    QCOMPARE(fake->dialogFileMode, QFileDialog::Directory);
+    QCOMPARE(fake->dialogOptions, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    QVERIFY(fake->messages.isEmpty());
+    const QDir copy(target + "/zinto-sketch");
+    QCOMPARE(copy.entryList(QDir::Files).size(), 10);
+    QCOMPARE(readAll(copy.filePath("zinto-sketch.ino")),
+             readAll(reference->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
+}
+
+void TestWindowExport::cancelledDialogs_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Pd-extended") << "actionSavePd";
+    QTest::newRow("Pd vanilla") << "actionSavePdVanilla";
+    QTest::newRow("sketch") << "actionArduino";
+}
+
+void TestWindowExport::cancelledDialogs()
+{
+    QFETCH(QString, action);
+    select();
+    fake->dialogDirectory = scratch->path();
+    trigger(action);
+    QVERIFY(!fake->dialogCaption.isEmpty()); // the dialog was asked
+    QVERIFY(QDir(scratch->path()).isEmpty());
+    QVERIFY(fake->messages.isEmpty());
+}
+
+void TestWindowExport::failures_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("message");
+    // A directory where the file should go, a file where the folder should go.
+    QTest::newRow("Pd-extended") << "actionSavePd" << "taken.pd" << "Error. Could not write the Pd patch to ";
+    QTest::newRow("Pd vanilla") << "actionSavePdVanilla" << "taken.pd" << "Error. Could not write the Pd patch to ";
+    QTest::newRow("sketch") << "actionArduino" << "target" << "Error. Could not save the Arduino sketch into ";
+}
+
+void TestWindowExport::failures()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, choice);
+    QFETCH(QString, message);
+    QVERIFY(QDir().mkpath(scratch->filePath("taken.pd")));
+    QVERIFY(QDir().mkpath(scratch->filePath("target")));
+    QFile(scratch->filePath("target/zinto-sketch")).open(QIODevice::WriteOnly);
+    fake->dialogDirectory = scratch->path();
+    fake->dialogChoice = choice;
+    trigger(action);
+    QCOMPARE(fake->messages.size(), 1);
+    QVERIFY2(fake->messages[0].startsWith(message + scratch->filePath(choice)), qPrintable(fake->messages[0]));
+}
+
+void TestWindowExport::documentation()
+{
+    trigger("actionDocumentation");
+    const QString guide = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../Resources/guide/index.html");
+    QCOMPARE(fake->openedUrls, QList<QUrl>{QUrl::fromLocalFile(guide)});
+    QVERIFY(fake->messages.isEmpty());
+}
+
+void TestWindowExport::about()
+{
+    trigger("actionAbout");
+    trigger("actionAbout");
+    QList<QSplashScreen *> splashes;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *splash = qobject_cast<QSplashScreen *>(widget))
+            splashes.append(splash);
+    QCOMPARE(splashes.size(), 2);
+    for (QSplashScreen *splash : splashes) {
+        QVERIFY(splash->isVisible());
+        QCOMPARE(splash->pixmap().size(), QSize(596, 417));
+    }
+    QTest::mouseClick(splashes[0], Qt::LeftButton);
+    QVERIFY(splashes[0]->isHidden());
+    QVERIFY(splashes[1]->isVisible());
+    qDeleteAll(splashes);
+}
+
+QTEST_MAIN(TestWindowExport)
+#include "tst_window_export.moc"
