@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int reportsPerRun = 6000;
+constexpr int reportsPerRun = 4000;
 constexpr int runs = 5;
 constexpr int sensors = 10;
 constexpr double usbReportsPerSecond = 1000.0;

@@ -1,7 +1,6 @@
 #include "scripteddevice.h"
 
 #include <algorithm>
-#include <cstring>
 
 ScriptedDevice::ScriptedDevice(std::vector<Step> script)
     : script(std::move(script))
@@ -38,7 +37,7 @@ int ScriptedDevice::read(unsigned char *buffer, std::size_t length, int timeoutM
     if (!step)
         return 0;
     log.push_back("read " + std::to_string(step->result));
-    std::memcpy(buffer, step->report.data(), std::min(length, step->report.size()));
+    std::copy_n(step->report.begin(), std::min(length, step->report.size()), buffer);
     return step->result;
 }
 

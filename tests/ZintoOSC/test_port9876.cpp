@@ -35,7 +35,7 @@ int collect(const char *path, const char *types, lo_arg **argv, int argc, lo_mes
     auto *received = static_cast<std::vector<Received> *>(data);
     Received r{path, types, {}};
     for (int i = 0; i < argc; ++i)
-        r.floats.push_back(types[i] == LO_FLOAT ? argv[i]->f : -1.0f);
+        r.floats.push_back(types[i] == LO_FLOAT ? floatArgument(argv[i]) : -1.0f);
     received->push_back(r);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <lo/lo.h>
 
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -22,6 +24,13 @@ void PrintTo(const OscMessage &message, std::ostream *os)
         *os << " (and other arguments)";
 }
 
+float floatArgument(const void *argument)
+{
+    float value;
+    std::memcpy(&value, argument, sizeof value);
+    return value;
+}
+
 std::optional<OscMessage> parseOsc(Datagram datagram)
 {
     int result = 0;
@@ -35,7 +44,7 @@ std::optional<OscMessage> parseOsc(Datagram datagram)
     lo_arg **argv = lo_message_get_argv(message);
     for (std::size_t i = 0; i < types.size(); ++i) {
         if (types[i] == LO_FLOAT)
-            parsed.floats.push_back(argv[i]->f);
+            parsed.floats.push_back(floatArgument(argv[i]));
         else
             parsed.otherArguments = true;
     }

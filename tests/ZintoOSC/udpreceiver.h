@@ -20,6 +20,10 @@ struct OscMessage
 
 void PrintTo(const OscMessage &message, std::ostream *os);
 
+// A float argument as liblo hands it over: liblo's arguments are only
+// four-byte aligned, so they are copied rather than read through lo_arg.
+float floatArgument(const void *argument);
+
 // Parses one datagram with liblo; nullopt when liblo refuses it.
 std::optional<OscMessage> parseOsc(Datagram datagram);
 
