@@ -5,7 +5,7 @@
 #include "hiddevice.h"
 
 ZintoOSC::ZintoOSC(int port)
-    : port(port), sender(port)
+    : sender(port)
 {
 }
 

@@ -16,6 +16,7 @@ class HIDCommunication;
 class ZintoOSC
 {
 public:
+    // Messages go to 127.0.0.1 on this UDP port.
     explicit ZintoOSC(int port = 9876);
     ~ZintoOSC();
     ZintoOSC(const ZintoOSC &) = delete;
@@ -36,7 +37,6 @@ public:
     static std::string getConnectorName(int sensor, const std::string &name);
 
 private:
-    int port;
     std::unique_ptr<HIDCommunication> reader;
     std::array<std::vector<float>, 16> sensorValues;
     std::array<std::string, 16> sensorNames;
