@@ -9,6 +9,7 @@
 #include "Zinto.h"
 #include "arduino_host.h"
 #include "report_decoding.h"
+#include "table_cases.h"
 
 // Two connectors share analog-generic.h; gps.h and imu-9dof.h both define
 // `buffer`. All of it must compile side by side.
@@ -107,12 +108,6 @@ protected:
         return records;
     }
 };
-
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case> &info)
-{
-    return info.param.name;
-}
 
 // --- analog-generic.h, digital-generic.h, dummy.h
 

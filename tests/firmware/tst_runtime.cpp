@@ -8,6 +8,7 @@
 #include "Zinto.h"
 #include "arduino_host.h"
 #include "report_decoding.h"
+#include "table_cases.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"one", 1, 0, 1.0f, {0x01, 0x00, 0x00, 0x00, 0x80, 0x3F}},
                       ValueCase{"negative", 16, 8, -2.5f, {0x10, 0x08, 0x00, 0x00, 0x20, 0xC0}},
                       ValueCase{"unchecked_ids", 255, 255, 0.0f, {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}}),
-    [](const ::testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+    caseName<ValueCase>);
 
 TEST_F(Runtime, EveryTenthWriteSendsOneValueReportInCallOrder)
 {
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InfoCase{"imu", 13, "IMU", "fffffffff"},
                       InfoCase{"one_letter_name", 16, "A", "fff"},
                       InfoCase{"longest", 0, std::string(20, 'N'), std::string(20, 'b')}),
-    [](const ::testing::TestParamInfo<InfoCase> &info) { return std::string(info.param.name); });
+    caseName<InfoCase>);
 
 TEST_F(Runtime, SoundExampleBeginsAsDocumented)
 {
@@ -186,9 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Runtime, InfoBurst,
                                            BurstCase{"none_at_exactly_500ms", 500, false},
                                            BurstCase{"burst_at_501ms", 501, true},
                                            BurstCase{"burst_after_a_minute", 60000, true}),
-                         [](const ::testing::TestParamInfo<BurstCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         caseName<BurstCase>);
 
 TEST_F(Runtime, BurstWaitsForTheNextFullBatch)
 {
@@ -259,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfigCase{"null_types", 3, "Null", nullptr, -1, false},
                       ConfigCase{"empty_types_never_announced", 3, "Silent", "", 0, false},
                       ConfigCase{"empty_name_never_announced", 3, "", "f", 0, false}),
-    [](const ::testing::TestParamInfo<ConfigCase> &info) { return std::string(info.param.name); });
+    caseName<ConfigCase>);
 
 TEST_F(Runtime, BurstAnnouncesSensorsInAscendingOrder)
 {
