@@ -8,6 +8,7 @@
 
 #include "Zinto.h"
 #include "arduino_host.h"
+#include "fresh_board.h"
 #include "report_decoding.h"
 #include "table_cases.h"
 
@@ -81,14 +82,8 @@ namespace {
 
 using Records = std::vector<ValueRecord>;
 
-class Driver : public ::testing::Test {
+class Driver : public FreshBoard {
 protected:
-    void SetUp() override
-    {
-        arduino_host::reset();
-        Zinto = Zinto_();
-    }
-
     // What the drivers wrote since the last call: a full batch of filler
     // records pushes any partial one out.
     static Records written()

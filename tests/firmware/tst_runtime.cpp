@@ -7,6 +7,7 @@
 
 #include "Zinto.h"
 #include "arduino_host.h"
+#include "fresh_board.h"
 #include "report_decoding.h"
 #include "table_cases.h"
 
@@ -14,14 +15,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class Runtime : public ::testing::Test {
+class Runtime : public FreshBoard {
 protected:
-    void SetUp() override
-    {
-        arduino_host::reset();
-        Zinto = Zinto_();
-    }
-
     // Ten records whose bytes all differ, so that leftovers can be told apart.
     static void writeBatch()
     {
