@@ -1,21 +1,22 @@
 # Helpers for firmware sketches, usable from any directory of the tree:
 #   include(${PROJECT_SOURCE_DIR}/tests/firmware/ZintoFirmware.cmake)
+# It also sets ZINTO_TEMPLATES_DIR, the folder of the shipped templates.
 #
 # zinto_host_sketch(<target> <sketch> [TEMPLATES <dir>])
 #   A static library with the sketch's setup() and loop(), compiled for the
 #   host against arduino_host (see arduino_host/arduino_host.h). <sketch> is
-#   a .ino file or a sketch folder holding <folder name>.ino. Zinto.cpp and
-#   the driver templates come from the sketch's folder, or from TEMPLATES.
-#   Link the library into a test that calls arduino_host::reset(), setup()
-#   and arduino_host::runFor(ms, loop); declare `void setup(); void loop();`
-#   there. The sketch may be written at build time by an add_custom_command()
-#   in the calling directory whose OUTPUT names the .ino (and Zinto.cpp).
+#   a .ino file or a sketch folder holding <folder name>.ino. Zinto.cpp is
+#   compiled from the sketch's folder, or from TEMPLATES; the .ino finds the
+#   driver templates and Zinto.h beside itself first, then in TEMPLATES.
+#   Link the library into a test that declares `void setup(); void loop();`
+#   and calls arduino_host::reset(), setup() and arduino_host::runFor(ms, loop).
+#   A sketch folder written at build time must come from an add_custom_command()
+#   in the calling directory whose OUTPUT lists the .ino and Zinto.cpp.
 #
 # zinto_arduino_verify(<test> <sketch> [TEMPLATES <dir>] [LABELS <label>...])
 #   A CTest test that compiles the sketch for arduino:avr:leonardo with the
 #   Arduino IDE (arduino-verify.sh) and prints its flash and RAM use. It is
-#   labelled `toolchain` and works in <build dir>/<test>.
-include_guard(GLOBAL)
+#   labelled `toolchain` and works in <current build dir>/<test>.
 
 set(ZINTO_FIRMWARE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(ZINTO_TEMPLATES_DIR ${CMAKE_CURRENT_LIST_DIR}/../../configurator/code)
