@@ -12,6 +12,7 @@ const Codegen::Connector Codegen::connectors[Codegen::connectorCount] = {
 };
 
 Codegen::Codegen()
+    : temporaryDir(temporaryTemplate())
 {
     prepareSketchFolder();
 }

@@ -73,6 +73,7 @@ public:
     QString makeSupercollider(int port);
 
 private:
+    static QString temporaryTemplate();
     void prepareSketchFolder();
 
     QJsonArray boxList;

@@ -1,5 +1,6 @@
 #include "codegen.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,19 @@ QString quoted(const QString &text)
 }
 
 } // namespace
+
+// Qt's default name pattern, but never at the file system's root: when TMPDIR
+// names no directory, QDir::tempPath() is empty and the default pattern would
+// become "/<name>-XXXXXX". The place TMPDIR names is kept instead, so that the
+// directory cannot be created there and the failure shows.
+QString Codegen::temporaryTemplate()
+{
+    QString base = QDir::tempPath();
+    if (base.isEmpty())
+        base = QDir::cleanPath(qEnvironmentVariable("TMPDIR"));
+    const QString name = QCoreApplication::applicationName();
+    return base + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("qt_temp") : name) + QStringLiteral("-XXXXXX");
+}
 
 void Codegen::prepareSketchFolder()
 {

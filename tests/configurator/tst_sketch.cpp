@@ -224,6 +224,7 @@ private slots:
     void copyDir_data();
     void copyDir();
     void folderRemovedWithGenerator();
+    void temporaryDirNotCreated_data();
     void temporaryDirNotCreated();
 };
 
@@ -381,18 +382,24 @@ void TestSketch::folderRemovedWithGenerator()
     QVERIFY(!Codegen::copyDir(path + "/zinto-sketch", QDir::tempPath()));
 }
 
+void TestSketch::temporaryDirNotCreated_data()
+{
+    QTest::addColumn<QString>("place"); // relative to a scratch directory
+    // No directory can be made in a regular file, not even by root.
+    QTest::newRow("regular file") << "file";
+    // Qt's temporary path is empty then; the folder must not go to the root.
+    QTest::newRow("place that does not exist") << "missing/deeper";
+}
+
 void TestSketch::temporaryDirNotCreated()
 {
-    // A regular file as the place for temporary files: no directory can be
-    // made in it, not even by root. (A place that does not exist would not
-    // do: Qt then falls back to the root directory.)
+    QFETCH(QString, place);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
-    const QString blocker = scratch.path() + "/file";
-    writeFile(blocker, "x");
+    writeFile(scratch.path() + "/file", "x");
     const QByteArray savedTmp = qgetenv("TMPDIR");
     const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(blocker));
+    qputenv("TMPDIR", QFile::encodeName(scratch.path() + "/" + place));
     Codegen codegen;
     if (hadTmp)
         qputenv("TMPDIR", savedTmp);
@@ -405,6 +412,7 @@ void TestSketch::temporaryDirNotCreated()
     QVERIFY(!codegen.copySketchTo(scratch.path()));
     QVERIFY(!QFileInfo::exists(scratch.path() + "/zinto-sketch"));
     QVERIFY(!QFileInfo::exists("/zinto-sketch"));
+    QVERIFY(QDir("/").entryList({"tst_sketch-*"}, QDir::Dirs).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSketch)
