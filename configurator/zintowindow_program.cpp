@@ -131,7 +131,12 @@ QString ZintoWindow::uploadCommand(const QString &executable, const QString &por
     if (QFileInfo(executable).fileName() == "arduino-cli")
         return shellQuoted(executable) + " compile --fqbn arduino:avr:leonardo --upload --port " + port
                + " --verbose " + shellQuoted(sketchFolder);
-    return shellQuoted(executable) + " --board arduino:avr:leonardo --upload " + "--port " + port
+    // Debian's packaged IDE builds its AVR core against a C library whose
+    // float.h lacks DECIMAL_DIG: without this setting no sketch compiles.
+    const QString debianCore = QFileInfo(executable).canonicalFilePath() == "/usr/bin/arduino"
+                                   ? " --pref compiler.cpp.extra_flags=-DDECIMAL_DIG=17"
+                                   : "";
+    return shellQuoted(executable) + debianCore + " --board arduino:avr:leonardo --upload " + "--port " + port
            + " --verbose-build " + " --verbose-upload " + shellQuoted(sketchFolder + "/zinto-sketch.ino");
 }
 
