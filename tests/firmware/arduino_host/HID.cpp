@@ -1,5 +1,7 @@
 #include "HID.h"
 
+#include <algorithm>
+
 HID_ &HID()
 {
     static HID_ hid;
@@ -34,7 +36,8 @@ void HID_::reset()
 
 std::vector<uint8_t> HID_::Report::bytes() const
 {
-    std::vector<uint8_t> all{id};
-    all.insert(all.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> all(1 + payload.size());
+    all[0] = id;
+    std::copy(payload.begin(), payload.end(), all.begin() + 1);
     return all;
 }
