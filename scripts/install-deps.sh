@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need.
+# Installs the Debian 12 packages that building, running and testing need,
+# and the udev rule for the board.
 #   scripts/install-deps.sh run    what building and running ZINTOprog needs
 #   scripts/install-deps.sh test   that, plus the test tools and the real peers
 set -euo pipefail
@@ -36,4 +37,12 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo[@]}" apt-get update
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Lets a user who is not root open the board: its HID device for the bridge,
+# its serial port for uploads. Skipped where udev is absent (containers, CI).
+rule="$(dirname "$0")/../packaging/udev/60-zinto-leonardo.rules"
+if [ -d /etc/udev/rules.d ] && ! cmp -s "$rule" /etc/udev/rules.d/60-zinto-leonardo.rules; then
+  "${sudo[@]}" install -m 644 "$rule" /etc/udev/rules.d/
+  { "${sudo[@]}" udevadm control --reload-rules && "${sudo[@]}" udevadm trigger; } 2>/dev/null || true
 fi
