@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,8 +85,8 @@ bool parsePosted(const QString &line, QString *name, QVector<double> *values)
     return true;
 }
 
-// Responders that have posted their connector's full set of values.
-int completeResponders(const QStringList &lines, const Connectors &expected)
+// The connectors whose responders have posted their full set of values.
+QSet<QString> completeResponders(const QStringList &lines, const Connectors &expected)
 {
     QSet<QString> complete;
     QString name;
@@ -103,7 +104,7 @@ int completeResponders(const QStringList &lines, const Connectors &expected)
                 complete.insert(name);
         }
     }
-    return complete.size();
+    return complete;
 }
 
 // Every posted line comes from an expected connector's responder with its
@@ -131,8 +132,12 @@ QStringList checkPosted(const QStringList &lines, const Connectors &expected)
         if (!good)
             problems << "unexpected: " + line;
     }
-    if (completeResponders(lines, expected) != expected.size())
-        problems << "not every responder posted its connector's values";
+    const QSet<QString> complete = completeResponders(lines, expected);
+    for (const Connector &connector : expected) {
+        if (!complete.contains(connector.name))
+            problems << "the responder of " + connector.name + " never posted all its values";
+    }
+    problems.removeDuplicates();
     return problems;
 }
 
@@ -218,8 +223,16 @@ QStringList checkPrinted(const QStringList &lines, const BoxMap &boxes)
         if (!boxes.contains(box) || !fits(match.captured(2).toDouble(), *boxes[box].first, boxes[box].second))
             problems << "unexpected: " + line;
     }
-    if (boxesShowingValues(lines, boxes).size() != boxes.size())
-        problems << "not every number box showed its channel's value";
+    const QSet<int> showing = boxesShowingValues(lines, boxes);
+    for (auto box = boxes.cbegin(); box != boxes.cend(); ++box) {
+        if (!showing.contains(box.key()))
+            problems << QStringLiteral("the number box N%1 of %2 channel %3 never showed %4")
+                            .arg(box.key())
+                            .arg(box.value().first->name)
+                            .arg(box.value().second)
+                            .arg(box.value().first->values[box.value().second]);
+    }
+    problems.removeDuplicates();
     return problems;
 }
 
@@ -322,7 +335,7 @@ void TestEndToEnd::supercollider()
 
     Bridge bridge;
     QVERIFY2(bridge.started(), qPrintable(bridge.output()));
-    sclang->waitUntil([&](const QStringList &lines) { return completeResponders(lines, expected) == expected.size(); },
+    sclang->waitUntil([&](const QStringList &lines) { return completeResponders(lines, expected).size() == expected.size(); },
                       arrivalTimeout);
     const QStringList problems = checkPosted(sclang->linesAfterReady(), expected);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 20).join('\n') + "\n--- sclang:\n"
