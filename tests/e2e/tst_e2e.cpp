@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -195,32 +196,39 @@ QList<int> numberBoxesOf(const Patch &patch, const Connector &connector)
 // Where each number box belongs: connector and channel.
 using BoxMap = QHash<int, QPair<const Connector *, int>>;
 
-// The boxes that have shown their channel's value, from lines "N<box>: <value>".
-QSet<int> boxesShowingValues(const QStringList &lines, const BoxMap &boxes)
+// A number box's print "N<box>: <value>": box and value.
+bool parsePrinted(const QString &line, int *box, double *value)
 {
     static const QRegularExpression printed(QStringLiteral("^N(\\d+): (\\S+)$"));
+    const QRegularExpressionMatch match = printed.match(line);
+    *box = match.captured(1).toInt();
+    *value = match.captured(2).toDouble();
+    return match.hasMatch();
+}
+
+// The boxes that have shown their channel's value.
+QSet<int> boxesShowingValues(const QStringList &lines, const BoxMap &boxes)
+{
     QSet<int> showing;
+    int box;
+    double value;
     for (const QString &line : lines) {
-        const QRegularExpressionMatch match = printed.match(line);
-        if (!match.hasMatch() || !boxes.contains(match.captured(1).toInt()))
-            continue;
-        const auto place = boxes.value(match.captured(1).toInt());
-        if (same(match.captured(2).toDouble(), place.first->values[place.second]))
-            showing.insert(match.captured(1).toInt());
+        if (parsePrinted(line, &box, &value) && boxes.contains(box)
+            && same(value, boxes[box].first->values[boxes[box].second]))
+            showing.insert(box);
     }
     return showing;
 }
 
+// Every number box that printed belongs to an expected connector's channel
+// and showed its value; the problems found, one per line.
 QStringList checkPrinted(const QStringList &lines, const BoxMap &boxes)
 {
-    static const QRegularExpression printed(QStringLiteral("^N(\\d+): (\\S+)$"));
     QStringList problems;
+    int box;
+    double value;
     for (const QString &line : lines) {
-        const QRegularExpressionMatch match = printed.match(line);
-        if (!match.hasMatch())
-            continue;
-        const int box = match.captured(1).toInt();
-        if (!boxes.contains(box) || !fits(match.captured(2).toDouble(), *boxes[box].first, boxes[box].second))
+        if (parsePrinted(line, &box, &value) && (!boxes.contains(box) || !fits(value, *boxes[box].first, boxes[box].second)))
             problems << "unexpected: " + line;
     }
     const QSet<int> showing = boxesShowingValues(lines, boxes);
@@ -318,6 +326,25 @@ private:
     QProcess process;
 };
 
+using LinesTest = std::function<bool(const QStringList &)>;
+using LinesCheck = std::function<QStringList(const QStringList &)>;
+
+// Runs the bridge while the ready `peer` listens, until `arrived` holds for
+// the peer's lines or time runs out, and checks the lines. Empty when all is
+// well, otherwise the problems and the end of each program's output.
+QString replayTo(livepeers::Peer &peer, const LinesTest &arrived, const LinesCheck &check)
+{
+    Bridge bridge;
+    if (!bridge.started())
+        return "ZintoOSC_replay did not start: " + bridge.output();
+    peer.waitUntil(arrived, arrivalTimeout);
+    const QStringList problems = check(peer.linesAfterReady());
+    if (problems.isEmpty())
+        return QString();
+    return problems.mid(0, 20).join('\n') + "\n--- receiver:\n" + lastLines(peer.output()) + "\n--- bridge:\n"
+           + bridge.output();
+}
+
 } // namespace
 
 void TestEndToEnd::supercollider()
@@ -333,13 +360,11 @@ void TestEndToEnd::supercollider()
         QSKIP("sclang (SuperCollider) is not installed");
     QVERIFY2(sclang->waitForReady(), qPrintable(lastLines(sclang->output())));
 
-    Bridge bridge;
-    QVERIFY2(bridge.started(), qPrintable(bridge.output()));
-    sclang->waitUntil([&](const QStringList &lines) { return completeResponders(lines, expected).size() == expected.size(); },
-                      arrivalTimeout);
-    const QStringList problems = checkPosted(sclang->linesAfterReady(), expected);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 20).join('\n') + "\n--- sclang:\n"
-                                            + lastLines(sclang->output()) + "\n--- bridge:\n" + bridge.output()));
+    const QString failure = replayTo(
+        *sclang,
+        [&](const QStringList &lines) { return completeResponders(lines, expected).size() == expected.size(); },
+        [&](const QStringList &lines) { return checkPosted(lines, expected); });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestEndToEnd::pureData()
@@ -369,13 +394,10 @@ void TestEndToEnd::pureData()
         QSKIP("pd (Pure Data) is not installed");
     QVERIFY2(pd->waitForReady(), qPrintable(lastLines(pd->output())));
 
-    Bridge bridge;
-    QVERIFY2(bridge.started(), qPrintable(bridge.output()));
-    pd->waitUntil([&](const QStringList &lines) { return boxesShowingValues(lines, boxes).size() == boxes.size(); },
-                  arrivalTimeout);
-    const QStringList problems = checkPrinted(pd->linesAfterReady(), boxes);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 20).join('\n') + "\n--- pd:\n" + lastLines(pd->output())
-                                            + "\n--- bridge:\n" + bridge.output()));
+    const QString failure = replayTo(
+        *pd, [&](const QStringList &lines) { return boxesShowingValues(lines, boxes).size() == boxes.size(); },
+        [&](const QStringList &lines) { return checkPrinted(lines, boxes); });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
