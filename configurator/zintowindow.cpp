@@ -1,5 +1,6 @@
 #include "zintowindow.h"
 
+#include "bridgeprocess.h"
 #include "codegen.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
@@ -74,7 +75,7 @@ QString ZintoWindow::resourcesPath()
 
 void ZintoWindow::startZintoOsc()
 {
-    oscProcess.reset(new QProcess);
+    oscProcess.reset(new BridgeProcess);
     const QString path = resourcesPath() + "/ZintoOSC";
     if (!QFile::exists(path))
         services->message(this, tr("Error. Could not find ZintoOSC executable. Copy ZintoOSC to the Resources "
