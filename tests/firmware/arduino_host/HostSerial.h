@@ -3,17 +3,15 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <deque>
 #include <string>
+
+#include "Stream.h"
 
 // A serial port of the board: reads what the test fed in, keeps what the
 // sketch wrote.
-class HostSerial {
+class HostSerial : public Stream {
 public:
     void begin(unsigned long baud);
-    int available();
-    int read();
-    int peek();
     size_t write(uint8_t byte);
     size_t write(const uint8_t *bytes, size_t length);
     void flush();
@@ -21,7 +19,6 @@ public:
 
     // Test side, see arduino_host.h.
     void reset();
-    std::deque<uint8_t> input;
     std::string output;
     unsigned long baud = 0;  // 0 until begin()
 };

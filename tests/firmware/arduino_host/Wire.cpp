@@ -64,7 +64,7 @@ uint8_t TwoWire::endTransmission(uint8_t)
 
 uint8_t TwoWire::requestFrom(uint8_t address, uint8_t quantity)
 {
-    rxBuffer.clear();
+    input.clear();
     if (quantity > BUFFER_LENGTH) {
         quantity = BUFFER_LENGTH;
     }
@@ -75,15 +75,15 @@ uint8_t TwoWire::requestFrom(uint8_t address, uint8_t quantity)
     Device &d = device->second;
     if (d.pointer >= 0) {
         for (uint8_t i = 0; i < quantity; i++) {
-            rxBuffer.push_back(d.registers[(uint8_t)(d.pointer + i)]);
+            input.push_back(d.registers[(uint8_t)(d.pointer + i)]);
         }
         d.pointer = -1;
     } else {
         for (size_t i = 0; i < quantity && i < d.rawRead.size(); i++) {
-            rxBuffer.push_back(d.rawRead[i]);
+            input.push_back(d.rawRead[i]);
         }
     }
-    return (uint8_t)rxBuffer.size();
+    return (uint8_t)input.size();
 }
 
 uint8_t TwoWire::requestFrom(uint8_t address, uint8_t quantity, uint8_t)
@@ -119,26 +119,6 @@ size_t TwoWire::write(const uint8_t *bytes, size_t length)
     return written;
 }
 
-int TwoWire::available()
-{
-    return (int)rxBuffer.size();
-}
-
-int TwoWire::read()
-{
-    if (rxBuffer.empty()) {
-        return -1;
-    }
-    uint8_t byte = rxBuffer.front();
-    rxBuffer.pop_front();
-    return byte;
-}
-
-int TwoWire::peek()
-{
-    return rxBuffer.empty() ? -1 : rxBuffer.front();
-}
-
 void TwoWire::flush()
 {
 }
@@ -151,5 +131,5 @@ void TwoWire::reset()
     txAddress = 0;
     transmitting = false;
     txBuffer.clear();
-    rxBuffer.clear();
+    input.clear();
 }

@@ -6,13 +6,14 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <deque>
 #include <map>
 #include <vector>
 
+#include "Stream.h"
+
 #define BUFFER_LENGTH 32
 
-class TwoWire {
+class TwoWire : public Stream {
 public:
     void begin();
     void begin(uint8_t address);
@@ -33,9 +34,6 @@ public:
     inline size_t write(long n) { return write((uint8_t)n); }
     inline size_t write(unsigned int n) { return write((uint8_t)n); }
     inline size_t write(int n) { return write((uint8_t)n); }
-    int available();
-    int read();
-    int peek();
     void flush();
 
     // Test side, see arduino_host.h. A device answers once it has an entry.
@@ -61,7 +59,6 @@ private:
     uint8_t txAddress = 0;
     bool transmitting = false;
     std::vector<uint8_t> txBuffer;
-    std::deque<uint8_t> rxBuffer;
 };
 
 extern TwoWire Wire;
