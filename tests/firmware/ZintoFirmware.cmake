@@ -19,7 +19,7 @@
 #   labelled `toolchain` and works in <current build dir>/<test>.
 
 set(ZINTO_FIRMWARE_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(ZINTO_TEMPLATES_DIR ${CMAKE_CURRENT_LIST_DIR}/../../configurator/code)
+set(ZINTO_TEMPLATES_DIR ${CMAKE_CURRENT_LIST_DIR}/../../firmware)
 get_filename_component(ZINTO_TEMPLATES_DIR ${ZINTO_TEMPLATES_DIR} ABSOLUTE)
 
 # The .ino of a sketch given as file or folder, and the folder of the templates.
