@@ -1,6 +1,6 @@
 #include "zintowindow.h"
 
-#include "bridgeprocess.h"
+#include "bridgesupervisor.h"
 #include "codegen.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
@@ -40,6 +40,8 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
     setupCombo(ui->comboBoxUART, modules.uartSensors());
 
     ui->textBrowser->setStyleSheet("background-color: rgb(200, 200, 200);");
+    // An IDE may print hundreds of thousands of lines; the end is what matters.
+    ui->textBrowser->document()->setMaximumBlockCount(5000);
 
     // The shield picture is a static illustration, not a view to scroll or click.
     ui->graphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -60,12 +62,12 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
     connect(ui->actionSupercollider, SIGNAL(triggered()), this, SLOT(actionSupercollider()));
     connect(ui->actionSavePdVanilla, SIGNAL(triggered()), this, SLOT(actionSavePdVanilla()));
 
-    statusBar()->hide();
+    setupBridgeView();
     startZintoOsc();
 }
 
-// A bridge killed by closeEvent is already reaped; deleting a process that
-// still runs (the window destroyed without being closed) kills it.
+// A bridge ended by closeEvent is already reaped; deleting the supervisor
+// ends a bridge that still runs (the window destroyed without being closed).
 ZintoWindow::~ZintoWindow() = default;
 
 QString ZintoWindow::resourcesPath()
@@ -73,26 +75,25 @@ QString ZintoWindow::resourcesPath()
     return QCoreApplication::applicationDirPath() + "/../Resources";
 }
 
+// The program is handed over unquoted: QProcess passes it as one word,
+// blanks and all.
 void ZintoWindow::startZintoOsc()
 {
-    oscProcess.reset(new BridgeProcess);
     const QString path = resourcesPath() + "/ZintoOSC";
     if (!QFile::exists(path))
         services->message(this, tr("Error. Could not find ZintoOSC executable. Copy ZintoOSC to the Resources "
                                    "directory of the application bundle."));
-    qDebug().noquote() << '"' + path + '"';
-    // The program is handed over unquoted: QProcess passes it as one word,
-    // blanks and all.
-    oscProcess->setProgram(path);
-    oscProcess->start(QIODevice::ReadWrite);
+    oscProcess.reset(new BridgeSupervisor(path));
+    connectBridge();
+    oscProcess->start(bridgeArguments());
 }
 
 void ZintoWindow::closeEvent(QCloseEvent *event)
 {
-    if (oscProcess) {
-        oscProcess->kill();
-        oscProcess->waitForFinished(1000);
-    }
+    if (oscProcess)
+        oscProcess->stop();
+    if (uploadProcess && uploadProcess->state() != QProcess::NotRunning)
+        cancelUpload();
     QMainWindow::closeEvent(event);
 }
 
@@ -104,12 +105,17 @@ void ZintoWindow::setupCombo(QComboBox *box, QVarLengthArray<QString, 256> names
 
 void ZintoWindow::setupCodegen()
 {
-    const QComboBox *boxes[Codegen::connectorCount] = {
-        ui->comboBoxA0,   ui->comboBoxA1,   ui->comboBoxA2,   ui->comboBoxA3, ui->comboBoxD2,   ui->comboBoxD3,
-        ui->comboBoxD4,   ui->comboBoxD5,   ui->comboBoxD6,   ui->comboBoxD7, ui->comboBoxD8,   ui->comboBoxI2C1,
-        ui->comboBoxI2C2, ui->comboBoxI2C3, ui->comboBoxI2C4, ui->comboBoxUART};
+    const auto boxes = connectorBoxes();
     for (int k = 0; k < Codegen::connectorCount; ++k)
         codegen->assignments[k] = boxes[k]->currentText();
+}
+
+// In connector order: A0..A3, D2..D8, I2C1..I2C4, UART.
+std::array<QComboBox *, 16> ZintoWindow::connectorBoxes() const
+{
+    return {ui->comboBoxA0,   ui->comboBoxA1,   ui->comboBoxA2,   ui->comboBoxA3, ui->comboBoxD2,   ui->comboBoxD3,
+            ui->comboBoxD4,   ui->comboBoxD5,   ui->comboBoxD6,   ui->comboBoxD7, ui->comboBoxD8,   ui->comboBoxI2C1,
+            ui->comboBoxI2C2, ui->comboBoxI2C3, ui->comboBoxI2C4, ui->comboBoxUART};
 }
 
 bool ZintoWindow::uniqueI2cModules()

@@ -1,23 +1,32 @@
 #pragma once
 
 #include "modules.h"
+#include "uploadprocess.h"
 
 #include <QMainWindow>
 #include <QProcess>
 #include <QVarLengthArray>
 
+#include <array>
 #include <memory>
 
+class BridgeSupervisor;
 class Codegen;
+class LiveView;
+class QAction;
 class QComboBox;
 class QFile;
+class QLabel;
+class QTimer;
 class Ui_ZintoWindow;
 class WindowServices;
 
 // The configurator's only window: the connector panel, the Program button
 // with its log, and the Export, Settings and Help menus. It starts the
-// bridge while it is built and kills it when it is closed. Spread over files
-// by concern: zintowindow.cpp (construction, panel, bridge),
+// bridge while it is built, keeps it running and shows what it reports, and
+// ends it when it is closed. Spread over files by concern: zintowindow.cpp
+// (construction, panel), zintowindow_bridge.cpp (the bridge, its status
+// bar, the live views, the simulated board, the OSC destinations),
 // zintowindow_program.cpp (board programming, IDE path) and
 // zintowindow_export.cpp (Export and Help menus).
 class ZintoWindow : public QMainWindow
@@ -52,6 +61,8 @@ private slots:
     void actionPath();
     void actionDocumentation();
     void actionAbout();
+    void actionSimulate(bool on);
+    void actionOscOutput();
 
 private:
     friend class TestZintoWindow;
@@ -64,11 +75,42 @@ private:
     void appendOutput(QByteArray output);
     void endUpload(const QString &lastLine);
     void savePdPatch(int (Codegen::*generator)(int, QFile *));
+    void cancelUpload();
+    void appendLog(const QString &lines);
+
+    std::array<QComboBox *, 16> connectorBoxes() const;
+    void setupBridgeView();
+    void connectBridge();
+    QStringList bridgeArguments() const;
+    QStringList destinations() const;
+    void restartBridge();
+    void selectionChanged(int connector);
+    void bridgeRunning(bool running);
+    void boardState(const QString &text);
+    void announced(int id, const QString &name);
+    void clearAnnouncements();
+    void showMismatches();
 
     std::unique_ptr<Ui_ZintoWindow> ui;
     Modules modules;
     std::unique_ptr<Codegen> codegen;
     WindowServices *services;
-    std::unique_ptr<QProcess> oscProcess;
-    std::unique_ptr<QProcess> uploadProcess;
+    std::unique_ptr<BridgeSupervisor> oscProcess;
+    std::unique_ptr<UploadProcess> uploadProcess;
+    bool uploadCancelled = false;
+    QByteArray uploadPartialLine;
+
+    std::array<LiveView *, 16> liveViews{};
+    // The connector names the board announced since it was opened.
+    std::array<QString, 16> boardNames;
+    bool boardAnnounced = false;
+    QTimer *frameTimer = nullptr;
+    QTimer *simulationRestart = nullptr;
+    QAction *simulateAction = nullptr;
+    QLabel *bridgeLabel = nullptr;
+    QLabel *boardLabel = nullptr;
+    QLabel *rateLabel = nullptr;
+    QLabel *errorsLabel = nullptr;
+    qint64 lastMessages = 0;
+    QString lastBridgeError;
 };

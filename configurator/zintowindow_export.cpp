@@ -12,21 +12,16 @@
 #include <QSplashScreen>
 #include <QUrl>
 
-namespace {
-// The port the bridge sends to on the local host.
-const int receiverPort = 9876;
-}
-
 void ZintoWindow::actionClipboard()
 {
     setupCodegen();
-    QApplication::clipboard()->setText(codegen->makePatcher(receiverPort), QClipboard::Clipboard);
+    QApplication::clipboard()->setText(codegen->makePatcher(codegen->receiverPort()), QClipboard::Clipboard);
 }
 
 void ZintoWindow::actionSupercollider()
 {
     setupCodegen();
-    QApplication::clipboard()->setText(codegen->makeSupercollider(receiverPort), QClipboard::Clipboard);
+    QApplication::clipboard()->setText(codegen->makeSupercollider(codegen->receiverPort()), QClipboard::Clipboard);
 }
 
 void ZintoWindow::actionSavePd()
@@ -55,7 +50,7 @@ void ZintoWindow::savePdPatch(int (Codegen::*generator)(int, QFile *))
                                     .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
         return;
     }
-    (codegen.get()->*generator)(receiverPort, &file);
+    (codegen.get()->*generator)(codegen->receiverPort(), &file);
     file.close();
 }
 

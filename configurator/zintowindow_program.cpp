@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTextCursor>
 
 namespace {
 
@@ -35,10 +37,9 @@ QString shellQuoted(QString text)
 
 void ZintoWindow::programClicked()
 {
-    // The IDE reads the sketch folder while it compiles: a new sketch must
-    // not be written under a running upload.
+    // While the IDE runs the button reads Cancel.
     if (uploadProcess && uploadProcess->state() != QProcess::NotRunning) {
-        ui->textBrowser->append(tr("An upload is still running. Please wait until it has finished."));
+        cancelUpload();
         return;
     }
     if (!uniqueI2cModules()) {
@@ -70,7 +71,9 @@ void ZintoWindow::programClicked()
     const QString command = uploadCommand(executable, portName);
     qDebug().noquote() << command;
 
-    uploadProcess.reset(new QProcess);
+    uploadProcess.reset(new UploadProcess);
+    uploadCancelled = false;
+    uploadPartialLine.clear();
     uploadProcess->setProcessChannelMode(QProcess::MergedChannels);
     connect(uploadProcess.get(), SIGNAL(readyReadStandardOutput()), this, SLOT(readyReadStandardOutput()));
     connect(uploadProcess.get(), SIGNAL(readyReadStandardError()), this, SLOT(readyReadStandardError()));
@@ -84,6 +87,13 @@ void ZintoWindow::programClicked()
     uploadProcess->start("/bin/bash", {"-c", command}, QIODevice::ReadWrite);
     ui->textBrowser->setText(tr("executing..."));
     ui->progressBar->setRange(0, 0);
+    ui->pushButtonProgram->setText(tr("&Cancel"));
+}
+
+void ZintoWindow::cancelUpload()
+{
+    uploadCancelled = true;
+    uploadProcess->endGroup();
 }
 
 bool ZintoWindow::writeSketch()
@@ -150,17 +160,42 @@ void ZintoWindow::readyReadStandardError()
     appendOutput(uploadProcess->readAllStandardError());
 }
 
+// Output arrives in pieces that split lines anywhere: only whole lines go
+// to the log, the rest waits for the next piece (or the end).
 void ZintoWindow::appendOutput(QByteArray output)
 {
     const int zero = output.indexOf('\0');
     if (zero >= 0)
         output.truncate(zero);
-    ui->textBrowser->append(QString::fromUtf8(output));
+    uploadPartialLine += output;
+    const int end = uploadPartialLine.lastIndexOf('\n');
+    if (end < 0)
+        return;
+    appendLog(QString::fromUtf8(uploadPartialLine.left(end)).remove('\r'));
+    uploadPartialLine.remove(0, end + 1);
+}
+
+// Plain text, one paragraph a line, whatever the text looks like; the view
+// follows the end unless the user has scrolled up. The document keeps only
+// the latest lines.
+void ZintoWindow::appendLog(const QString &lines)
+{
+    QScrollBar *scrollBar = ui->textBrowser->verticalScrollBar();
+    const bool atEnd = scrollBar->value() == scrollBar->maximum();
+    QTextCursor cursor(ui->textBrowser->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!ui->textBrowser->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(lines);
+    if (atEnd)
+        scrollBar->setValue(scrollBar->maximum());
 }
 
 void ZintoWindow::finished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    if (exitStatus == QProcess::CrashExit)
+    if (uploadCancelled)
+        endUpload(tr("Upload cancelled."));
+    else if (exitStatus == QProcess::CrashExit)
         endUpload(tr("Upload failed: the Arduino IDE crashed."));
     else if (exitCode != 0)
         endUpload(tr("Upload failed: the Arduino IDE exited with code %1.").arg(exitCode));
@@ -170,9 +205,14 @@ void ZintoWindow::finished(int exitCode, QProcess::ExitStatus exitStatus)
 
 void ZintoWindow::endUpload(const QString &lastLine)
 {
-    ui->textBrowser->append(lastLine);
+    if (!uploadPartialLine.isEmpty())
+        appendLog(QString::fromUtf8(uploadPartialLine).remove('\r'));
+    uploadPartialLine.clear();
+    appendLog(lastLine);
+    const bool done = lastLine == tr("done!");
     ui->progressBar->setRange(0, 100);
-    ui->progressBar->setValue(0);
+    ui->progressBar->setValue(done ? 100 : 0);
+    ui->pushButtonProgram->setText(tr("&Program"));
 }
 
 void ZintoWindow::actionPath()

@@ -72,6 +72,11 @@ public:
     // SuperCollider.
     QString makeSupercollider(int port);
 
+    // The UDP port the exported receivers listen on: the bridge's first
+    // destination's port.
+    void setReceiverPort(int port) { listenPort = port; }
+    int receiverPort() const { return listenPort; }
+
 private:
     static QString temporaryTemplate();
     void prepareSketchFolder();
@@ -79,6 +84,7 @@ private:
     QJsonArray boxList;
     QJsonArray lineList;
     int rightEdge = 0;
+    int listenPort = 9876;
     QTemporaryDir temporaryDir;
     Modules modules;
 };

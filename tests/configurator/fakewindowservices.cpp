@@ -10,7 +10,10 @@ void FakeWindowServices::message(QWidget *parent, const QString &text)
 
 int FakeWindowServices::execDialog(QDialog &dialog)
 {
-    auto &fileDialog = static_cast<QFileDialog &>(dialog);
+    auto *asFileDialog = qobject_cast<QFileDialog *>(&dialog);
+    if (!asFileDialog)
+        return answerDialog ? answerDialog(dialog) : QDialog::Rejected;
+    QFileDialog &fileDialog = *asFileDialog;
     dialogCaption = fileDialog.windowTitle();
     dialogFileMode = fileDialog.fileMode();
     dialogAcceptMode = fileDialog.acceptMode();

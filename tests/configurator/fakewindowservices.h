@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // Answers the window in place of a user and a board: records message
 // boxes and opened documents, offers a fixed list of serial ports, and
 // answers file dialogs with a prepared choice or cancels them.
@@ -35,6 +37,9 @@ public:
     QFileDialog::Options dialogOptions;
     QString dialogDefaultSuffix;
     QString dialogStartDirectory;
+
+    // Answers every dialog that is not a file dialog; rejects it when unset.
+    std::function<int(QDialog &)> answerDialog;
 
     // The answer of the open-file dialog ("Set Arduino Path"): empty cancels.
     QString openFileChoice;

@@ -13,6 +13,9 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+
 Q_DECLARE_METATYPE(QList<WindowServices::SerialPort>)
 
 namespace {
@@ -22,13 +25,23 @@ const QString noBoard =
 const QString noIde = "Plesase set path of the Arduino IDE with \"Settings - Arduino Path ...\". ZINTOprog needs a "
                       "current version of the Arduino IDE. You can download the Arduino IDE from "
                       "https://www.arduino.cc/en/software ";
-const QString stillRunning = "An upload is still running. Please wait until it has finished.";
 // Every character that bash still reads inside double quotes, and a blank.
 const QString oddName = "odd $HOME `true` \"q\" \\ name";
 
 WindowServices::SerialPort leonardo(const QString &name)
 {
     return {0x2341, 0x8036, name};
+}
+
+// A process that was killed may linger as a zombie until its parent (for an
+// orphan, init) reaps it: that counts as gone.
+bool processGone(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 } // namespace
@@ -57,7 +70,9 @@ private slots:
     void commandReachesIde();
     void uploadEndings_data();
     void uploadEndings();
-    void secondPressRefusedWhileUploading();
+    void cancelEndsIdeAndItsChildren_data();
+    void cancelEndsIdeAndItsChildren();
+    void logJoinsLinesAndKeepsTheEnd();
     void missingIde_data();
     void missingIde();
     void pathDialog();
@@ -99,6 +114,8 @@ void TestZintoWindow::init()
     QFile::remove(recordPath);
     qunsetenv("ZINTO_STUB_IDE_EXIT");
     qunsetenv("ZINTO_STUB_IDE_HOLD");
+    qunsetenv("ZINTO_STUB_IDE_LINES");
+    qunsetenv("ZINTO_STUB_IDE_CHILD");
     fake = new FakeWindowServices;
     window = new ZintoWindow(nullptr, fake);
     // The test binary has no bridge beside it; that message is the bridge test's.
@@ -192,24 +209,26 @@ void TestZintoWindow::menus()
     QCOMPARE(texts("menuExport"), QStringList({"Copy Max Patch to Clipboard", "Copy Supercollider Code to Clipboard",
                                                "-", "Create Pd-extended patch...", "Create Pd patch (vanilla)...",
                                                "Save Arduino Sketch..."}));
-    QCOMPARE(texts("menuSettings"), QStringList({"Set Arduino Path..."}));
+    QCOMPARE(texts("menuSettings"), QStringList({"Set Arduino Path...", "OSC output..."}));
+    QCOMPARE(texts("menuBoard"), QStringList({"Simulate board"}));
     QCOMPARE(texts("menuHelp"), QStringList({"Documentation", "About ZINTOprog"}));
     QCOMPARE(window->windowTitle(), QString("ZINTOprog"));
-    QVERIFY(window->statusBar()->isHidden());
 }
 
 void TestZintoWindow::widthFixedHeightGoesToLog()
 {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->width(), 725);
+    // Wide enough for the boxes and the live views beside them, and fixed.
+    const int width = window->width();
+    QVERIFY(width >= 725);
     const int logHeight = log()->height();
     const int buttonY = window->findChild<QPushButton *>("pushButtonProgram")->y();
     const int boxY = box("comboBoxA3")->y();
 
-    window->resize(900, window->height() + 200);
+    window->resize(width + 200, window->height() + 200);
     QTRY_COMPARE(log()->height(), logHeight + 200);
-    QCOMPARE(window->width(), 725);
+    QCOMPARE(window->width(), width);
     QCOMPARE(window->findChild<QPushButton *>("pushButtonProgram")->y(), buttonY);
     QCOMPARE(box("comboBoxA3")->y(), boxY);
 }
@@ -369,15 +388,17 @@ void TestZintoWindow::uploadEndings_data()
 {
     QTest::addColumn<QString>("exit");
     QTest::addColumn<QString>("lastLine");
-    QTest::newRow("success") << "0" << "done!";
-    QTest::newRow("failure") << "3" << "Upload failed: the Arduino IDE exited with code 3.";
-    QTest::newRow("crash") << "crash" << "Upload failed: the Arduino IDE crashed.";
+    QTest::addColumn<int>("progress");
+    QTest::newRow("success") << "0" << "done!" << 100;
+    QTest::newRow("failure") << "3" << "Upload failed: the Arduino IDE exited with code 3." << 0;
+    QTest::newRow("crash") << "crash" << "Upload failed: the Arduino IDE crashed." << 0;
 }
 
 void TestZintoWindow::uploadEndings()
 {
     QFETCH(QString, exit);
     QFETCH(QString, lastLine);
+    QFETCH(int, progress);
     qputenv("ZINTO_STUB_IDE_EXIT", exit.toLatin1());
     setStoredPath(installIde("ide", "arduino"));
     fake->ports = {leonardo("ttyACM0")};
@@ -388,7 +409,7 @@ void TestZintoWindow::uploadEndings()
     QCOMPARE(progressBar()->maximum(), 0); // busy
     waitForUploadEnd();
     QCOMPARE(progressBar()->minimum(), 0);
-    QCOMPARE(progressBar()->value(), 0);
+    QCOMPARE(progressBar()->value(), progress);
 
     const QStringList lines = log()->toPlainText().split('\n');
     QCOMPARE(lines.first(), QString("executing..."));
@@ -399,27 +420,76 @@ void TestZintoWindow::uploadEndings()
     QVERIFY(fake->messages.isEmpty());
 }
 
-void TestZintoWindow::secondPressRefusedWhileUploading()
+void TestZintoWindow::cancelEndsIdeAndItsChildren_data()
 {
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("closing the window") << true;
+}
+
+// The stub IDE's child ignores SIGTERM, as a busy JVM may.
+void TestZintoWindow::cancelEndsIdeAndItsChildren()
+{
+    QFETCH(bool, byClosing);
     const QString hold = scratch.filePath("hold");
     QFile(hold).open(QIODevice::WriteOnly);
     qputenv("ZINTO_STUB_IDE_HOLD", QFile::encodeName(hold));
+    const QString pids = scratch.filePath("pids");
+    QFile::remove(pids);
+    qputenv("ZINTO_STUB_IDE_CHILD", QFile::encodeName(pids));
     setStoredPath(installIde("ide", "arduino"));
     fake->ports = {leonardo("ttyACM0")};
+    auto *button = window->findChild<QPushButton *>("pushButtonProgram");
 
     program();
-    QTRY_COMPARE_WITH_TIMEOUT(ideRuns().size(), 1, 20000);
-    program();
-    QCOMPARE(log()->toPlainText().split('\n').last(), stillRunning);
+    QCOMPARE(button->text(), QString("&Cancel"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(pids).size() > 0, 20000);
+    QFile pidFile(pids);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> both = pidFile.readAll().trimmed().split(' ');
+    qunsetenv("ZINTO_STUB_IDE_CHILD");
+    QCOMPARE(both.size(), 2);
+    for (const QByteArray &pid : both)
+        QVERIFY(!processGone(pid.toLongLong()));
+
+    if (byClosing)
+        window->close();
+    else
+        program();
+    for (const QByteArray &pid : both)
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(pid.toLongLong()), 5000);
+    QCOMPARE(log()->toPlainText().split('\n').last(), QString("Upload cancelled."));
+    QCOMPARE(button->text(), QString("&Program"));
+    QCOMPARE(progressBar()->maximum(), 100);
+    QCOMPARE(progressBar()->value(), 0);
     QVERIFY(fake->messages.isEmpty());
-
     QFile::remove(hold);
+}
+
+// Output split across reads comes out as whole lines, one paragraph each,
+// and only the latest few thousand lines are kept.
+void TestZintoWindow::logJoinsLinesAndKeepsTheEnd()
+{
+    qputenv("ZINTO_STUB_IDE_LINES", "20000");
+    setStoredPath(installIde("ide", "arduino"));
+    fake->ports = {leonardo("ttyACM0")};
+    program();
     waitForUploadEnd();
-    QCOMPARE(log()->toPlainText().split('\n').last(), QString("done!"));
-    program(); // once ended, a new upload runs
-    QCOMPARE(log()->toPlainText(), QString("executing..."));
+    qunsetenv("ZINTO_STUB_IDE_LINES");
+
+    const QStringList lines = log()->toPlainText().split('\n');
+    QVERIFY2(lines.size() <= 5000, qPrintable(QString::number(lines.size())));
+    QCOMPARE(lines.mid(lines.size() - 4), QStringList({"line 19999", "line 20000", "compiling", "done!"}));
+    QVERIFY(!lines.contains(QString()));
+    QCOMPARE(progressBar()->value(), 100);
+
+    // A short log keeps its beginning: the split line is whole.
+    qputenv("ZINTO_STUB_IDE_LINES", "3");
+    program();
     waitForUploadEnd();
-    QCOMPARE(ideRuns().size(), 2);
+    qunsetenv("ZINTO_STUB_IDE_LINES");
+    QCOMPARE(log()->toPlainText().split('\n'),
+             QStringList({"executing...", "split line", "line 1", "line 2", "line 3", "compiling", "done!"}));
 }
 
 void TestZintoWindow::missingIde_data()

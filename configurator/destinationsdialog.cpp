@@ -1,0 +1,66 @@
+#include "destinationsdialog.h"
+
+#include "destination.h"
+#include "ui_destinationsdialog.h"
+
+#include <QPushButton>
+
+const QStringList DestinationsDialog::defaults = {"127.0.0.1:9876"};
+
+DestinationsDialog::DestinationsDialog(const QStringList &destinations, QWidget *parent)
+    : QDialog(parent), ui(new Ui_DestinationsDialog)
+{
+    ui->setupUi(this);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui->buttonBox->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
+            [this] { setText(defaults.join('\n')); });
+    connect(ui->destinationsEdit, &QPlainTextEdit::textChanged, this, &DestinationsDialog::check);
+    setText(destinations.join('\n'));
+}
+
+DestinationsDialog::~DestinationsDialog() = default;
+
+void DestinationsDialog::setText(const QString &text)
+{
+    ui->destinationsEdit->setPlainText(text);
+}
+
+QString DestinationsDialog::error() const
+{
+    return ui->errorLabel->text();
+}
+
+bool DestinationsDialog::acceptable() const
+{
+    return ui->buttonBox->button(QDialogButtonBox::Ok)->isEnabled();
+}
+
+int DestinationsDialog::port(const QString &destination)
+{
+    Destination parsed;
+    std::string error;
+    return parseDestination(destination.toStdString(), parsed, error) ? parsed.port : 0;
+}
+
+void DestinationsDialog::check()
+{
+    parsed.clear();
+    QString error;
+    for (const QString &line : ui->destinationsEdit->toPlainText().split('\n')) {
+        const QString text = line.trimmed();
+        if (text.isEmpty())
+            continue;
+        Destination destination;
+        std::string message;
+        if (!parseDestination(text.toStdString(), destination, message)) {
+            error = QString::fromStdString(message);
+            break;
+        }
+        parsed.append(QString::fromStdString(formatDestination(destination)));
+    }
+    if (error.isEmpty() && parsed.isEmpty())
+        error = tr("Enter at least one destination.");
+    ui->errorLabel->setText(error);
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(error.isEmpty());
+}

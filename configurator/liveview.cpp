@@ -1,0 +1,166 @@
+#include "liveview.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+const int columns = 3;
+const int silenceMs = 1000;
+const int barHeight = 4;
+
+} // namespace
+
+LiveView::LiveView(QWidget *parent) : QWidget(parent)
+{
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    setFont(small);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    sinceData.start();
+}
+
+void LiveView::setModule(const Module &newModule)
+{
+    if (newModule.name == module.name)
+        return;
+    module = newModule;
+    clear();
+    updateGeometry();
+}
+
+void LiveView::clear()
+{
+    values.clear();
+    ranges.clear();
+    sinceData.restart();
+    changed = true;
+}
+
+void LiveView::setValues(const QVector<float> &newValues)
+{
+    if (ranges.size() != newValues.size()) {
+        // Analog inputs read 0 to 1023 and booleans 0 or 1; other channels
+        // grow their range from zero to what they have shown.
+        ranges.clear();
+        for (int i = 0; i < newValues.size(); ++i) {
+            const QChar letter = i < module.channels.size() ? module.channels[i] : QChar('f');
+            ranges.append(letter == 'b' ? Range{0, 1} : module.type == "analog" ? Range{0, 1023} : Range{0, 0});
+        }
+    }
+    for (int i = 0; i < newValues.size(); ++i) {
+        if (!std::isfinite(newValues[i]))
+            continue;
+        ranges[i].low = qMin(ranges[i].low, newValues[i]);
+        ranges[i].high = qMax(ranges[i].high, newValues[i]);
+    }
+    values = newValues;
+    sinceData.restart();
+    changed = true;
+}
+
+void LiveView::setHint(const QString &newHint)
+{
+    if (newHint == hint)
+        return;
+    hint = newHint;
+    setToolTip(hint);
+    changed = true;
+}
+
+bool LiveView::silent() const
+{
+    return !module.name.isEmpty() && sinceData.elapsed() > silenceMs;
+}
+
+void LiveView::frame()
+{
+    if (silent() != shownSilent) {
+        shownSilent = silent();
+        changed = true;
+    }
+    if (changed)
+        update();
+    changed = false;
+}
+
+QString LiveView::text() const
+{
+    if (!hint.isEmpty())
+        return hint;
+    if (silent())
+        return tr("no data");
+    QStringList numbers;
+    for (float value : values)
+        numbers.append(formatValue(value));
+    return numbers.join(' ');
+}
+
+// Whole numbers as such (analog readings, levels, distances); others with
+// five significant digits, enough for a GPS position to the metre.
+QString LiveView::formatValue(float value)
+{
+    if (std::isfinite(value) && value == std::round(value) && std::fabs(value) < 1e7f)
+        return QString::number(qint64(value));
+    return QString::number(double(value), 'g', 5);
+}
+
+int LiveView::channelCount() const
+{
+    return qMax(module.channels.size(), values.size());
+}
+
+int LiveView::cellHeight() const
+{
+    return fontMetrics().height() + barHeight + 3;
+}
+
+QSize LiveView::sizeHint() const
+{
+    const int rows = qMax(1, (channelCount() + columns - 1) / columns);
+    // Three cells of a signed number with five digits each.
+    return {fontMetrics().horizontalAdvance('0') * 23, rows * cellHeight()};
+}
+
+void LiveView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!hint.isEmpty()) {
+        painter.setPen(QColor(180, 90, 0));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, hint);
+        return;
+    }
+    if (silent()) {
+        painter.setPen(QColor(190, 0, 0));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, tr("no data"));
+        return;
+    }
+    const int count = values.size();
+    const int perRow = qMin(count, columns);
+    for (int i = 0; i < count; ++i) {
+        const int width = this->width() / perRow;
+        const QRect cell((i % columns) * width, (i / columns) * cellHeight(), width - 4, cellHeight());
+        paintCell(painter, cell, i);
+    }
+}
+
+// The number above a bar that runs from zero to the value within the
+// channel's range, so that signed axes grow either way from their zero.
+void LiveView::paintCell(QPainter &painter, const QRect &cell, int channel)
+{
+    const float value = values[channel];
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(cell.adjusted(0, 0, 0, -barHeight - 2), Qt::AlignLeft | Qt::AlignVCenter, formatValue(value));
+
+    const QRect track(cell.left(), cell.bottom() - barHeight - 1, cell.width(), barHeight);
+    painter.fillRect(track, palette().color(QPalette::Midlight));
+    const Range range = ranges[channel];
+    if (!(range.high > range.low) || !std::isfinite(value))
+        return;
+    auto x = [&](float v) { return track.left() + int(std::lround((v - range.low) / (range.high - range.low) * track.width())); };
+    const int zero = x(qBound(range.low, 0.0f, range.high));
+    const int end = x(value);
+    painter.fillRect(QRect(QPoint(qMin(zero, end), track.top()), QPoint(qMax(zero, end), track.bottom())),
+                     palette().color(QPalette::Highlight));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "module.h"
+
+#include <QElapsedTimer>
+#include <QVector>
+#include <QWidget>
+
+// The latest values of one connector, drawn beside its box: per channel the
+// number and a small bar, up to three channels a row (the IMU's nine in three
+// rows). A selected module that has sent nothing for more than a second shows
+// "no data"; a hint (the board was programmed for something else) replaces
+// the values. Values are taken at any rate; the picture changes only in
+// frame(), which the window calls at most 30 times a second.
+class LiveView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LiveView(QWidget *parent = nullptr);
+
+    // The module selected on the connector; an empty Module for "No Device".
+    void setModule(const Module &module);
+    void setValues(const QVector<float> &values);
+    void setHint(const QString &hint);
+    // Forgets the values, e.g. when the bridge or the board starts anew.
+    void clear();
+    void frame();
+
+    // What the view shows, as text: the hint, "no data", or the numbers.
+    QString text() const;
+    static QString formatValue(float value);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Range
+    {
+        float low;
+        float high;
+    };
+
+    bool silent() const;
+    int channelCount() const;
+    int cellHeight() const;
+    void paintCell(QPainter &painter, const QRect &cell, int channel);
+
+    Module module;
+    QVector<float> values;
+    QVector<Range> ranges;
+    QString hint;
+    QElapsedTimer sinceData;
+    bool shownSilent = false;
+    bool changed = true;
+};

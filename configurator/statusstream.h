@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Reads the bridge's status stream: one JSON object per line, each with an
+// "event". Bytes arrive in whatever pieces the pipe delivers; only whole lines
+// are read. Lines that are not JSON objects, unknown events and unknown keys
+// are skipped, so that a newer bridge still works with this window.
+class StatusStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    void feed(const QByteArray &bytes);
+    // Forgets a partial line, e.g. when the bridge is started anew.
+    void reset();
+
+signals:
+    void started(const QStringList &destinations, bool simulated);
+    void waiting(const QString &board, qint64 pid);
+    void boardOpened(const QString &path);
+    void boardLost(const QString &path);
+    void sensor(int id, const QString &name, int channels);
+    void counts(qint64 reports, qint64 messages, qint64 sendErrors);
+    void values(int id, const QVector<float> &values);
+    void error(const QString &message);
+
+private:
+    void readLine(const QByteArray &line);
+
+    QByteArray partial;
+};

@@ -1,0 +1,35 @@
+#include "uploadprocess.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+// Runs in the child between fork and exec.
+void UploadProcess::setupChildProcess()
+{
+    ::setsid();
+}
+
+void UploadProcess::endGroup(int graceMs)
+{
+    const pid_t group = pid_t(processId());
+    if (group <= 0)
+        return;
+    ::kill(-group, SIGTERM);
+    QElapsedTimer grace;
+    grace.start();
+    // The shell must be reaped too, or its zombie keeps the group alive.
+    while (grace.elapsed() < graceMs) {
+        if (state() != NotRunning)
+            waitForFinished(20);
+        else
+            QThread::msleep(20);
+        if (::kill(-group, 0) == -1 && errno == ESRCH)
+            break;
+    }
+    ::kill(-group, SIGKILL);
+    waitForFinished(1000);
+}

@@ -1,0 +1,263 @@
+#include "zintowindow.h"
+
+#include "bridgesupervisor.h"
+#include "codegen.h"
+#include "destinationsdialog.h"
+#include "liveview.h"
+#include "ui_zintowindow.h"
+#include "windowservices.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+const char organisation[] = "org.zinto";
+const char application[] = "ZINTOprog";
+const char destinationsKey[] = "OSC Destinations";
+const char sampleRateKey[] = "Sample Rate";
+const int defaultSampleRate = 100;
+const int framesPerSecond = 30;
+
+// "A0" .. "UART", as on the shield and on the bridge's command line.
+QString connectorLabel(int k)
+{
+    return QString(Codegen::connectors[k].identifier).mid(3);
+}
+
+} // namespace
+
+void ZintoWindow::setupBridgeView()
+{
+    const auto boxes = connectorBoxes();
+    for (int k = 0; k < Codegen::connectorCount; ++k) {
+        auto *view = new LiveView;
+        view->setObjectName("liveView" + connectorLabel(k));
+        auto *row = new QWidget;
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        delete centralWidget()->layout()->replaceWidget(boxes[k], row);
+        layout->addWidget(boxes[k], 0, Qt::AlignTop);
+        layout->addWidget(view, 0, Qt::AlignTop | Qt::AlignLeft);
+        liveViews[k] = view;
+        connect(boxes[k], QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, k] { selectionChanged(k); });
+    }
+    // The width stays fixed, now with room for the live views.
+    const int width = qMax(725, centralWidget()->layout()->minimumSize().width());
+    setMinimumWidth(width);
+    setMaximumWidth(width);
+    resize(width, height());
+
+    frameTimer = new QTimer(this);
+    connect(frameTimer, &QTimer::timeout, this, [this] {
+        for (LiveView *view : liveViews)
+            view->frame();
+    });
+    frameTimer->start(1000 / framesPerSecond);
+
+    bridgeLabel = new QLabel(tr("Bridge not running"));
+    boardLabel = new QLabel(tr("No board"));
+    rateLabel = new QLabel(tr("0 messages/s"));
+    errorsLabel = new QLabel(tr("Send errors: 0"));
+    for (QLabel *label : {bridgeLabel, boardLabel, rateLabel, errorsLabel})
+        statusBar()->addPermanentWidget(label);
+    bridgeLabel->setObjectName("bridgeStatus");
+    boardLabel->setObjectName("boardStatus");
+    rateLabel->setObjectName("rateStatus");
+    errorsLabel->setObjectName("errorsStatus");
+
+    auto *boardMenu = new QMenu(tr("Board"), this);
+    boardMenu->setObjectName("menuBoard");
+    menuBar()->insertMenu(ui->menuHelp->menuAction(), boardMenu);
+    simulateAction = boardMenu->addAction(tr("Simulate board"));
+    simulateAction->setObjectName("actionSimulate");
+    simulateAction->setCheckable(true);
+    connect(simulateAction, &QAction::toggled, this, &ZintoWindow::actionSimulate);
+    // Selections change in steps (a scroll through a box): one restart for them all.
+    simulationRestart = new QTimer(this);
+    simulationRestart->setSingleShot(true);
+    simulationRestart->setInterval(300);
+    connect(simulationRestart, &QTimer::timeout, this, [this] { actionSimulate(simulateAction->isChecked()); });
+
+    auto *oscOutput = new QAction(tr("OSC output..."), this);
+    oscOutput->setObjectName("actionOscOutput");
+    ui->menuSettings->addAction(oscOutput);
+    connect(oscOutput, &QAction::triggered, this, &ZintoWindow::actionOscOutput);
+
+    codegen->setReceiverPort(DestinationsDialog::port(destinations().first()));
+}
+
+void ZintoWindow::connectBridge()
+{
+    BridgeSupervisor *bridge = oscProcess.get();
+    StatusStream *status = bridge->status();
+    connect(bridge, &BridgeSupervisor::runningChanged, this, &ZintoWindow::bridgeRunning);
+    connect(bridge, &BridgeSupervisor::failed, this, [this](const QString &message) {
+        appendLog(message);
+        statusBar()->showMessage(message);
+    });
+    connect(bridge, &BridgeSupervisor::restartScheduled, this, [this](int seconds) {
+        bridgeLabel->setText(tr("Bridge not running (next start in %1 s)").arg(seconds));
+    });
+    connect(status, &StatusStream::waiting, this, [this](const QString &board, qint64 pid) {
+        boardState(tr("Board %1 in use by another bridge (process %2)").arg(board).arg(pid));
+    });
+    connect(status, &StatusStream::boardOpened, this, [this](const QString &path) {
+        clearAnnouncements();
+        boardState(path == "simulated" ? tr("Simulated board") : tr("Board connected: %1").arg(path));
+    });
+    connect(status, &StatusStream::boardLost, this, [this] {
+        clearAnnouncements();
+        boardState(tr("No board"));
+    });
+    connect(status, &StatusStream::sensor, this, [this](int id, const QString &name) { announced(id, name); });
+    connect(status, &StatusStream::counts, this, [this](qint64, qint64 messages, qint64 sendErrors) {
+        // Totals once a second: the difference is the rate.
+        rateLabel->setText(tr("%1 messages/s").arg(qMax<qint64>(0, messages - lastMessages)));
+        lastMessages = messages;
+        errorsLabel->setText(tr("Send errors: %1").arg(sendErrors));
+    });
+    connect(status, &StatusStream::values, this, [this](int id, const QVector<float> &values) {
+        if (id >= 1 && id <= Codegen::connectorCount)
+            liveViews[id - 1]->setValues(values);
+    });
+    // A board that cannot be opened is retried several times a second: its
+    // error goes to the log once, until another one comes.
+    connect(status, &StatusStream::error, this, [this](const QString &message) {
+        statusBar()->showMessage(message, 5000);
+        if (message != lastBridgeError)
+            appendLog(tr("Bridge: %1").arg(message));
+        lastBridgeError = message;
+    });
+}
+
+void ZintoWindow::bridgeRunning(bool running)
+{
+    bridgeLabel->setText(running ? tr("Bridge running") : tr("Bridge not running"));
+    lastMessages = 0;
+    rateLabel->setText(tr("0 messages/s"));
+    if (running)
+        return;
+    clearAnnouncements();
+    boardState(tr("No board"));
+}
+
+void ZintoWindow::boardState(const QString &text)
+{
+    boardLabel->setText(text);
+}
+
+QStringList ZintoWindow::destinations() const
+{
+    const QStringList stored =
+        QSettings(organisation, application).value(destinationsKey, DestinationsDialog::defaults).toStringList();
+    return stored.isEmpty() ? DestinationsDialog::defaults : stored;
+}
+
+QStringList ZintoWindow::bridgeArguments() const
+{
+    QStringList arguments{"--status"};
+    for (const QString &destination : destinations())
+        arguments << "--to" << destination;
+    if (!simulateAction || !simulateAction->isChecked())
+        return arguments;
+    const auto boxes = connectorBoxes();
+    for (int k = 0; k < Codegen::connectorCount; ++k)
+        if (Codegen::isDevice(boxes[k]->currentText()))
+            arguments << "--simulate" << connectorLabel(k) + '=' + boxes[k]->currentText();
+    const int rate = QSettings(organisation, application).value(sampleRateKey, defaultSampleRate).toInt();
+    return arguments << "--rate" << QString::number(rate);
+}
+
+void ZintoWindow::restartBridge()
+{
+    for (LiveView *view : liveViews)
+        view->clear();
+    clearAnnouncements();
+    lastBridgeError.clear();
+    oscProcess->start(bridgeArguments());
+}
+
+// The simulated board plays the window's selection, as Program would load it.
+void ZintoWindow::actionSimulate(bool on)
+{
+    if (on) {
+        QString refusal;
+        if (!uniqueI2cModules())
+            refusal = tr("Duplicate I2C modules. Please only attach one sensor module of a kind to the I2C slots.");
+        else if (!bridgeArguments().contains("--simulate"))
+            refusal = tr("Choose the modules in the connector boxes first, then Simulate board.");
+        if (!refusal.isEmpty()) {
+            appendLog(refusal);
+            statusBar()->showMessage(refusal, 5000);
+            const QSignalBlocker blocker(simulateAction);
+            simulateAction->setChecked(false);
+        }
+    }
+    restartBridge();
+}
+
+void ZintoWindow::actionOscOutput()
+{
+    DestinationsDialog dialog(destinations(), this);
+    if (services->execDialog(dialog) != QDialog::Accepted || !dialog.acceptable())
+        return;
+    QSettings(organisation, application).setValue(destinationsKey, dialog.destinations());
+    codegen->setReceiverPort(DestinationsDialog::port(dialog.destinations().first()));
+    restartBridge();
+}
+
+void ZintoWindow::selectionChanged(int connector)
+{
+    liveViews[connector]->setModule(modules.moduleForName(connectorBoxes()[connector]->currentText()));
+    showMismatches();
+    if (simulateAction->isChecked())
+        simulationRestart->start();
+}
+
+void ZintoWindow::announced(int id, const QString &name)
+{
+    if (id < 1 || id > Codegen::connectorCount)
+        return;
+    boardNames[id - 1] = name;
+    boardAnnounced = true;
+    showMismatches();
+}
+
+void ZintoWindow::clearAnnouncements()
+{
+    boardNames.fill(QString());
+    boardAnnounced = false;
+    showMismatches();
+}
+
+// Once the board has said what it carries, every connector where that
+// differs from the box gets a hint; a board that announced nothing (just
+// opened, or programmed empty) gets none.
+void ZintoWindow::showMismatches()
+{
+    const auto boxes = connectorBoxes();
+    bool any = false;
+    for (int k = 0; k < Codegen::connectorCount; ++k) {
+        const QString selected = boxes[k]->currentText();
+        const QString expected = Codegen::isDevice(selected)
+                                     ? Codegen::getConnectorName(k + 1, modules.moduleForName(selected).shortname)
+                                     : QString();
+        QString hint;
+        if (boardAnnounced && boardNames[k] != expected)
+            hint = boardNames[k].isEmpty() ? tr("not on the board: press Program")
+                                           : tr("board sends %1: press Program").arg(boardNames[k]);
+        liveViews[k]->setHint(hint);
+        any = any || !hint.isEmpty();
+    }
+    const QString message = tr("The board was programmed for another selection. Press Program to load this one.");
+    if (any)
+        statusBar()->showMessage(message);
+    else if (statusBar()->currentMessage() == message)
+        statusBar()->clearMessage();
+}
