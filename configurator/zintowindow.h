@@ -66,6 +66,7 @@ private slots:
 
 private:
     friend class TestZintoWindow;
+    friend class TestWindowBridge;
 
     static QString resourcesPath();
     bool writeSketch();

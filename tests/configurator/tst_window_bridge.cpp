@@ -1,7 +1,18 @@
+#include "bridgesupervisor.h"
+#include "codegen.h"
+#include "destinationsdialog.h"
 #include "fakewindowservices.h"
+#include "liveview.h"
 #include "zintowindow.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <cerrno>
@@ -20,7 +31,35 @@ private slots:
     void bridgeEndsWithConfigurator();
     void configuratorDies();
 
+    void statusBar_data();
+    void statusBar();
+    void restartBackoff_data();
+    void restartBackoff();
+    void liveValuesAndSilence();
+    void mismatchHints();
+    void destinationsDialog_data();
+    void destinationsDialog();
+    void destinationsReachBridgeAndReceivers();
+    void simulateBoard();
+
 private:
+    // The stub bridge in place, set to play these status lines.
+    void installStub(const QStringList &script);
+    // A window whose bridge is that stub.
+    void openWindow(const QStringList &script);
+    void closeWindow();
+    QString label(const char *name) { return window->findChild<QLabel *>(name)->text(); }
+    QString liveText(const QString &connector) { return window->findChild<LiveView *>("liveView" + connector)->text(); }
+    QComboBox *box(const QString &connector) { return window->findChild<QComboBox *>("comboBox" + connector); }
+    QString log() { return window->findChild<QTextBrowser *>("textBrowser")->toPlainText(); }
+    // The arguments of the bridge's latest start.
+    QStringList bridgeArguments();
+    int bridgeStarts();
+
+    FakeWindowServices *fake = nullptr;
+    ZintoWindow *window = nullptr;
+    QString argumentsPath;
+
     QString bridgePath;
     QString pidPath;
     QTemporaryDir scratch;
@@ -38,6 +77,9 @@ void TestWindowBridge::initTestCase()
     }
     pidPath = scratch.filePath("bridge.pid");
     qputenv("ZINTO_STUB_BRIDGE_PID", QFile::encodeName(pidPath));
+    argumentsPath = scratch.filePath("bridge.args");
+    qputenv("ZINTO_STUB_BRIDGE_ARGS", QFile::encodeName(argumentsPath));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
 }
 
 void TestWindowBridge::missingBridge()
@@ -125,6 +167,266 @@ void TestWindowBridge::configuratorDies()
     QVERIFY(waitForStubBridge(pidPath) > 0);
     scratch.remove();
     ::raise(SIGKILL);
+}
+
+void TestWindowBridge::installStub(const QStringList &script)
+{
+    QFile::remove(bridgePath);
+    QVERIFY(QFile::copy(ZINTO_STUB_BRIDGE, bridgePath));
+    QFile::remove(argumentsPath);
+    const QString scriptPath = scratch.filePath("status-script");
+    QFile file(scriptPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((script.join('\n') + '\n').toUtf8());
+    file.close();
+    qputenv("ZINTO_STUB_BRIDGE_SCRIPT", QFile::encodeName(scriptPath));
+}
+
+void TestWindowBridge::openWindow(const QStringList &script)
+{
+    QSettings("org.zinto", "ZINTOprog").clear();
+    installStub(script);
+    fake = new FakeWindowServices;
+    window = new ZintoWindow(nullptr, fake);
+}
+
+void TestWindowBridge::closeWindow()
+{
+    window->close();
+    delete window;
+    delete fake;
+    window = nullptr;
+    qunsetenv("ZINTO_STUB_BRIDGE_SCRIPT");
+    QFile::remove(bridgePath);
+}
+
+QStringList TestWindowBridge::bridgeArguments()
+{
+    QFile file(argumentsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    return lines.mid(lines.lastIndexOf("start") + 1);
+}
+
+int TestWindowBridge::bridgeStarts()
+{
+    QFile file(argumentsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return QString::fromUtf8(file.readAll()).split('\n').count("start");
+}
+
+namespace {
+const QString started = R"({"event":"started","version":"1.1.0","destinations":["127.0.0.1:9876"],"simulated":false})";
+const QString board = R"({"event":"board","path":"/dev/hidraw3"})";
+} // namespace
+
+void TestWindowBridge::statusBar_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("bridge");
+    QTest::addColumn<QString>("board");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("errors");
+    const QString counts1 = R"({"event":"counts","reports":100,"messages":300,"sendErrors":0,"dropped":0})";
+    const QString counts2 = R"({"event":"counts","reports":200,"messages":550,"sendErrors":2,"dropped":0,"new":1})";
+    QTest::newRow("found") << QStringList{started, board, counts1, counts2} << "Bridge running"
+                           << "Board connected: /dev/hidraw3" << "250 messages/s" << "Send errors: 2";
+    QTest::newRow("lost") << QStringList{started, board, R"({"event":"lost","path":"/dev/hidraw3"})"}
+                          << "Bridge running" << "No board" << "0 messages/s" << "Send errors: 0";
+    QTest::newRow("simulated") << QStringList{started, R"({"event":"board","path":"simulated"})"} << "Bridge running"
+                               << "Simulated board" << "0 messages/s" << "Send errors: 0";
+    QTest::newRow("waiting for another bridge")
+        << QStringList{started, R"({"event":"waiting","board":"/dev/hidraw3","pid":1234})"} << "Bridge running"
+        << "Board /dev/hidraw3 in use by another bridge (process 1234)" << "0 messages/s" << "Send errors: 0";
+    QTest::newRow("died") << QStringList{started, board, "sleep 0.2", "exit 3"}
+                          << "Bridge not running (next start in 1 s)" << "No board" << "0 messages/s"
+                          << "Send errors: 0";
+}
+
+void TestWindowBridge::statusBar()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QString, bridge);
+    QFETCH(QString, board);
+    QFETCH(QString, rate);
+    QFETCH(QString, errors);
+    openWindow(script);
+    QTRY_COMPARE_WITH_TIMEOUT(label("boardStatus"), board, 10000);
+    QTRY_COMPARE(label("bridgeStatus"), bridge);
+    QTRY_COMPARE(label("rateStatus"), rate);
+    QCOMPARE(label("errorsStatus"), errors);
+    if (bridge.startsWith("Bridge not running")) {
+        QCOMPARE(log(), QString("The bridge exited with code 3."));
+        QCOMPARE(window->statusBar()->currentMessage(), QString("The bridge exited with code 3."));
+    }
+    closeWindow();
+}
+
+void TestWindowBridge::restartBackoff_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QList<int>>("delays");
+    QTest::addColumn<int>("reports");
+    // With 10 ms for a second, the longest delay (30 s) takes 0.3 s.
+    QTest::newRow("fails at once") << QStringList{"exit 1"} << QList<int>{1, 2, 4, 8, 16, 30, 30} << 1;
+    QTest::newRow("fails after a healthy run") << QStringList{"sleep 0.5", "exit 1"} << QList<int>{1, 1, 1} << 3;
+}
+
+void TestWindowBridge::restartBackoff()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QList<int>, delays);
+    QFETCH(int, reports);
+    installStub(script);
+    BridgeSupervisor supervisor(bridgePath);
+    supervisor.setBackoffUnit(10);
+    QSignalSpy scheduled(&supervisor, &BridgeSupervisor::restartScheduled);
+    QSignalSpy failed(&supervisor, &BridgeSupervisor::failed);
+    supervisor.start({"--status"});
+    QTRY_VERIFY_WITH_TIMEOUT(scheduled.size() >= delays.size(), 20000);
+    supervisor.stop();
+    QList<int> seen;
+    for (int i = 0; i < delays.size(); ++i)
+        seen.append(scheduled[i][0].toInt());
+    QCOMPARE(seen, delays);
+    QCOMPARE(failed.size(), reports);
+    QCOMPARE(failed[0][0].toString(), QString("The bridge exited with code 1."));
+    QVERIFY(bridgeStarts() >= delays.size());
+    qunsetenv("ZINTO_STUB_BRIDGE_SCRIPT");
+    QFile::remove(bridgePath);
+}
+
+void TestWindowBridge::liveValuesAndSilence()
+{
+    openWindow({started, board, R"({"event":"sensor","id":1,"name":"A0-Sound","channels":1})",
+                R"({"event":"sensor","id":12,"name":"I2C-Accelerometer","channels":3})",
+                R"({"event":"values","sensors":[{"id":1,"values":[512.0]},{"id":12,"values":[0.1,-0.25,1.0]}]})"});
+    box("A0")->setCurrentText("Sound Sensor");
+    box("I2C1")->setCurrentText("3-Axis Digital Accelerometer (1.5g)");
+    box("A1")->setCurrentText("Light Sensor");
+    QTRY_COMPARE_WITH_TIMEOUT(liveText("A0"), QString("512"), 10000);
+    QCOMPARE(liveText("I2C1"), QString("0.1 -0.25 1"));
+    QCOMPARE(liveText("D2"), QString()); // nothing selected, nothing sent
+    // A1 is not on the board: after a second of silence it says so.
+    QTRY_COMPARE(liveText("A1"), QString("not on the board: press Program"));
+    QTRY_COMPARE_WITH_TIMEOUT(liveText("A0"), QString("no data"), 3000);
+    QCOMPARE(liveText("D2"), QString());
+    closeWindow();
+}
+
+void TestWindowBridge::mismatchHints()
+{
+    openWindow({started, board, R"({"event":"sensor","id":1,"name":"A0-Sound","channels":1})",
+                R"({"event":"sensor","id":5,"name":"D2-Button","channels":1})"});
+    const QString suggestion = "The board was programmed for another selection. Press Program to load this one.";
+    box("A0")->setCurrentText("Light Sensor");
+    box("I2C2")->setCurrentText("IMU 9DOF");
+    QTRY_COMPARE_WITH_TIMEOUT(liveText("A0"), QString("board sends A0-Sound: press Program"), 10000);
+    QCOMPARE(liveText("D2"), QString("board sends D2-Button: press Program"));
+    QCOMPARE(liveText("I2C2"), QString("not on the board: press Program"));
+    QCOMPARE(liveText("A1"), QString());
+    QCOMPARE(window->statusBar()->currentMessage(), suggestion);
+
+    box("A0")->setCurrentText("Sound Sensor");
+    box("D2")->setCurrentText("Button");
+    box("I2C2")->setCurrentIndex(0);
+    for (const char *connector : {"A0", "D2", "I2C2"})
+        QVERIFY2(!liveText(connector).contains("press Program"), qPrintable(connector));
+    QCOMPARE(window->statusBar()->currentMessage(), QString());
+    closeWindow();
+}
+
+void TestWindowBridge::destinationsDialog_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("destinations"); // empty: refused
+    QTest::newRow("default") << "127.0.0.1:9876" << QStringList{"127.0.0.1:9876"};
+    QTest::newRow("several, blank lines and blanks")
+        << "  127.0.0.1:9000\n\n[::1]:9001 \nstudio.local:7000"
+        << QStringList{"127.0.0.1:9000", "[::1]:9001", "studio.local:7000"};
+    QTest::newRow("no port") << "127.0.0.1" << QStringList{};
+    QTest::newRow("port out of range") << "127.0.0.1:9000\nlocalhost:70000" << QStringList{};
+    QTest::newRow("nothing") << " \n" << QStringList{};
+}
+
+void TestWindowBridge::destinationsDialog()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, destinations);
+    DestinationsDialog dialog(DestinationsDialog::defaults);
+    dialog.setText(text);
+    QCOMPARE(dialog.acceptable(), !destinations.isEmpty());
+    QCOMPARE(dialog.error().isEmpty(), dialog.acceptable());
+    if (dialog.acceptable())
+        QCOMPARE(dialog.destinations(), destinations);
+}
+
+void TestWindowBridge::destinationsReachBridgeAndReceivers()
+{
+    openWindow({started});
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}), 10000);
+    box("A0")->setCurrentText("Sound Sensor");
+
+    fake->answerDialog = [](QDialog &dialog) {
+        static_cast<DestinationsDialog &>(dialog).setText("127.0.0.1:9000\n[::1]:9001");
+        return int(QDialog::Accepted);
+    };
+    window->findChild<QAction *>("actionOscOutput")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
+                              QStringList({"--status", "--to", "127.0.0.1:9000", "--to", "[::1]:9001"}), 10000);
+    QCOMPARE(QSettings("org.zinto", "ZINTOprog").value("OSC Destinations").toStringList(),
+             QStringList({"127.0.0.1:9000", "[::1]:9001"}));
+    window->findChild<QAction *>("actionSupercollider")->trigger();
+    QVERIFY(QApplication::clipboard()->text().contains("9000"));
+    QVERIFY(!QApplication::clipboard()->text().contains("9876"));
+
+    // A cancelled dialog changes nothing and restarts nothing.
+    const int starts = bridgeStarts();
+    fake->answerDialog = nullptr;
+    window->findChild<QAction *>("actionOscOutput")->trigger();
+    QTest::qWait(200);
+    QCOMPARE(bridgeStarts(), starts);
+
+    // The choice outlives the window.
+    closeWindow();
+    fake = new FakeWindowServices;
+    QVERIFY(QFile::copy(ZINTO_STUB_BRIDGE, bridgePath));
+    window = new ZintoWindow(nullptr, fake);
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
+                              QStringList({"--status", "--to", "127.0.0.1:9000", "--to", "[::1]:9001"}), 10000);
+    QCOMPARE(window->codegen->receiverPort(), 9000);
+    closeWindow();
+}
+
+void TestWindowBridge::simulateBoard()
+{
+    openWindow({started});
+    QAction *simulate = window->findChild<QAction *>("actionSimulate");
+    // Nothing to simulate yet: refused, and the bridge keeps the board.
+    simulate->trigger();
+    QVERIFY(!simulate->isChecked());
+    QVERIFY(log().contains("Choose the modules in the connector boxes first"));
+
+    box("A0")->setCurrentText("Sound Sensor");
+    box("D2")->setCurrentText("Button");
+    box("I2C1")->setCurrentText("3-Axis Digital Accelerometer (1.5g)");
+    QSettings("org.zinto", "ZINTOprog").setValue("Sample Rate", 200);
+    simulate->trigger();
+    QVERIFY(simulate->isChecked());
+    const QStringList simulated{"--status", "--to", "127.0.0.1:9876", "--simulate", "A0=Sound Sensor",
+                                "--simulate", "D2=Button", "--simulate", "I2C1=3-Axis Digital Accelerometer (1.5g)",
+                                "--rate", "200"};
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), simulated, 10000);
+
+    // A changed selection is simulated at once.
+    box("D2")->setCurrentIndex(0);
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments().count("--simulate"), 2, 10000);
+
+    simulate->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}), 10000);
+    closeWindow();
 }
 
 QTEST_MAIN(TestWindowBridge)
