@@ -139,10 +139,10 @@ void ZintoWindow::connectBridge()
 void ZintoWindow::bridgeRunning(bool running)
 {
     bridgeLabel->setText(running ? tr("Bridge running") : tr("Bridge not running"));
-    lastMessages = 0;
-    rateLabel->setText(tr("0 messages/s"));
     if (running)
         return;
+    lastMessages = 0;
+    rateLabel->setText(tr("0 messages/s"));
     clearAnnouncements();
     boardState(tr("No board"));
 }
