@@ -14,8 +14,10 @@ BridgeSupervisor::BridgeSupervisor(const QString &program, QObject *parent) : QO
     connect(&restartTimer, &QTimer::timeout, this, &BridgeSupervisor::launch);
 }
 
+// Its owner may be half destroyed already: no signals from here on.
 BridgeSupervisor::~BridgeSupervisor()
 {
+    blockSignals(true);
     stop();
 }
 

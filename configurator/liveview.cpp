@@ -155,7 +155,10 @@ void LiveView::paintCell(QPainter &painter, const QRect &cell, int channel)
 
     const QRect track(cell.left(), cell.bottom() - barHeight - 1, cell.width(), barHeight);
     painter.fillRect(track, palette().color(QPalette::Midlight));
-    const Range range = ranges[channel];
+    Range range = ranges[channel];
+    // A signed channel keeps its zero in the middle.
+    if (range.low < 0)
+        range = {-qMax(-range.low, range.high), qMax(-range.low, range.high)};
     if (!(range.high > range.low) || !std::isfinite(value))
         return;
     auto x = [&](float v) { return track.left() + int(std::lround((v - range.low) / (range.high - range.low) * track.width())); };

@@ -18,6 +18,7 @@ test_packages=(
   supercollider-language
   puredata-core
   librsvg2-bin fonts-dejavu-core   # re-render the pictures from their SVG sources
+  imagemagick        # `import -window root`: the window's picture under Xvfb
 )
 
 packages=("${run_packages[@]}")
