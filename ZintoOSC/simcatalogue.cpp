@@ -7,6 +7,14 @@
 
 #include <set>
 
+// The catalogue document is a resource of zintocore. When the bridge gets
+// zintocore from this library's archive, the linker keeps the resource's
+// registration only if something names it.
+static void registerCatalogue()
+{
+    Q_INIT_RESOURCE(core);
+}
+
 namespace {
 
 // What the simulation knows of each driver template the catalogue names.
@@ -53,6 +61,7 @@ bool driverKind(const QString &code, SimulatedKind &kind)
 bool simulatedConnectors(const std::vector<std::pair<std::string, std::string>> &selection,
                          std::vector<SimulatedConnector> &connectors, std::string &error)
 {
+    registerCatalogue();
     const Modules catalogue;
     std::vector<SimulatedConnector> found;
     std::set<int> given;
