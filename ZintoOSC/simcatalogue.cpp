@@ -70,7 +70,7 @@ bool simulatedConnectors(const std::vector<std::pair<std::string, std::string>> 
         const QString name = QString::fromStdString(nameText);
         const Codegen::Connector *connector = connectorForLabel(label);
         if (!connector) {
-            error = "unknown connector \"" + labelText + "\" (connectors: A0 to A3, D2 to D8, I2C1 to I2C4, UART)";
+            error = "unknown connector \"" + labelText + "\" (expected A0 to A3, D2 to D8, I2C1 to I2C4 or UART)";
             return false;
         }
         const std::string canonicalLabel = labelOf(*connector).toStdString();

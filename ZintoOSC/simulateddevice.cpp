@@ -86,7 +86,7 @@ std::unique_ptr<HidDevice> makeSimulatedDevice(const std::vector<std::pair<std::
                                                int rateHz, std::string &error)
 {
     if (rateHz < lowestRate || rateHz > highestRate) {
-        error = "sample rate " + std::to_string(rateHz) + " Hz is out of range (1 to 1000)";
+        error = "sample rate " + std::to_string(rateHz) + " Hz out of range (expected 1 to 1000)";
         return nullptr;
     }
     std::vector<SimulatedConnector> connectors;

@@ -27,8 +27,8 @@ const FactoryCase factoryCases[] = {
      {{"A0", "Sound Sensor"}, {"D2", "Button"}, {"I2C1", "3-Axis Digital Accelerometer (1.5g)"}}, 100, ""},
     {"highest_rate", {{"A0", "Sound Sensor"}}, 1000, ""},
     {"lowest_rate", {{"A0", "Sound Sensor"}}, 1, ""},
-    {"rate_0", {{"A0", "Sound Sensor"}}, 0, "sample rate 0 Hz is out of range (1 to 1000)"},
-    {"rate_1001", {{"A0", "Sound Sensor"}}, 1001, "sample rate 1001 Hz is out of range (1 to 1000)"},
+    {"rate_0", {{"A0", "Sound Sensor"}}, 0, "sample rate 0 Hz out of range (expected 1 to 1000)"},
+    {"rate_1001", {{"A0", "Sound Sensor"}}, 1001, "sample rate 1001 Hz out of range (expected 1 to 1000)"},
     {"unknown_module", {{"D2", "Buton"}}, 100, "unknown module \"Buton\" on D2"},
 };
 
