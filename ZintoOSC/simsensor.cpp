@@ -9,11 +9,12 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 2.0 * pi;
 constexpr double degreesPerRadian = 180.0 / pi;
 
-// Noise from -1 to 1 that depends only on the time and the connector
-// (splitmix64), so that a pass at a given time always reads the same.
-double noise(std::uint64_t micros, int connector, int salt)
+// Noise from -1 to 1 that depends only on a count of time (microseconds,
+// cycles, seconds), the connector and what it is for (splitmix64), so that a
+// pass at a given time always reads the same.
+double noise(std::uint64_t tick, int connector, int salt)
 {
-    std::uint64_t z = micros * 0x9E3779B97F4A7C15ull + std::uint64_t(connector) * 0xBF58476D1CE4E5B9ull
+    std::uint64_t z = tick * 0x9E3779B97F4A7C15ull + std::uint64_t(connector) * 0xBF58476D1CE4E5B9ull
                       + std::uint64_t(salt) * 0x94D049BB133111EBull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;

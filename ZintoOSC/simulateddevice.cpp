@@ -47,8 +47,19 @@ int SimulatedDevice::read(unsigned char *buffer, std::size_t length, int timeout
 {
     if (!board)
         return -1;
-    const Clock::time_point deadline =
-        timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Waiting without limit, in slices: passes are run only as they come due.
+    if (timeoutMs < 0) {
+        int n = 0;
+        while (n == 0)
+            n = readWithin(buffer, length, std::chrono::seconds(1));
+        return n;
+    }
+    return readWithin(buffer, length, std::chrono::milliseconds(timeoutMs));
+}
+
+int SimulatedDevice::readWithin(unsigned char *buffer, std::size_t length, Clock::duration timeout)
+{
+    const Clock::time_point deadline = Clock::now() + timeout;
     while (queue.empty() && nextLoop <= deadline)
         runLoop();
     if (queue.empty() || queue.front().first > deadline) {

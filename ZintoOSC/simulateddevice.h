@@ -30,6 +30,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    int readWithin(unsigned char *buffer, std::size_t length, Clock::duration timeout);
     // Runs the board's pass at nextLoop and queues its reports.
     void runLoop();
 
