@@ -26,6 +26,8 @@ public:
     // when negative) without one.
     int read(unsigned char *buffer, std::size_t length, int timeoutMs) override;
     void close() override;
+    // Nothing another bridge could share, so no lock.
+    std::string path() const override { return "simulated"; }
 
 private:
     using Clock = std::chrono::steady_clock;

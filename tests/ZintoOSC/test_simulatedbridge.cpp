@@ -208,8 +208,9 @@ TEST_P(SimulatedBridge, SendsEveryConnectorsValues)
             e.check(values);
             distinct.insert(values);
         }
-        if (messages.size() > 1)
+        if (messages.size() > 1) {
             EXPECT_GT(distinct.size(), 1u) << "the values do not move";
+        }
     }
     for (const auto &entry : received)
         EXPECT_TRUE(addresses.count(entry.first)) << "unexpected address " << entry.first;
