@@ -69,7 +69,8 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
                                     qt("Writes the status stream (one JSON object per line) on standard output."));
     const QCommandLineOption simulate(qt("simulate"),
                                       qt("Runs a simulated board with MODULE (the catalogue's name) on connector "
-                                         "LABEL (A0..A3, D2..D8, I2C1..I2C4, UART). Repeatable."),
+                                         "LABEL (A0..A3, D2..D8, I2C1..I2C4, UART). Repeatable; further "
+                                         "LABEL=MODULE may follow without the option."),
                                       qt("LABEL=MODULE"));
     const QCommandLineOption rate(qt("rate"), qt("Sample rate of the simulated board (default 100)."), qt("HZ"));
     parser.addOptions({help, version, to, ttl, board, list, status, simulate, rate});
@@ -86,8 +87,11 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
         result.output = parser.isSet(help) ? helpText(parser, arguments) : std::string("ZintoOSC " ZINTO_VERSION "\n");
         return result;
     }
-    if (!parser.positionalArguments().isEmpty())
-        return failed("unexpected argument \"" + std8(parser.positionalArguments().first()) + "\"");
+    // After --simulate, further LABEL=MODULE pairs may follow without the
+    // option: --simulate "A0=Sound Sensor" D2=Button.
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty() && !parser.isSet(simulate))
+        return failed("unexpected argument \"" + std8(positional.first()) + "\"");
 
     BridgeOptions &options = result.options;
     for (const QString &text : parser.values(to)) {
@@ -99,7 +103,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
     }
     if (parser.isSet(ttl) && !readInt(parser.value(ttl), 0, 255, options.ttl))
         return failed("bad --ttl \"" + std8(parser.value(ttl)) + "\" (expected 0 to 255)");
-    for (const QString &text : parser.values(simulate)) {
+    for (const QString &text : parser.values(simulate) + positional) {
         const int equals = text.indexOf(QLatin1Char('='));
         if (equals <= 0 || equals == text.size() - 1)
             return failed("bad --simulate \"" + std8(text) + "\" (expected LABEL=MODULE, as in \"A0=Sound Sensor\")");

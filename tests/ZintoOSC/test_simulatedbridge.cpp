@@ -147,7 +147,7 @@ const Check gps = [](const std::vector<float> &v) {
 struct BridgeCase
 {
     const char *name;
-    std::vector<std::string> selection;
+    std::vector<std::string> arguments;
     std::vector<Expected> expected;
 };
 
@@ -157,13 +157,14 @@ void PrintTo(const BridgeCase &c, std::ostream *os)
 }
 
 const BridgeCase bridgeCases[] = {
+    // As the README has it: the pairs after one --simulate.
     {"worked_example",
-     {"A0=Sound Sensor", "D2=Button", "I2C1=3-Axis Digital Accelerometer (1.5g)"},
+     {"--simulate", "A0=Sound Sensor", "D2=Button", "I2C1=3-Axis Digital Accelerometer (1.5g)"},
      {{"/zinto/A0-Sound", 1, analog},
       {"/zinto/D2-Button", 1, digital},
       {"/zinto/I2C-Accelerometer", 3, accelerometer}}},
-    {"ranger_imu_gps",
-     {"D4=Ultrasonic Ranger", "I2C2=IMU 9DOF", "UART=GPS"},
+    {"ranger_imu_gps_at_200",
+     {"--simulate", "D4=Ultrasonic Ranger", "--simulate", "I2C2=IMU 9DOF", "--simulate", "UART=GPS", "--rate", "200"},
      {{"/zinto/D4-US_Ranger", 1, ranger}, {"/zinto/I2C-IMU", 9, imu}, {"/zinto/UART-GPS", 3, gps}}},
 };
 
@@ -177,8 +178,7 @@ TEST_P(SimulatedBridge, SendsEveryConnectorsValues)
     UdpReceiver receiver;
     ASSERT_TRUE(receiver.isBound());
     std::vector<std::string> arguments{"--to", "127.0.0.1:" + std::to_string(receiver.port())};
-    for (const std::string &s : c.selection)
-        arguments.insert(arguments.end(), {"--simulate", s});
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     Bridge bridge(arguments);
 
     // Names come with the first info burst after half a second, the GPS
