@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVarLengthArray>
+#include <QVector>
 
 class QFile;
 class QTextStream;
@@ -47,6 +48,11 @@ public:
     static QString getConnectorName(int connector, QString shortname);
 
     // Arduino sketch and sketch folder.
+    // Passes of the sketch's loop per second: 100 (the default), 200, 500 or
+    // 1000. Any other rate is refused and the rate stays as it was.
+    static const QVector<int> &sampleRates();
+    bool setSampleRate(int hz);
+    int sampleRate() const;
     bool generateCode();
     void generateInclude(QTextStream &stream, const char *identifier, const QString &assignment, int connector,
                          int pinA, int pinB);
@@ -85,6 +91,7 @@ private:
     QJsonArray lineList;
     int rightEdge = 0;
     int listenPort = 9876;
+    int rate = 100;
     QTemporaryDir temporaryDir;
     Modules modules;
 };

@@ -64,6 +64,25 @@ void Codegen::prepareSketchFolder()
         QFile::copy(QStringLiteral(":/code/code/") + QLatin1String(name), folder + QLatin1Char('/') + QLatin1String(name));
 }
 
+const QVector<int> &Codegen::sampleRates()
+{
+    static const QVector<int> rates{100, 200, 500, 1000};
+    return rates;
+}
+
+bool Codegen::setSampleRate(int hz)
+{
+    if (!sampleRates().contains(hz))
+        return false;
+    rate = hz;
+    return true;
+}
+
+int Codegen::sampleRate() const
+{
+    return rate;
+}
+
 bool Codegen::generateCode()
 {
     const QString folder = sketchFolder(temporaryDir);
@@ -93,13 +112,9 @@ bool Codegen::generateCode()
     writeLine(stream, QStringLiteral("void loop() {"));
     for (int i = 0; i < connectorCount; ++i)
         generateLoop(stream, connectors[i].identifier, assignments[i]);
-    // Paces the passes to at least 10 ms.
-    writeLine(stream, QStringLiteral("    static unsigned long lastMillis = millis();"));
-    writeLine(stream, QStringLiteral("    unsigned long elapsed = millis() - lastMillis;"));
-    writeLine(stream, QStringLiteral("    if (elapsed < 10) {"));
-    writeLine(stream, QStringLiteral("        delay(10 - elapsed);"));
-    writeLine(stream, QStringLiteral("    }"));
-    writeLine(stream, QStringLiteral("    lastMillis = millis();"));
+    // Every pass sends what it read, and starts one period after the last.
+    writeLine(stream, QStringLiteral("    Zinto.flush();"));
+    writeLine(stream, QStringLiteral("    Zinto.pace(") + QString::number(1000000 / rate) + QStringLiteral(");"));
     writeLine(stream, QStringLiteral("}"));
     writeLine(stream);
 

@@ -41,6 +41,7 @@ void Zinto_::begin()
     static HIDSubDescriptor node(_hidReportDescriptor, sizeof(_hidReportDescriptor));
     HID().AppendDescriptor(&node);
     timeInfo = millis();
+    passStart = micros();
     sendInfo();
 }
 
@@ -55,15 +56,79 @@ void Zinto_::write(uint8_t sensorID, uint8_t valueID, float value)
     }
     hidMsgCounter++;
     if (hidMsgCounter == 10) {
-        hidBuffer[0] = SEND_VALUES;
-        send();
-        hidMsgCounter = 0;
-        // Announce only while values flow, and at most every half second.
-        if (millis() - timeInfo > 500) {
-            timeInfo = millis();
-            sendInfo();
+        sendValues();
+    }
+}
+
+// Unused slots become records of sensor ID 0, which the receiver drops: a
+// record of an earlier report is never sent twice.
+void Zinto_::flush()
+{
+    if (hidMsgCounter == 0) {
+        return;
+    }
+    memset(hidBuffer + 1 + hidMsgCounter * 6, 0, (10 - hidMsgCounter) * 6);
+    sendValues();
+}
+
+void Zinto_::sendValues()
+{
+    hidBuffer[0] = SEND_VALUES;
+    send();
+    hidMsgCounter = 0;
+    // Announce only while values flow, and at most every half second.
+    if (millis() - timeInfo > 500) {
+        timeInfo = millis();
+        sendInfo();
+    }
+}
+
+// Start to start, so that the time a pass works does not add to the period.
+// A pass that overran starts the next one at once, and the one after that a
+// full period later: no burst of short passes to catch up. All differences
+// are taken in 32 bits, so micros() wrapping every 71.6 minutes changes
+// nothing. The first pass counts from begin().
+void Zinto_::pace(uint32_t periodMicros)
+{
+    uint32_t now = micros();
+    uint32_t elapsed = now - passStart;
+    if (elapsed < periodMicros) {
+        // At 16 MHz delayMicroseconds() is exact up to 16383 us; the longest
+        // period is 10000 us.
+        delayMicroseconds(periodMicros - elapsed);
+        passStart += periodMicros;
+    } else {
+        passStart = now;
+    }
+    handTurn();
+}
+
+bool Zinto_::takeTurn(uint8_t sensorID)
+{
+    if (sensorID == turn) {
+        turn = 0;
+        return true;
+    }
+    if (sensorID < 17) {
+        turnRequests |= (uint32_t)1 << sensorID;
+    }
+    return false;
+}
+
+// The next asking sensor after the one that had the last turn, round the
+// connectors: a sensor that keeps asking cannot shut another one out.
+void Zinto_::handTurn()
+{
+    turn = 0;
+    for (uint8_t step = 1; step <= 17 && turnRequests != 0; step++) {
+        uint8_t candidate = (lastTurn + step) % 17;
+        if (candidate != 0 && (turnRequests & ((uint32_t)1 << candidate))) {
+            turn = candidate;
+            lastTurn = candidate;
+            break;
         }
     }
+    turnRequests = 0;
 }
 
 void Zinto_::send()

@@ -4,7 +4,8 @@
 // Every report is input report 3 with 61 payload bytes (hidBuffer):
 //   payload 0      message kind, SEND_VALUES or SEND_INFO
 //   SEND_VALUES    ten records of 6 bytes from payload 1: sensor ID, value ID,
-//                  float, least significant byte first
+//                  float, least significant byte first; records of sensor ID 0
+//                  (all six bytes zero) fill the slots a flushed report has left
 //   SEND_INFO      payload 1 sensor ID, payload 2 the name and its zero, one
 //                  gap byte that is not written, then the types and their zero;
 //                  the rest keeps what earlier reports left in the buffer
@@ -26,6 +27,16 @@ public:
     void send();
     int configSensor(uint8_t sensorID, const char *name, const char *types);
 
+    // End of a pass of the sketch's loop: flush() sends the records written
+    // so far, pace() waits until periodMicros after the start of the pass.
+    void flush();
+    void pace(uint32_t periodMicros);
+    // For drivers that must block for a reading (the ultrasonic ranger's
+    // echo): asks for this sensor's turn and is true when it has it. At most
+    // one sensor has the turn in a pass; the asking sensors get it in turn,
+    // one pass after they asked, so that no pass holds several such waits.
+    bool takeTurn(uint8_t sensorID);
+
 protected:
     uint8_t hidBuffer[61] = {};
     uint8_t hidMsgCounter = 0;
@@ -34,6 +45,13 @@ protected:
     SensorInfo sensorInfo[17];
     void sendInfo();
     unsigned long timeInfo = 0;
+
+    void sendValues();
+    void handTurn();
+    uint32_t passStart = 0;  // micros() at the start of the current pass
+    uint32_t turnRequests = 0;  // bit n: sensor n asked for a turn in this pass
+    uint8_t turn = 0;        // sensor with the turn in this pass, 0 for none
+    uint8_t lastTurn = 0;    // sensor that had the last turn
 };
 
 extern Zinto_ Zinto;

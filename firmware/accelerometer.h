@@ -1,23 +1,25 @@
 // 3-axis accelerometer at I2C address 0x4C with 6-bit readings: X, Y and Z
 // in g on value IDs 0, 1 and 2.
 // Included inside a connector namespace that defines connector, PIN_A and PIN_B.
+//
+// A device that does not answer writes nothing, so that no made-up reading
+// reaches the music software; its set-up is tried again every RETRY_MS, and
+// it reports again as soon as it answers.
 
 const uint8_t ACCELEROMETER_ADDRESS = 0x4C;
 const uint8_t ACCELEROMETER_MODE = 0x07;
 const uint8_t ACCELEROMETER_SAMPLE_RATE = 0x08;
+const unsigned long RETRY_MS = 500;
 
-// Last reading in counts; repeated when the device delivers nothing.
-int8_t countX = 0;
-int8_t countY = 0;
-int8_t countZ = 0;
+bool present = false;
+unsigned long lastTry = 0;  // millis() of the last set-up
 
-void writeI2C(uint8_t reg, uint8_t data)
+bool writeI2C(uint8_t reg, uint8_t data)
 {
-    Wire.begin();
     Wire.beginTransmission(ACCELEROMETER_ADDRESS);
     Wire.write(reg);
     Wire.write(data);
-    Wire.endTransmission();
+    return Wire.endTransmission() == 0;
 }
 
 uint8_t read(uint8_t reg)
@@ -41,40 +43,63 @@ int8_t toCounts(uint8_t raw)
     return (int8_t)(uint8_t)(raw << 2) / 4;
 }
 
-// Leaves x, y and z unchanged unless all three bytes arrived.
-void getXYZ(int8_t &x, int8_t &y, int8_t &z)
+// False, with x, y and z unchanged, unless all three bytes arrived.
+bool getXYZ(int8_t &x, int8_t &y, int8_t &z)
 {
     while (Wire.available() > 0) {
         Wire.read();
     }
-    Wire.requestFrom(ACCELEROMETER_ADDRESS, (uint8_t)3);
-    if (Wire.available() >= 3) {
-        x = toCounts(Wire.read());
-        y = toCounts(Wire.read());
-        z = toCounts(Wire.read());
+    if (Wire.requestFrom(ACCELEROMETER_ADDRESS, (uint8_t)3) < 3 || Wire.available() < 3) {
+        return false;
     }
+    x = toCounts(Wire.read());
+    y = toCounts(Wire.read());
+    z = toCounts(Wire.read());
+    return true;
 }
 
-void getAcceleration(float &ax, float &ay, float &az)
+bool getAcceleration(float &ax, float &ay, float &az)
 {
-    getXYZ(countX, countY, countZ);
-    ax = countX / 21.00;  // counts per g
-    ay = countY / 21.00;
-    az = countZ / 21.00;
+    int8_t x, y, z;
+    if (!getXYZ(x, y, z)) {
+        return false;
+    }
+    ax = x / 21.00;  // counts per g
+    ay = y / 21.00;
+    az = z / 21.00;
+    return true;
+}
+
+bool start()
+{
+    lastTry = millis();
+    return writeI2C(ACCELEROMETER_MODE, 0x00)             // stand-by, so the rate can be set
+           && writeI2C(ACCELEROMETER_SAMPLE_RATE, 0x00)  // 120 samples per second
+           && writeI2C(ACCELEROMETER_MODE, 0x01);        // active
 }
 
 void setup()
 {
-    writeI2C(ACCELEROMETER_MODE, 0x00);         // stand-by, so the rate can be set
-    writeI2C(ACCELEROMETER_SAMPLE_RATE, 0x00);  // 120 samples per second
-    writeI2C(ACCELEROMETER_MODE, 0x01);         // active
+    Wire.begin();
+    Wire.setClock(400000);            // fast mode, which the device supports
+    Wire.setWireTimeout(3000, true);  // a stuck bus is reset, not waited for
+    present = start();
     Serial.begin(9600);
 }
 
 void loop()
 {
+    if (!present) {
+        if (millis() - lastTry < RETRY_MS) {
+            return;
+        }
+        present = start();
+    }
     float ax, ay, az;
-    getAcceleration(ax, ay, az);
+    present = present && getAcceleration(ax, ay, az);
+    if (!present) {
+        return;
+    }
     Zinto.write(connector, 0, ax);
     Zinto.write(connector, 1, ay);
     Zinto.write(connector, 2, az);

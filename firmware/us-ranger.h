@@ -1,16 +1,30 @@
 // Ultrasonic ranger on one signal pin: the distance in centimetres on value ID 0.
 // Included inside a connector namespace that defines connector, PIN_A and PIN_B.
+//
+// Waiting for the echo holds up the whole board, so a ranger measures at
+// most once per measuring cycle, and only in a pass where the runtime gives
+// it the turn (one such wait per pass, whatever the number of rangers). In
+// the passes between it reports the last distance it measured; before the
+// first measurement it reports nothing.
 
 // Longest echo waited for: about 5 m there and back at 29 us per cm. The
 // core's default of one second would hold up every other connector of the
 // board whenever nothing is in range.
 const unsigned long ECHO_TIMEOUT_US = 30000;
+// These modules need about 60 ms between pings, or a late echo of one ping
+// is taken for the next.
+const unsigned long MEASURING_CYCLE_MS = 60;
+
+long distance = 0;
+bool measured = false;
+unsigned long lastPing = 0;  // millis() of the last ping
 
 void setup()
 {
+    measured = false;
 }
 
-void loop()
+long measure()
 {
     pinMode(PIN_A, OUTPUT);
     digitalWrite(PIN_A, LOW);
@@ -21,6 +35,18 @@ void loop()
 
     pinMode(PIN_A, INPUT);
     long duration = pulseIn(PIN_A, HIGH, ECHO_TIMEOUT_US);  // 0 without echo
-    long distance = duration / 29 / 2;
-    Zinto.write(connector, 0, distance);
+    return duration / 29 / 2;
+}
+
+void loop()
+{
+    bool due = !measured || millis() - lastPing >= MEASURING_CYCLE_MS;
+    if (due && Zinto.takeTurn(connector)) {
+        lastPing = millis();
+        distance = measure();
+        measured = true;
+    }
+    if (measured) {
+        Zinto.write(connector, 0, distance);
+    }
 }

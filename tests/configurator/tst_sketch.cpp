@@ -61,14 +61,11 @@ void writeFile(const QString &path, const QByteArray &contents)
     file.write(contents);
 }
 
-// The end of every sketch: loop()'s pacing lines and the file's last line.
+// The end of every sketch: loop()'s flush and pacing at the default 100 Hz,
+// and the file's last line.
 #define PACED_LOOP_END                                                                                                 \
-    "    static unsigned long lastMillis = millis();\n"                                                               \
-    "    unsigned long elapsed = millis() - lastMillis;\n"                                                            \
-    "    if (elapsed < 10) {\n"                                                                                       \
-    "        delay(10 - elapsed);\n"                                                                                  \
-    "    }\n"                                                                                                         \
-    "    lastMillis = millis();\n"                                                                                    \
+    "    Zinto.flush();\n"                                                                                             \
+    "    Zinto.pace(10000);\n"                                                                                         \
     "}\n"                                                                                                             \
     "\n"
 
@@ -217,6 +214,8 @@ class TestSketch : public QObject
 private slots:
     void generate_data();
     void generate();
+    void sampleRate_data();
+    void sampleRate();
     void twoSketchesInARow();
     void unwritableSketchFile();
     void templatesAfterConstruction();
@@ -234,13 +233,13 @@ void TestSketch::generate_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<int>("lines");
 
-    QTest::newRow("worked example") << workedSelection << QByteArray(workedExample) << 48;
-    QTest::newRow("nothing used") << Selection{} << QByteArray(emptySketch) << 18;
+    QTest::newRow("worked example") << workedSelection << QByteArray(workedExample) << 44;
+    QTest::newRow("nothing used") << Selection{} << QByteArray(emptySketch) << 14;
     QTest::newRow("unknown name, lower case names")
-        << Selection{{3, "no device"}, {7, "Theremin"}, {16, "gps"}} << QByteArray(unknownAndCase) << 31;
+        << Selection{{3, "no device"}, {7, "Theremin"}, {16, "gps"}} << QByteArray(unknownAndCase) << 27;
     QTest::newRow("same driver on two connectors")
         << Selection{{1, "Sound Sensor"}, {3, "Sound Sensor"}, {13, "IMU 9DOF"}, {15, "IMU 9DOF"}}
-        << QByteArray(sameDriverTwice) << 58;
+        << QByteArray(sameDriverTwice) << 54;
 }
 
 void TestSketch::generate()
@@ -255,6 +254,38 @@ void TestSketch::generate()
     const QByteArray text = sketchText(codegen);
     QCOMPARE(QString::fromUtf8(text), QString::fromUtf8(expected));
     QCOMPARE(text.count('\n'), lines);
+}
+
+void TestSketch::sampleRate_data()
+{
+    QTest::addColumn<QList<int>>("requests");  // setSampleRate calls in order
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("paceLine");
+
+    QTest::newRow("default") << QList<int>{} << 100 << "    Zinto.pace(10000);";
+    QTest::newRow("200 Hz") << QList<int>{200} << 200 << "    Zinto.pace(5000);";
+    QTest::newRow("500 Hz") << QList<int>{500} << 500 << "    Zinto.pace(2000);";
+    QTest::newRow("1000 Hz") << QList<int>{1000} << 1000 << "    Zinto.pace(1000);";
+    QTest::newRow("back to 100 Hz") << QList<int>{1000, 100} << 100 << "    Zinto.pace(10000);";
+    QTest::newRow("unlisted rate refused") << QList<int>{500, 300} << 500 << "    Zinto.pace(2000);";
+    QTest::newRow("zero refused") << QList<int>{0} << 100 << "    Zinto.pace(10000);";
+    QTest::newRow("negative refused") << QList<int>{-1000} << 100 << "    Zinto.pace(10000);";
+}
+
+void TestSketch::sampleRate()
+{
+    QFETCH(QList<int>, requests);
+    QFETCH(int, rate);
+    QFETCH(QString, paceLine);
+
+    Codegen codegen;
+    for (int request : requests)
+        QCOMPARE(codegen.setSampleRate(request), Codegen::sampleRates().contains(request));
+    QCOMPARE(codegen.sampleRate(), rate);
+    assign(codegen, workedSelection);
+    QVERIFY(codegen.generateCode());
+    const QStringList lines = QString::fromUtf8(sketchText(codegen)).split('\n');
+    QCOMPARE(lines.mid(lines.size() - 4), (QStringList{paceLine, "}", "", ""}));
 }
 
 void TestSketch::twoSketchesInARow()

@@ -26,7 +26,9 @@ std::vector<ValueRecord> valueRecords()
             const uint8_t *record = &report.payload[1 + 6 * r];
             float value;
             std::memcpy(&value, record + 2, 4);  // the host is little-endian too
-            records.push_back({record[0], record[1], value});
+            if (record[0] != 0) {
+                records.push_back({record[0], record[1], value});
+            }
         }
     }
     return records;

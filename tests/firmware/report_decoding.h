@@ -23,7 +23,8 @@ struct InfoRecord {
     bool operator==(const InfoRecord &other) const;
 };
 
-// Every record of every value report sent since the last reset, in order.
+// Every record of every value report sent since the last reset, in order,
+// without the records of sensor ID 0 that fill a flushed report.
 std::vector<ValueRecord> valueRecords();
 // Every info report sent since the last reset, in order.
 std::vector<InfoRecord> infoRecords();

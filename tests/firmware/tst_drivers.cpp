@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <Wire.h>
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,28 @@ uint8_t PIN_B = 4;
 #include "us-ranger.h"
 }  // namespace ConD3
 
+// Three more rangers, for the test of rangers taking turns.
+namespace ConD4 {
+uint8_t connector = 7;
+uint8_t PIN_A = 4;
+uint8_t PIN_B = 5;
+#include "us-ranger.h"
+}  // namespace ConD4
+
+namespace ConD5 {
+uint8_t connector = 8;
+uint8_t PIN_A = 5;
+uint8_t PIN_B = 6;
+#include "us-ranger.h"
+}  // namespace ConD5
+
+namespace ConD6 {
+uint8_t connector = 9;
+uint8_t PIN_A = 6;
+uint8_t PIN_B = 7;
+#include "us-ranger.h"
+}  // namespace ConD6
+
 namespace ConD8 {
 uint8_t connector = 11;
 uint8_t PIN_A = 8;
@@ -56,7 +81,7 @@ uint8_t PIN_B = 3;
 #include "accelerometer.h"
 }  // namespace ConI2C1
 
-// A second accelerometer, used by one test only: its reading starts at zero.
+// A second accelerometer, on the same bus.
 namespace ConI2C3 {
 uint8_t connector = 14;
 uint8_t PIN_A = 2;
@@ -154,6 +179,27 @@ TEST_F(Driver, DummyWritesOneTwoThreeOnValueIdsOneToThree)
 }
 
 // --- us-ranger.h
+// A ranger gets its turn to wait for the echo one pass after it asked;
+// Zinto.pace(0) ends a pass without waiting.
+
+class UsRanger : public Driver {
+protected:
+    void SetUp() override
+    {
+        Driver::SetUp();
+        for (void (*setup)() : {ConD3::setup, ConD4::setup, ConD5::setup, ConD6::setup}) {
+            setup();
+        }
+    }
+
+    // Two passes: the first asks for the turn, the second measures.
+    static void measure()
+    {
+        ConD3::loop();
+        Zinto.pace(0);
+        ConD3::loop();
+    }
+};
 
 struct EchoCase {
     const char *name;
@@ -161,17 +207,16 @@ struct EchoCase {
     float distance;
 };
 
-class UsRanger : public Driver, public ::testing::WithParamInterface<EchoCase> {};
+class UsRangerEcho : public UsRanger, public ::testing::WithParamInterface<EchoCase> {};
 
-TEST_P(UsRanger, HalvesTheEchoTimeInCentimetres)
+TEST_P(UsRangerEcho, HalvesTheEchoTimeInCentimetres)
 {
     arduino_host::setPulse(3, GetParam().echoMicros);
-    ConD3::setup();
-    ConD3::loop();
+    measure();
     EXPECT_EQ(written(), (Records{{6, 0, GetParam().distance}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, UsRanger,
+INSTANTIATE_TEST_SUITE_P(Driver, UsRangerEcho,
                          ::testing::Values(EchoCase{"echo_580us", 580, 10},
                                            EchoCase{"echo_1000us", 1000, 17},
                                            EchoCase{"five_metres", 29000, 500},
@@ -179,8 +224,11 @@ INSTANTIATE_TEST_SUITE_P(Driver, UsRanger,
                                            EchoCase{"echo_after_the_time_out", 40000, 0}),
                          caseName<EchoCase>);
 
-TEST_F(Driver, UsRangerTriggersWithAShortPulseThenListens)
+TEST_F(UsRanger, TriggersWithAShortPulseThenListens)
 {
+    ConD3::loop();
+    Zinto.pace(0);
+    EXPECT_TRUE(arduino_host::pinEvents().empty());  // only asked for the turn
     ConD3::loop();
     using E = arduino_host::PinEvent;
     const std::vector<E> &events = arduino_host::pinEvents();
@@ -198,11 +246,68 @@ TEST_F(Driver, UsRangerTriggersWithAShortPulseThenListens)
 
 // Without an echo one pass must not hold up the board's other connectors
 // for the core's default second.
-TEST_F(Driver, UsRangerWithoutEchoGivesUpAfterAboutThirtyMilliseconds)
+TEST_F(UsRanger, WithoutEchoGivesUpAfterAboutThirtyMilliseconds)
 {
-    ConD3::loop();
+    measure();
     EXPECT_GE(micros(), 29000ul);
     EXPECT_LE(micros(), 31000ul);
+}
+
+// Pings at least 60 ms apart; every pass in between reports the last distance.
+TEST_F(UsRanger, MeasuresOncePerCycleAndRepeatsTheLastDistanceInBetween)
+{
+    arduino_host::setPulse(3, 580);
+    measure();
+    arduino_host::setPulse(3, 1160);
+    Records expected{{6, 0, 10}};
+    for (int pass = 1; pass <= 8; pass++) {
+        arduino_host::advanceMillis(10);
+        Zinto.pace(0);
+        ConD3::loop();
+        // 60 ms after the first ping it asks; the turn comes a pass later.
+        expected.push_back({6, 0, pass < 7 ? 10.0f : 20.0f});
+    }
+    EXPECT_EQ(written(), expected);
+    int pings = 0;
+    for (const arduino_host::PinEvent &e : arduino_host::pinEvents()) {
+        pings += e.kind == arduino_host::PinEvent::Write && e.value == HIGH;
+    }
+    EXPECT_EQ(pings, 2);
+}
+
+// Four silent rangers and a knob, paced at 100 Hz: no pass waits for more
+// than one echo, so the knob still reports at least every 40 ms, a period
+// and one wait (it was 130 ms with every ranger waiting in every pass), and
+// every ranger gets its turn in rotation.
+TEST_F(UsRanger, SilentRangersTakeTurnsAndKeepTheOthersAtRate)
+{
+    Zinto.begin();
+    const unsigned long seconds = 3;
+    while (arduino_host::now() < seconds * 1000000) {
+        ConA0::loop();
+        ConD3::loop();
+        ConD4::loop();
+        ConD5::loop();
+        ConD6::loop();
+        Zinto.flush();
+        Zinto.pace(10000);
+    }
+    unsigned long lastKnob = 0, longestGap = 0;
+    for (const arduino_host::Report &report : arduino_host::reports()) {
+        if (report.payload[0] == 0 && report.payload[1] == 1) {
+            longestGap = std::max(longestGap, (unsigned long)report.micros - lastKnob);
+            lastKnob = report.micros;
+        }
+    }
+    EXPECT_LE(longestGap, 40100ul);
+    std::map<uint8_t, int> pings;
+    for (const arduino_host::PinEvent &e : arduino_host::pinEvents()) {
+        pings[e.pin] += e.kind == arduino_host::PinEvent::Write && e.value == HIGH;
+    }
+    // A turn of 30 ms each, four in rotation: about every 120 ms.
+    for (uint8_t pin = 3; pin <= 6; pin++) {
+        EXPECT_GE(pings[pin], int(seconds * 1000 / 130)) << "pin " << int(pin);
+    }
 }
 
 // --- accelerometer.h
@@ -219,6 +324,7 @@ TEST_P(Accelerometer, TakesSixBitTwosComplementAt21CountsPerG)
 {
     const AccelCase &c = GetParam();
     arduino_host::setI2cRawRead(0x4C, c.bytes);
+    ConI2C1::setup();
     ConI2C1::loop();
     const Records records = written();
     ASSERT_EQ(records.size(), 3u);
@@ -237,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AccelCase{"axes_in_order", {0x15, 0x00, 0x2B}, 1.0f, 0.0f, -1.0f}),
     caseName<AccelCase>);
 
-TEST_F(Driver, AccelerometerSetupStartsTheDeviceAt120SamplesPerSecond)
+// Fast mode, and a bus that hangs is reset after 3 ms.
+TEST_F(Driver, AccelerometerSetupStartsTheBusAndTheDeviceAt120SamplesPerSecond)
 {
     arduino_host::setI2cRawRead(0x4C, {});
     ConI2C1::setup();
@@ -250,22 +357,37 @@ TEST_F(Driver, AccelerometerSetupStartsTheDeviceAt120SamplesPerSecond)
         EXPECT_EQ(sent[i].bytes, expected[i].bytes);
     }
     EXPECT_EQ(arduino_host::serialBaud(), 9600ul);
+    EXPECT_EQ(arduino_host::i2cClock(), 400000u);
+    EXPECT_EQ(arduino_host::i2cTimeout(), 3000u);
+    EXPECT_TRUE(arduino_host::i2cResetsOnTimeout());
 }
 
-TEST_F(Driver, AccelerometerRepeatsTheLastReadingWhenTheDeviceSendsNothing)
+// Nothing while the device does not answer or answers short; its set-up is
+// tried again every 500 ms.
+TEST_F(Driver, AccelerometerWritesNothingWhileAbsentAndResumesWhenItAnswers)
 {
-    ConI2C3::loop();  // no device yet: zero, never undefined
+    ConI2C3::setup();  // no device
+    ConI2C3::loop();
     arduino_host::setI2cRawRead(0x4C, {0x15, 0x2B, 0x00});
+    arduino_host::advanceMillis(499);
     ConI2C3::loop();
-    arduino_host::setI2cRawRead(0x4C, {});
+    EXPECT_TRUE(written().empty());
+
+    arduino_host::clearI2cTransmissions();
+    arduino_host::advanceMillis(1);
     ConI2C3::loop();
+    EXPECT_EQ(written(), (Records{{14, 0, 1}, {14, 1, -1}, {14, 2, 0}}));
+    EXPECT_EQ(arduino_host::i2cTransmissions().size(), 3u);  // the set-up once more
+
     arduino_host::setI2cRawRead(0x4C, {0x01});  // a partial reading counts as none
     ConI2C3::loop();
-    const Records expected{{14, 0, 0}, {14, 1, 0}, {14, 2, 0},
-                           {14, 0, 1}, {14, 1, -1}, {14, 2, 0},
-                           {14, 0, 1}, {14, 1, -1}, {14, 2, 0},
-                           {14, 0, 1}, {14, 1, -1}, {14, 2, 0}};
-    EXPECT_EQ(written(), expected);
+    arduino_host::setI2cRawRead(0x4C, {0x15, 0x15, 0x15});
+    arduino_host::advanceMillis(100);
+    ConI2C3::loop();
+    EXPECT_TRUE(written().empty());
+    arduino_host::advanceMillis(400);
+    ConI2C3::loop();
+    EXPECT_EQ(written(), (Records{{14, 0, 1}, {14, 1, 1}, {14, 2, 1}}));
 }
 
 TEST_F(Driver, AccelerometerReadsARegister)
@@ -420,10 +542,108 @@ TEST_F(Imu, MagnetometerIsReadOnTheFirstPassMoreThan10msAfterItsStart)
     EXPECT_EQ(mag(2), after);
 }
 
+struct AbsentCase {
+    const char *name;
+    bool unit, magnetometer;  // which of them answers at first
+};
+
+class ImuAbsent : public Imu, public ::testing::WithParamInterface<AbsentCase> {};
+
+// Nothing at all while either part does not answer (the bridge sends the
+// unit only with its last channel, a magnetometer one); all nine once both
+// answer again, from the first magnetometer reading on.
+TEST_P(ImuAbsent, WritesNothingUntilBothAnswer)
+{
+    int16_t accel[3] = {2048, 0, 0}, gyro[3] = {0, 16384, 0}, mag[3] = {0, 0, 4096};
+    const AbsentCase &c = GetParam();
+    if (c.unit) {
+        setMotion(accel, gyro);
+    }
+    if (c.magnetometer) {
+        setCompass(mag);
+    }
+    ConI2C2::setup();
+    arduino_host::advanceMillis(100);
+    for (int pass = 0; pass < 400; pass++) {
+        ConI2C2::loop();
+        arduino_host::advanceMillis(1);
+    }
+    EXPECT_TRUE(written().empty());
+
+    setMotion(accel, gyro);
+    setCompass(mag);
+    for (int pass = 0; pass < 120; pass++) {
+        ConI2C2::loop();
+        arduino_host::advanceMillis(1);
+    }
+    const Records records = written();
+    ASSERT_GE(records.size(), 9u);
+    const Records first(records.begin(), records.begin() + 9);
+    EXPECT_EQ(first, (Records{{13, 0, 1}, {13, 1, 0}, {13, 2, 0}, {13, 3, 0}, {13, 4, 1000},
+                              {13, 5, 0}, {13, 6, 0}, {13, 7, 0}, {13, 8, 1200}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, ImuAbsent,
+                         ::testing::Values(AbsentCase{"no_unit", false, false},
+                                           AbsentCase{"no_magnetometer", true, false}),
+                         caseName<AbsentCase>);
+
+// A bus that hangs costs each module one time-out of 3 ms, then nothing
+// until its next try; both report again once the bus works.
+TEST_F(Imu, StuckBusCostsOneTimeOutPerModuleAndRecovers)
+{
+    int16_t accel[3] = {2048, 0, 0}, gyro[3] = {0, 0, 0}, mag[3] = {0, 0, 0};
+    setMotion(accel, gyro);
+    setCompass(mag);
+    arduino_host::setI2cRawRead(0x4C, {0x15, 0x15, 0x15});
+    ConI2C1::setup();
+    ConI2C2::setup();
+    arduino_host::advanceMillis(100);
+    measure();
+
+    arduino_host::setI2cStuck(true);
+    for (int pass = 0; pass < 1000; pass++) {
+        const uint64_t start = arduino_host::now();
+        ConI2C1::loop();
+        ConI2C2::loop();
+        ASSERT_LE(arduino_host::now() - start, 6000u) << "pass " << pass;
+        arduino_host::advanceMillis(1);
+    }
+    EXPECT_TRUE(written().empty());
+
+    arduino_host::setI2cStuck(false);
+    for (int pass = 0; pass < 600; pass++) {
+        ConI2C1::loop();
+        ConI2C2::loop();
+        arduino_host::advanceMillis(1);
+    }
+    std::map<uint8_t, int> records;
+    for (const ValueRecord &record : written()) {
+        records[record.sensor]++;
+    }
+    EXPECT_GT(records[12], 0);
+    EXPECT_GT(records[13], 0);
+}
+
 // --- gps.h
 
 const std::string rmcExample =
     "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n";
+
+// "$", the body, "*", its checksum and the line end.
+std::string sentence(const std::string &body)
+{
+    uint8_t sum = 0;
+    for (char c : body) {
+        sum ^= uint8_t(c);
+    }
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", sum);
+    return "$" + body + "*" + hex + "\r\n";
+}
+
+// The fields of an RMC sentence after its position.
+const std::string rmcTail = ",022.4,084.4,230394,003.1,W";
 
 struct GpsCase {
     const char *name;
@@ -434,11 +654,12 @@ struct GpsCase {
 class Gps : public Driver, public ::testing::WithParamInterface<GpsCase> {};
 
 // 83 bytes with the line end: one more than the buffer holds.
-const std::string tooLong = "$GPRMC,1,A,2,N,3,E," + std::string(62, '0') + "\r\n";
+const std::string tooLong = sentence("GPRMC,000001." + std::string(12, '0') + ",A,4807.038,N,01131.000,E" + rmcTail);
 // 82 bytes: just fits.
-const std::string longest = "$GPRMC,4,A,5,N,6,E," + std::string(61, '0') + "\r\n";
+const std::string longest = sentence("GPRMC,000004." + std::string(11, '0') + ",A,4807.038,N,01131.000,E" + rmcTail);
+const Records rmcRecords{{16, 0, 123519.0f}, {16, 1, 4807.038f}, {16, 2, 1131.0f}};
 
-TEST_P(Gps, WritesTimeLatitudeAndLongitudeOfRmcSentences)
+TEST_P(Gps, WritesTimeLatitudeAndLongitudeOfWholeRmcSentencesOnly)
 {
     ASSERT_EQ(tooLong.size(), 83u);
     ASSERT_EQ(longest.size(), 82u);
@@ -453,21 +674,39 @@ TEST_P(Gps, WritesTimeLatitudeAndLongitudeOfRmcSentences)
 INSTANTIATE_TEST_SUITE_P(
     Driver, Gps,
     ::testing::Values(
-        GpsCase{"rmc_example", rmcExample, {{16, 0, 123519.0f}, {16, 1, 4807.038f}, {16, 2, 1131.0f}}},
+        GpsCase{"rmc_example", rmcExample, rmcRecords},
+        GpsCase{"line_feed_alone", rmcExample.substr(0, rmcExample.size() - 2) + "\n", rmcRecords},
+        GpsCase{"nmea_2_3_mode_field", sentence("GPRMC,123519.00,A,4807.038,S,01131.000,W" + rmcTail + ",A"),
+                rmcRecords},
         GpsCase{"gga_writes_nothing",
                 "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", {}},
-        GpsCase{"empty_fields_are_zero", "$GPRMC,,V,,,,,,,,,,N*53\r\n", {{16, 0, 0}, {16, 1, 0}, {16, 2, 0}}},
-        GpsCase{"six_commas_suffice", "$GPRMC,1,A,2,N,3,\r\n", {{16, 0, 1}, {16, 1, 2}, {16, 2, 3}}},
-        GpsCase{"five_commas_write_nothing", "$GPRMC,1,A,2,N,3\r\n", {}},
+        GpsCase{"no_fix_writes_nothing", "$GPRMC,,V,,,,,,,,,,N*53\r\n", {}},
+        GpsCase{"wrong_checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6B\r\n", {}},
+        GpsCase{"no_checksum", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n", {}},
+        // Bytes lost in a full buffer: the start of one sentence glued to
+        // the end of the next, checksum and all.
+        GpsCase{"glued_sentences",
+                "$GPRMC,123519,A,48070.004,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n", {}},
+        GpsCase{"glued_sentences_with_right_checksum",
+                sentence("GPRMC,123519,A,48070.004,N,01131.000,E" + rmcTail), {}},
+        GpsCase{"second_dollar_inside", sentence("GPRMC,123519,A,4807.0$GPRMC,123519,A,4807.038,N,01131.000,E" + rmcTail),
+                {}},
+        GpsCase{"longitude_digits", sentence("GPRMC,123519,A,4807.038,N,1131.000,E" + rmcTail), {}},
+        GpsCase{"hemisphere_letter", sentence("GPRMC,123519,A,4807.038,X,01131.000,E" + rmcTail), {}},
+        GpsCase{"status_letter", sentence("GPRMC,123519,B,4807.038,N,01131.000,E" + rmcTail), {}},
+        GpsCase{"time_not_a_number", sentence("GPRMC,12a519,A,4807.038,N,01131.000,E" + rmcTail), {}},
+        GpsCase{"too_few_fields", sentence("GPRMC,123519,A,4807.038,N,01131.000,E"), {}},
+        GpsCase{"too_many_fields", sentence("GPRMC,123519,A,4807.038,N,01131.000,E" + rmcTail + ",A,1"), {}},
         GpsCase{"two_sentences_in_one_pass",
-                rmcExample + "$GPRMC,000001,A,1.5,N,2.5,E\r\n",
+                rmcExample + sentence("GPRMC,000001,A,0001.5,N,00002.5,E" + rmcTail),
                 {{16, 0, 123519.0f}, {16, 1, 4807.038f}, {16, 2, 1131.0f},
                  {16, 0, 1}, {16, 1, 1.5f}, {16, 2, 2.5f}}},
-        GpsCase{"line_of_82_bytes_fits", longest, {{16, 0, 4}, {16, 1, 5}, {16, 2, 6}}},
-        GpsCase{"too_long_line_dropped_then_resynchronised", tooLong + rmcExample,
-                {{16, 0, 123519.0f}, {16, 1, 4807.038f}, {16, 2, 1131.0f}}},
+        GpsCase{"cut_off_then_valid", "$GPRMC,1235\r\n" + rmcExample, rmcRecords},
+        GpsCase{"cut_off_and_glued_to_the_next", "$GPRMC,1235" + rmcExample, {}},
+        GpsCase{"line_of_82_bytes_fits", longest, {{16, 0, 4}, {16, 1, 4807.038f}, {16, 2, 1131.0f}}},
+        GpsCase{"too_long_line_dropped_then_resynchronised", tooLong + rmcExample, rmcRecords},
         GpsCase{"very_long_line_dropped", std::string(500, ',') + "\n" + longest,
-                {{16, 0, 4}, {16, 1, 5}, {16, 2, 6}}}),
+                {{16, 0, 4}, {16, 1, 4807.038f}, {16, 2, 1131.0f}}}),
     caseName<GpsCase>);
 
 TEST_F(Driver, GpsSentenceMaySpreadOverSeveralPasses)

@@ -2,6 +2,7 @@
 // batching, info bursts and sensor descriptions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,101 @@ TEST_F(Runtime, EveryTenthWriteSendsOneValueReportInCallOrder)
     }
     EXPECT_EQ(valueRecords(), written);
 }
+
+struct FlushCase {
+    const char *name;
+    int pending;  // records written since the last report
+};
+
+class Flush : public Runtime, public ::testing::WithParamInterface<FlushCase> {};
+
+// After a full report whose bytes all differ from the new ones: the flushed
+// report carries the new records, then sensor ID 0 records of zeros in
+// every unused slot, and nothing of the report before.
+TEST_P(Flush, SendsWhatIsPendingPaddedWithSensorZero)
+{
+    const int n = GetParam().pending;
+    writeBatch();
+    for (int i = 0; i < n; i++) {
+        Zinto.write(1 + i, i, 0.5f + i);
+    }
+    Zinto.flush();
+    Zinto.flush();  // nothing left: sends nothing
+
+    ASSERT_EQ(arduino_host::reports().size(), n > 0 ? 2u : 1u);
+    if (n == 0) {
+        return;
+    }
+    const Bytes last = arduino_host::reports()[1].bytes();
+    Bytes expected(62, 0);
+    expected[0] = 3;
+    for (int i = 0; i < n; i++) {
+        expected[2 + 6 * i] = 1 + i;
+        expected[3 + 6 * i] = i;
+        const float value = 0.5f + i;
+        std::memcpy(&expected[4 + 6 * i], &value, 4);
+    }
+    EXPECT_EQ(last, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtime, Flush,
+                         ::testing::Values(FlushCase{"nothing_pending", 0}, FlushCase{"one_record", 1},
+                                           FlushCase{"nine_records", 9}),
+                         caseName<FlushCase>);
+
+TEST_F(Runtime, InfoBurstFollowsAFlushedReportToo)
+{
+    Zinto.begin();
+    Zinto.configSensor(1, "Sound", "f");
+    arduino_host::advanceMillis(501);
+    Zinto.write(1, 0, 7);
+    Zinto.flush();
+    ASSERT_EQ(arduino_host::reports().size(), 2u);
+    EXPECT_EQ(valueRecords(), (std::vector<ValueRecord>{{1, 0, 7}}));
+    EXPECT_EQ(infoRecords(), (std::vector<InfoRecord>{{1, "Sound", "f", 0}}));
+}
+
+struct PaceCase {
+    const char *name;
+    uint64_t clockAtBegin;              // microseconds since reset
+    uint32_t period;                    // microseconds
+    std::vector<unsigned long> work;    // each pass's own time, repeated
+    std::vector<uint64_t> starts;       // of the first passes, from begin()
+    uint64_t afterThousand;             // start of pass 1000, from begin()
+};
+
+const uint64_t wrap = uint64_t(1) << 32;  // micros() wraps here
+
+class Pace : public Runtime, public ::testing::WithParamInterface<PaceCase> {};
+
+// Passes start a period apart, measured start to start, however long they
+// work: no drift over a thousand periods, none across the wrap of micros();
+// a pass that overran is followed at once, and the next one a period later.
+TEST_P(Pace, StartsPassesAPeriodApartWithoutDrift)
+{
+    const PaceCase &c = GetParam();
+    arduino_host::advanceMicros(c.clockAtBegin);
+    Zinto.begin();
+    std::vector<uint64_t> starts;
+    for (size_t pass = 0; pass <= 1000; pass++) {
+        starts.push_back(arduino_host::now() - c.clockAtBegin);
+        arduino_host::advanceMicros(c.work[pass % c.work.size()]);
+        Zinto.pace(c.period);
+    }
+    EXPECT_EQ(std::vector<uint64_t>(starts.begin(), starts.begin() + c.starts.size()), c.starts);
+    EXPECT_EQ(starts[1000], c.afterThousand);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, Pace,
+    ::testing::Values(
+        PaceCase{"100Hz", 0, 10000, {213}, {0, 10000, 20000}, 10000000},
+        PaceCase{"1000Hz_uneven_work", 0, 1000, {999, 0, 500}, {0, 1000, 2000, 3000}, 1000000},
+        PaceCase{"across_the_wrap", wrap - 25000, 10000, {3000}, {0, 10000, 20000, 30000}, 10000000},
+        PaceCase{"overrun_no_catching_up", 0, 10000, {3000, 25000, 3000},
+                 {0, 10000, 35000, 45000, 55000, 80000}, 14995000},
+        PaceCase{"overrun_across_the_wrap", wrap - 5000, 10000, {12000}, {0, 12000, 24000}, 12000000}),
+    caseName<PaceCase>);
 
 struct InfoCase {
     const char *name;

@@ -36,12 +36,13 @@ void digitalWrite(uint8_t pin, uint8_t value)
 
 int digitalRead(uint8_t pin)
 {
+    hostBoard.spend(hostBoard.costs.digitalRead);
     return hostBoard.digital[pin];
 }
 
 int analogRead(uint8_t pin)
 {
-    return hostBoard.analog[pin];
+    return hostBoard.analogRead(pin);
 }
 
 unsigned long pulseIn(uint8_t pin, uint8_t, unsigned long timeout)

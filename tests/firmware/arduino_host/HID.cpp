@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "HostBoard.h"
+
 HID_ &HID()
 {
     static HID_ hid;
@@ -17,7 +19,8 @@ int HID_::begin()
 int HID_::SendReport(uint8_t id, const void *data, int len)
 {
     const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    reports.push_back({id, std::vector<uint8_t>(bytes, bytes + len), millis()});
+    hostBoard.spend(hostBoard.costs.sendReport);
+    reports.push_back({id, std::vector<uint8_t>(bytes, bytes + len), millis(), hostBoard.time()});
     return len + 1;
 }
 

@@ -27,6 +27,7 @@ public:
         uint8_t id;
         std::vector<uint8_t> payload;
         unsigned long millis;  // when it was sent
+        uint64_t micros;       // the same, in microseconds since reset
         std::vector<uint8_t> bytes() const;  // as the host reads it: ID, then payload
     };
     void reset();

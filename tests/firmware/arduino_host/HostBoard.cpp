@@ -33,6 +33,17 @@ void HostBoard::digitalWrite(uint8_t pin, uint8_t value)
     pinEvents.push_back({PinEvent::Write, pin, value, micros()});
 }
 
+int HostBoard::analogRead(uint8_t pin)
+{
+    spend(costs.analogRead);
+    // The level at the moment the conversion ends.
+    while (!analogChanges.empty() && analogChanges.begin()->first <= now) {
+        analog[analogChanges.begin()->second.first] = analogChanges.begin()->second.second;
+        analogChanges.erase(analogChanges.begin());
+    }
+    return analog[pin];
+}
+
 // The scripted pulse takes its length; without one the whole time-out passes.
 unsigned long HostBoard::pulseIn(uint8_t pin, unsigned long timeout)
 {

@@ -2,6 +2,7 @@
 #define ARDUINO_HOST_HOSTBOARD_H
 
 #include <stdint.h>
+#include <map>
 #include <vector>
 
 // Simulated time and pins of the board behind the core functions of
@@ -16,7 +17,19 @@ public:
         unsigned long micros;  // when it happened
     };
 
+    // Rough time the board spends in a call, in microseconds; all zero (calls
+    // take no time) unless a test sets them.
+    struct Costs {
+        unsigned long analogRead = 0;
+        unsigned long digitalRead = 0;
+        unsigned long sendReport = 0;  // one 64-byte HID report
+        unsigned long serialByte = 0;  // one byte read from or written to a serial port
+        bool i2cAtBusClock = false;    // I2C transfers take 9 bit times a byte at the set clock
+    };
+
     void reset();
+    uint64_t time() const { return now; }
+    void spend(unsigned long us) { now += us; }
     unsigned long millis() const;
     unsigned long micros() const;
     void advanceMicros(uint64_t us);
@@ -24,6 +37,9 @@ public:
     void digitalWrite(uint8_t pin, uint8_t value);
     unsigned long pulseIn(uint8_t pin, unsigned long timeout);
 
+    int analogRead(uint8_t pin);
+    Costs costs;
+    std::multimap<uint64_t, std::pair<uint8_t, int>> analogChanges;  // time -> pin, value
     int analog[256] = {};
     int digital[256] = {};
     unsigned long pulse[256] = {};  // high pulse pulseIn measures, in us; 0: none

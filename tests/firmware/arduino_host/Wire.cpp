@@ -1,28 +1,63 @@
 #include "Wire.h"
 
+#include "HostBoard.h"
+
 TwoWire Wire;
 
 void TwoWire::begin()
 {
     begins++;
+    clock = 100000;
 }
 
 void TwoWire::begin(uint8_t)
 {
-    begins++;
+    begin();
 }
 
 void TwoWire::begin(int)
 {
-    begins++;
+    begin();
 }
 
 void TwoWire::end()
 {
 }
 
-void TwoWire::setClock(uint32_t)
+void TwoWire::setClock(uint32_t newClock)
 {
+    clock = newClock;
+}
+
+void TwoWire::setWireTimeout(uint32_t newTimeout, bool reset)
+{
+    timeout = newTimeout;
+    resetWithTimeout = reset;
+}
+
+bool TwoWire::getWireTimeoutFlag()
+{
+    return timeoutFlag;
+}
+
+void TwoWire::clearWireTimeoutFlag()
+{
+    timeoutFlag = false;
+}
+
+// Spends the time a transfer of `bytes` bytes and the address takes; false
+// when the bus is stuck and the transfer timed out instead.
+bool TwoWire::transfer(size_t bytes)
+{
+    if (stuck) {
+        hostBoard.spend(timeout ? timeout : 1000000);
+        timeoutFlag = true;
+        return false;
+    }
+    if (hostBoard.costs.i2cAtBusClock) {
+        hostBoard.spend((unsigned long)((bytes + 1) * 9 * 1000000ull / clock));
+    }
+    return true;
 }
 
 void TwoWire::beginTransmission(uint8_t address)
@@ -47,6 +82,9 @@ uint8_t TwoWire::endTransmission(uint8_t)
     transmitting = false;
     auto device = devices.find(txAddress);
     uint8_t result = device == devices.end() ? 2 : 0;
+    if (!transfer(result == 0 ? txBuffer.size() : 0)) {
+        result = 5;
+    }
     transmissions.push_back({txAddress, txBuffer, result});
     if (result != 0) {
         return result;
@@ -69,7 +107,7 @@ uint8_t TwoWire::requestFrom(uint8_t address, uint8_t quantity)
         quantity = BUFFER_LENGTH;
     }
     auto device = devices.find(address);
-    if (device == devices.end()) {
+    if (!transfer(device == devices.end() ? 0 : quantity) || device == devices.end()) {
         return 0;
     }
     Device &d = device->second;
@@ -126,6 +164,11 @@ void TwoWire::flush()
 void TwoWire::reset()
 {
     begins = 0;
+    clock = 100000;
+    timeout = 0;
+    resetWithTimeout = false;
+    timeoutFlag = false;
+    stuck = false;
     devices.clear();
     transmissions.clear();
     txAddress = 0;

@@ -20,6 +20,9 @@ public:
     void begin(int address);
     void end();
     void setClock(uint32_t clock);
+    void setWireTimeout(uint32_t timeout = 25000, bool reset_with_timeout = false);
+    bool getWireTimeoutFlag();
+    void clearWireTimeoutFlag();
     void beginTransmission(uint8_t address);
     void beginTransmission(int address);
     uint8_t endTransmission();
@@ -48,14 +51,23 @@ public:
     struct Transmission {
         uint8_t address;
         std::vector<uint8_t> bytes;
-        uint8_t result;  // 0 sent, 2 no device answered
+        uint8_t result;  // 0 sent, 2 no device answered, 5 timed out
     };
     void reset();
     int begins = 0;
+    uint32_t clock = 100000;  // begin() sets the standard mode, as on the board
+    uint32_t timeout = 0;     // microseconds; 0: a stuck bus hangs the board
+    bool resetWithTimeout = false;
+    bool timeoutFlag = false;
+    // A stuck bus: every transfer fails after the time-out. Without one the
+    // board would hang; the stand-in lets a second pass instead, which no
+    // pacing of a working sketch takes.
+    bool stuck = false;
     std::map<uint8_t, Device> devices;
     std::vector<Transmission> transmissions;  // in the order ended
 
 private:
+    bool transfer(size_t bytes);
     uint8_t txAddress = 0;
     bool transmitting = false;
     std::vector<uint8_t> txBuffer;

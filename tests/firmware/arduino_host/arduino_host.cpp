@@ -21,9 +21,35 @@ void advanceMicros(unsigned long us)
     hostBoard.advanceMicros(us);
 }
 
+uint64_t now()
+{
+    return hostBoard.time();
+}
+
+void setCosts(const Costs &costs)
+{
+    hostBoard.costs = costs;
+}
+
+Costs atmega32u4Costs()
+{
+    Costs costs;
+    costs.analogRead = 112;  // 13 ADC clocks at 125 kHz, and the call
+    costs.digitalRead = 4;
+    costs.sendReport = 20;
+    costs.serialByte = 2;
+    costs.i2cAtBusClock = true;
+    return costs;
+}
+
 void setAnalog(uint8_t pin, int value)
 {
     hostBoard.analog[pin] = value;
+}
+
+void setAnalogAt(uint64_t micros, uint8_t pin, int value)
+{
+    hostBoard.analogChanges.insert({micros, {pin, value}});
 }
 
 void setDigital(uint8_t pin, int level)
@@ -59,14 +85,54 @@ uint8_t i2cRegister(uint8_t address, uint8_t reg)
     return Wire.devices[address].registers[reg];
 }
 
+void removeI2cDevice(uint8_t address)
+{
+    Wire.devices.erase(address);
+}
+
+void setI2cStuck(bool stuck)
+{
+    Wire.stuck = stuck;
+}
+
+uint32_t i2cClock()
+{
+    return Wire.clock;
+}
+
+uint32_t i2cTimeout()
+{
+    return Wire.timeout;
+}
+
+bool i2cResetsOnTimeout()
+{
+    return Wire.resetWithTimeout;
+}
+
 const std::vector<I2cTransmission> &i2cTransmissions()
 {
     return Wire.transmissions;
 }
 
+void clearI2cTransmissions()
+{
+    Wire.transmissions.clear();
+}
+
 void feedSerial1(const std::string &bytes)
 {
     Serial1.input.insert(Serial1.input.end(), bytes.begin(), bytes.end());
+}
+
+void streamSerial1(const std::string &bytes)
+{
+    Serial1.stream(bytes);
+}
+
+unsigned long serial1Lost()
+{
+    return Serial1.lost;
 }
 
 std::string serialOutput()

@@ -3,7 +3,8 @@
 //
 // Sketch code includes Arduino.h, HID.h and Wire.h from this directory and
 // runs against a simulated board: time starts at 0 and passes only through
-// delay(), delayMicroseconds(), pulseIn() and advance*(); pins, pulses, I2C
+// delay(), delayMicroseconds(), pulseIn(), advance*() and the costs of calls
+// (none unless set, see setCosts()); pins, pulses, I2C
 // devices and Serial1 input hold what the test scripted; HID reports and
 // Serial output are recorded. reset() brings everything back to power-up.
 //
@@ -28,29 +29,48 @@ void reset();
 // Time.
 void advanceMillis(unsigned long ms);
 void advanceMicros(unsigned long us);
+uint64_t now();  // microseconds since reset, without the 32-bit wrap of micros()
+
+// What calls cost in time; nothing unless set. atmega32u4Costs() are rough
+// figures for the Leonardo at 16 MHz.
+using Costs = HostBoard::Costs;
+void setCosts(const Costs &costs);
+Costs atmega32u4Costs();
 
 // Pins: values that analogRead/digitalRead return until changed, the length
 // of the high pulse that pulseIn measures (0: no pulse, pulseIn waits for its
 // whole time-out and returns 0), and every pinMode/digitalWrite in order.
 void setAnalog(uint8_t pin, int value);
+void setAnalogAt(uint64_t micros, uint8_t pin, int value);  // from that moment on
 void setDigital(uint8_t pin, int level);
 void setPulse(uint8_t pin, unsigned long us);
 using PinEvent = HostBoard::PinEvent;
 const std::vector<PinEvent> &pinEvents();
 
-// I2C: a device exists on the bus once it is scripted. Register reads (a
+// I2C: a device exists on the bus once it is scripted; removeI2cDevice()
+// takes it off again. A stuck bus fails every transfer after the time-out
+// set with Wire.setWireTimeout(). Register reads (a
 // transmission of the register number, then a request) return the register
 // file from that register on; writes of a register number and data store
 // into it. A request with no register number before it returns the raw bytes.
 void setI2cRegisters(uint8_t address, uint8_t firstRegister, const std::vector<uint8_t> &bytes);
 void setI2cRawRead(uint8_t address, const std::vector<uint8_t> &bytes);
 uint8_t i2cRegister(uint8_t address, uint8_t reg);
+void removeI2cDevice(uint8_t address);
+void setI2cStuck(bool stuck);
+uint32_t i2cClock();
+uint32_t i2cTimeout();  // 0: none
+bool i2cResetsOnTimeout();
 using I2cTransmission = TwoWire::Transmission;
 const std::vector<I2cTransmission> &i2cTransmissions();
+void clearI2cTransmissions();
 
-// Serial ports: bytes for Serial1 to read, what Serial received, the rates
-// given to begin() (0 before).
+// Serial ports: bytes for Serial1 to read (all at once, or arriving at its
+// baud rate into its 64-byte buffer), what Serial received, the rates given
+// to begin() (0 before).
 void feedSerial1(const std::string &bytes);
+void streamSerial1(const std::string &bytes);
+unsigned long serial1Lost();  // streamed bytes that found the buffer full
 std::string serialOutput();
 unsigned long serialBaud();
 unsigned long serial1Baud();

@@ -109,10 +109,6 @@ void loop() {
     ConI2C3::loop();
     ConI2C4::loop();
     ConUART::loop();
-    static unsigned long lastMillis = millis();
-    unsigned long elapsed = millis() - lastMillis;
-    if (elapsed < 10) {
-        delay(10 - elapsed);
-    }
-    lastMillis = millis();
+    Zinto.flush();
+    Zinto.pace(10000);
 }

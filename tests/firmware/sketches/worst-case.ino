@@ -149,10 +149,6 @@ void loop() {
     ConI2C1::loop();
     ConI2C2::loop();
     ConUART::loop();
-    static unsigned long lastMillis = millis();
-    unsigned long elapsed = millis() - lastMillis;
-    if (elapsed < 10) {
-        delay(10 - elapsed);
-    }
-    lastMillis = millis();
+    Zinto.flush();
+    Zinto.pace(10000);
 }

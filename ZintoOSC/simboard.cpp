@@ -1,0 +1,98 @@
+#include "simboard.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char reportID = 3;
+constexpr unsigned char sendValuesKind = 0;
+constexpr unsigned char sendInfoKind = 1;
+constexpr int recordsPerReport = 10;
+constexpr int recordSize = 6;
+constexpr std::uint64_t infoIntervalMs = 500;
+constexpr std::size_t longestText = 20;
+
+// The runtime refuses a description it cannot hold and never announces an
+// empty one.
+bool announced(const SimulatedConnector &c)
+{
+    return !c.shortname.empty() && !c.channels.empty() && c.shortname.size() <= longestText
+           && c.channels.size() <= longestText;
+}
+
+} // namespace
+
+SimulatedBoard::SimulatedBoard(std::vector<SimulatedConnector> used, double utcSecondsAtReset)
+    : connectors(std::move(used))
+{
+    // The sketch calls the drivers in connector order.
+    std::sort(connectors.begin(), connectors.end(),
+              [](const SimulatedConnector &a, const SimulatedConnector &b) { return a.number < b.number; });
+    for (const SimulatedConnector &c : connectors)
+        sensors.emplace_back(c.kind, c.number, utcSecondsAtReset);
+}
+
+std::vector<SimulatedBoard::Report> SimulatedBoard::loop(std::uint64_t micros)
+{
+    const std::uint64_t millis = micros / 1000;
+    std::vector<Report> out;
+    for (SimulatedSensor &sensor : sensors) {
+        const std::vector<float> values = sensor.read(micros);
+        for (std::size_t id = 0; id < values.size(); ++id)
+            write(sensor.connector(), int(id), values[id], millis, out);
+    }
+    if (pending > 0) {
+        // Slots nobody wrote in this pass: sensor ID 0, which no sensor has.
+        std::fill(hidBuffer.begin() + 1 + recordSize * pending, hidBuffer.end(), 0);
+        sendValues(millis, out);
+    }
+    return out;
+}
+
+void SimulatedBoard::write(int sensorID, int valueID, float value, std::uint64_t millis, std::vector<Report> &out)
+{
+    unsigned char *record = hidBuffer.data() + 1 + recordSize * pending;
+    record[0] = static_cast<unsigned char>(sensorID);
+    record[1] = static_cast<unsigned char>(valueID);
+    // Least significant byte first, as the board's memory holds a float.
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        record[2 + i] = static_cast<unsigned char>(bits >> (8 * i));
+    if (++pending == recordsPerReport)
+        sendValues(millis, out);
+}
+
+void SimulatedBoard::sendValues(std::uint64_t millis, std::vector<Report> &out)
+{
+    hidBuffer[0] = sendValuesKind;
+    send(out);
+    pending = 0;
+    if (millis - timeInfo > infoIntervalMs) {
+        timeInfo = millis;
+        sendInfo(out);
+    }
+}
+
+void SimulatedBoard::sendInfo(std::vector<Report> &out)
+{
+    for (const SimulatedConnector &c : connectors) {
+        if (!announced(c))
+            continue;
+        hidBuffer[1] = static_cast<unsigned char>(c.number);
+        const std::size_t nameSize = c.shortname.size() + 1;
+        std::memcpy(hidBuffer.data() + 2, c.shortname.c_str(), nameSize);
+        // The types begin one byte behind the name's zero.
+        std::memcpy(hidBuffer.data() + 2 + nameSize + 1, c.channels.c_str(), c.channels.size() + 1);
+        hidBuffer[0] = sendInfoKind;
+        send(out);
+    }
+}
+
+void SimulatedBoard::send(std::vector<Report> &out) const
+{
+    Report report{reportID};
+    report.insert(report.end(), hidBuffer.begin(), hidBuffer.end());
+    out.push_back(std::move(report));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The firmware drivers that a simulated module can stand behind; each
+// writes what its driver writes on a real board.
+enum class SimulatedKind {
+    Analog,        // analogRead: a whole number 0 to 1023
+    Digital,       // digitalRead: 0 or 1
+    Ranger,        // distance in whole centimetres, measured every 60 ms
+    Accelerometer, // X, Y, Z in g, 6-bit counts / 21
+    Imu,           // acceleration in g, rotation in degrees/s, magnetic field in microtesla
+    Gps,           // UTC time hhmmss, latitude ddmm.mmmm, longitude dddmm.mmmm, once a second
+};
+
+// A plausible sensor on one connector, moving with the board's clock.
+// Values are a function of the time since reset (and of the connector, so
+// that two sensors of one kind differ); the only state is what the drivers
+// themselves keep between passes: the IMU's two-step magnetometer
+// measurement and the GPS sentence last seen. Passes come in time order.
+class SimulatedSensor
+{
+public:
+    // utcSecondsAtReset: the UTC time of day at the board's reset, for the GPS.
+    SimulatedSensor(SimulatedKind kind, int connector, double utcSecondsAtReset = 0.0);
+
+    // The values the driver writes in the loop pass that starts micros after
+    // reset, value ID 0 first; none when it writes nothing in that pass.
+    std::vector<float> read(std::uint64_t micros);
+
+    SimulatedKind kind() const { return sensorKind; }
+    int connector() const { return connectorNumber; }
+
+private:
+    std::vector<float> analog(double seconds, std::uint64_t micros) const;
+    std::vector<float> digital(std::uint64_t micros) const;
+    std::vector<float> ranger(std::uint64_t micros) const;
+    std::vector<float> accelerometer(double seconds, std::uint64_t micros) const;
+    std::vector<float> imu(double seconds, std::uint64_t micros);
+    std::vector<float> gps(double seconds);
+
+    SimulatedKind sensorKind;
+    int connectorNumber;
+    // Per connector, so that sensors of one kind do not move in step.
+    double phase;
+    double utcAtReset;
+    // IMU: start of the running magnetometer measurement in ms (-1: none)
+    // and the last field read, as the driver keeps them.
+    std::int64_t magnetometerStart = -1;
+    float magnetometer[3] = {0.0f, 0.0f, 0.0f};
+    // GPS: the UTC second of the last sentence the driver took.
+    std::int64_t lastSentence;
+};
