@@ -31,6 +31,7 @@ private slots:
     void bridgeEndsWithConfigurator();
     void configuratorDies();
 
+    void statusStreamInPieces();
     void statusBar_data();
     void statusBar();
     void restartBackoff_data();
@@ -221,6 +222,38 @@ namespace {
 const QString started = R"({"event":"started","version":"1.1.0","destinations":["127.0.0.1:9876"],"simulated":false})";
 const QString board = R"({"event":"board","path":"/dev/hidraw3"})";
 } // namespace
+
+// Lines cut anywhere by the pipe are read whole; what this window does not
+// know (other text, unknown events and keys) is passed over.
+void TestWindowBridge::statusStreamInPieces()
+{
+    qRegisterMetaType<QVector<float>>();
+    const QByteArray stream = "Sending OSC messages to port 9876 on local host.\n"
+                              "{\"event\":\"sensor\",\"id\":12,\"name\":\"I2C-IMU\",\"channels\":9,\"later\":[1]}\n"
+                              "{\"event\":\"midi\",\"available\":false}\n"
+                              "{\"event\":\"values\",\"sensors\":[{\"id\":1,\"values\":[512.5]},"
+                              "{\"id\":12,\"values\":[0.5,-1],\"raw\":[3,4]}]}\n"
+                              "{\"event\":\"error\",\"message\":\"cannot open /dev/hidraw3\"}\n"
+                              "{\"event\":\"lost\",\"pa";
+    for (int piece : {1, 7, int(stream.size())}) {
+        StatusStream status;
+        QSignalSpy sensors(&status, &StatusStream::sensor);
+        QSignalSpy values(&status, &StatusStream::values);
+        QSignalSpy errors(&status, &StatusStream::error);
+        QSignalSpy lost(&status, &StatusStream::boardLost);
+        for (int i = 0; i < stream.size(); i += piece)
+            status.feed(stream.mid(i, piece));
+        QCOMPARE(sensors.size(), 1);
+        QCOMPARE(sensors[0], QVariantList({12, "I2C-IMU", 9}));
+        QCOMPARE(values.size(), 2);
+        QCOMPARE(values[0][1].value<QVector<float>>(), QVector<float>{512.5f});
+        QCOMPARE(values[1][1].value<QVector<float>>(), QVector<float>({0.5f, -1.0f}));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(lost.size(), 0); // not whole yet
+        status.feed("th\":\"/dev/hidraw3\"}\n");
+        QCOMPARE(lost.size(), 1);
+    }
+}
 
 void TestWindowBridge::statusBar_data()
 {

@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 // The window on a real display (Xvfb) with the real bridge playing the
 // simulated board for the worked example; the picture of the screen is kept
 // as a test artefact. Built beside ZINTOprog, so that it finds the bridge
@@ -35,10 +40,44 @@ QStringList numbers(const QString &text)
     return result;
 }
 
+// What a receiver on port 9876 would see: the OSC addresses of the
+// datagrams that have arrived.
+class Receiver
+{
+public:
+    Receiver()
+    {
+        socketFd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(9876);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound = ::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~Receiver() { ::close(socketFd); }
+
+    QSet<QString> addresses()
+    {
+        char datagram[2048];
+        ssize_t size;
+        while ((size = ::recv(socketFd, datagram, sizeof datagram, MSG_DONTWAIT)) > 0)
+            seen.insert(QString::fromLatin1(datagram, int(qstrnlen(datagram, size_t(size)))));
+        return seen;
+    }
+
+    bool bound = false;
+
+private:
+    int socketFd;
+    QSet<QString> seen;
+};
+
 } // namespace
 
 void TestWindowScreenshot::simulatedWorkedExample()
 {
+    Receiver receiver;
+    QVERIFY(receiver.bound);
     QTemporaryDir scratch;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
     FakeWindowServices fake;
@@ -63,6 +102,9 @@ void TestWindowScreenshot::simulatedWorkedExample()
     const QString first = live("A0") + live("I2C1");
     QTRY_VERIFY_WITH_TIMEOUT(live("A0") + live("I2C1") != first, 5000);
     QTRY_VERIFY(window.findChild<QLabel *>("rateStatus")->text() != "0 messages/s");
+    QCOMPARE(window.findChild<QLabel *>("errorsStatus")->text(), QString("Send errors: 0"));
+    QTRY_COMPARE(receiver.addresses(),
+                 QSet<QString>({"/zinto/A0-Sound", "/zinto/D2-Button", "/zinto/I2C-Accelerometer"}));
     for (const char *connector : {"A0", "D2", "I2C1"})
         QVERIFY2(!live(connector).contains("press Program") && live(connector) != "no data", connector);
 
