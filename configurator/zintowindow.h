@@ -74,6 +74,7 @@ private:
     QString arduinoExecutable();
     QString uploadCommand(const QString &executable, const QString &portName);
     void appendOutput(QByteArray output);
+    void flushOutput();
     void endUpload(const QString &lastLine);
     void savePdPatch(int (Codegen::*generator)(int, QFile *));
     void cancelUpload();
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<UploadProcess> uploadProcess;
     bool uploadCancelled = false;
     QByteArray uploadPartialLine;
+    QTimer *logFlush = nullptr;
 
     std::array<LiveView *, 16> liveViews{};
     // The connector names the board announced since it was opened.

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 
 namespace {
 
@@ -161,13 +163,27 @@ void ZintoWindow::readyReadStandardError()
 }
 
 // Output arrives in pieces that split lines anywhere: only whole lines go
-// to the log, the rest waits for the next piece (or the end).
+// to the log, the rest waits for the next piece (or the end). The log is
+// written at most 30 times a second, so that an IDE printing fast costs a
+// few large insertions instead of many small ones.
 void ZintoWindow::appendOutput(QByteArray output)
 {
     const int zero = output.indexOf('\0');
     if (zero >= 0)
         output.truncate(zero);
     uploadPartialLine += output;
+    if (!logFlush) {
+        logFlush = new QTimer(this);
+        logFlush->setSingleShot(true);
+        logFlush->setInterval(1000 / 30);
+        connect(logFlush, &QTimer::timeout, this, &ZintoWindow::flushOutput);
+    }
+    if (!logFlush->isActive())
+        logFlush->start();
+}
+
+void ZintoWindow::flushOutput()
+{
     const int end = uploadPartialLine.lastIndexOf('\n');
     if (end < 0)
         return;
@@ -182,11 +198,16 @@ void ZintoWindow::appendLog(const QString &lines)
 {
     QScrollBar *scrollBar = ui->textBrowser->verticalScrollBar();
     const bool atEnd = scrollBar->value() == scrollBar->maximum();
-    QTextCursor cursor(ui->textBrowser->document());
+    QTextDocument *document = ui->textBrowser->document();
+    // Lines that the document would drop at once are not inserted at all.
+    int start = lines.size();
+    for (int kept = 0; kept < document->maximumBlockCount() && start > 0; ++kept)
+        start = lines.lastIndexOf('\n', start - 1);
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    if (!ui->textBrowser->document()->isEmpty())
+    if (!document->isEmpty())
         cursor.insertBlock();
-    cursor.insertText(lines);
+    cursor.insertText(start > 0 ? lines.mid(start + 1) : lines);
     if (atEnd)
         scrollBar->setValue(scrollBar->maximum());
 }
@@ -205,9 +226,9 @@ void ZintoWindow::finished(int exitCode, QProcess::ExitStatus exitStatus)
 
 void ZintoWindow::endUpload(const QString &lastLine)
 {
-    if (!uploadPartialLine.isEmpty())
-        appendLog(QString::fromUtf8(uploadPartialLine).remove('\r'));
-    uploadPartialLine.clear();
+    if (!uploadPartialLine.isEmpty() && !uploadPartialLine.endsWith('\n'))
+        uploadPartialLine += '\n';
+    flushOutput();
     appendLog(lastLine);
     const bool done = lastLine == tr("done!");
     ui->progressBar->setRange(0, 100);

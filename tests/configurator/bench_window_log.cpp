@@ -10,7 +10,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-// An IDE that prints half a million lines through Program's log: how long
+// An IDE that prints half a million lines (a tenth under the sanitizers) through Program's log: how long
 // until "done!" shows, and how much the process's peak memory grows. Prints
 // figures, checks only that the end of the output is shown.
 class BenchWindowLog : public QObject
@@ -18,7 +18,7 @@ class BenchWindowLog : public QObject
     Q_OBJECT
 
 private slots:
-    void halfAMillionLines();
+    void manyLines();
 };
 
 namespace {
@@ -37,9 +37,9 @@ qint64 peakKb()
 
 } // namespace
 
-void BenchWindowLog::halfAMillionLines()
+void BenchWindowLog::manyLines()
 {
-    const int lines = 500000;
+    const int lines = ZINTO_LOG_LINES;
     QTemporaryDir scratch;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
     qputenv("ZINTO_STUB_IDE_RECORD", QFile::encodeName(scratch.filePath("runs")));
