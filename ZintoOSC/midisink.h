@@ -1,0 +1,33 @@
+#pragma once
+
+#include "conditioning.h"
+
+#include <array>
+#include <vector>
+
+class MidiOutput;
+
+// Turns conditioned values into MIDI: per assigned channel a control change
+// (14-bit ones as controller n, most significant 7 bits, then n + 32, least
+// significant 7 bits) or a note on/off. Only changes go out: a value that
+// gives the same controller value or note state as the last one sends nothing.
+class MidiSink
+{
+public:
+    explicit MidiSink(MidiOutput &output);
+
+    void send(int sensor, const std::vector<MidiRoute> &routes, const std::vector<float> &values);
+
+private:
+    struct Sent
+    {
+        MidiAssignment assignment;
+        int value = -1; // controller value, or 1/0 for a note on/off
+    };
+
+    void sendController(Sent &sent, const MidiRoute &route, float value);
+    void sendNote(Sent &sent, const MidiRoute &route, float value);
+
+    MidiOutput &output;
+    std::array<std::vector<Sent>, 16> sent;
+};
