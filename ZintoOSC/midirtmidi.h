@@ -12,7 +12,9 @@ class RtMidiOut;
 class RtMidiOutput : public MidiOutput
 {
 public:
-    RtMidiOutput();
+    enum class Service { Any, Alsa, Jack };
+
+    explicit RtMidiOutput(Service service = Service::Any);
     ~RtMidiOutput() override;
     RtMidiOutput(const RtMidiOutput &) = delete;
     RtMidiOutput &operator=(const RtMidiOutput &) = delete;
@@ -22,6 +24,8 @@ public:
     void send(const MidiMessage &message) override;
 
 private:
+    Service service;
     std::unique_ptr<RtMidiOut> port;
+    // RtMidi's latest error, kept by its error callback.
     std::string lastError;
 };
