@@ -1,8 +1,13 @@
+#include "conditionfile.h"
 #include "conditionjson.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -143,5 +148,58 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"negative_rate", R"({"connectors": {"A0": {"maxRate": -1}}})",
                   "connectors.A0.maxRate: must be 0 to 1e+06"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The watched file: versions are told apart by time stamp and size, so each
+// write here also sets a time stamp of its own.
+class ConditionFileTest : public testing::Test
+{
+protected:
+    void write(const std::string &text, int second)
+    {
+        std::ofstream(path, std::ios::trunc) << text;
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type(std::chrono::seconds(1000000 + second)));
+    }
+
+    ConditionFile::Change poll(int ms)
+    {
+        return file.poll(ConditionFile::Clock::time_point(std::chrono::milliseconds(ms)), config, error);
+    }
+
+    const std::string path = testing::TempDir() + "conditioning-" + std::to_string(::getpid()) + ".json";
+    ConditionFile file{path};
+    std::shared_ptr<const ConditioningConfig> config;
+    std::string error;
+
+    void TearDown() override { std::filesystem::remove(path); }
+};
+
+TEST_F(ConditionFileTest, ReloadsAChangedFileAndKeepsTheLastGoodOne)
+{
+    using Change = ConditionFile::Change;
+    EXPECT_EQ(poll(0), Change::Failed) << "missing at first";
+    EXPECT_EQ(error, "cannot read " + path);
+    EXPECT_EQ(poll(300), Change::None) << "told once";
+
+    write(R"({"connectors": {"A0": {}}})", 1);
+    EXPECT_EQ(poll(400), Change::None) << "looked 100 ms ago";
+    ASSERT_EQ(poll(600), Change::Loaded);
+    const auto first = config;
+    EXPECT_TRUE(config->byConnector.count(1));
+    EXPECT_EQ(poll(900), Change::None) << "unchanged";
+
+    write(R"({"connectors": {"A0": )", 2);
+    EXPECT_EQ(poll(1200), Change::Failed);
+    EXPECT_NE(error.find(path + ": not JSON"), std::string::npos) << error;
+    EXPECT_EQ(config, first) << "the last good configuration stays";
+    EXPECT_EQ(poll(1500), Change::None) << "told once";
+
+    write(R"({"connectors": {"A1": {}}})", 3);
+    ASSERT_EQ(poll(1800), Change::Loaded);
+    EXPECT_TRUE(config->byConnector.count(2));
+}
 
 } // namespace
