@@ -13,7 +13,8 @@
 // datagram (never a bundle) to every destination in order. Each destination
 // has a connected, non-blocking socket of its own, so one that fails (no
 // route, refused, full) costs the others nothing: its failures are counted,
-// told once, and the destination is resolved again, at most once a second.
+// told (each kind once, again after ten seconds of it), and the destination
+// is resolved again, at most once a second.
 class OscSender : public Sink
 {
 public:
@@ -33,7 +34,7 @@ public:
     void sensorValues(const Sensor &sensor, const std::vector<float> &values) override;
     void addCounts(Counts &counts) const override;
 
-    // A destination's first failure after it worked, one line.
+    // A destination's failure, one line.
     std::function<void(const std::string &)> onFailure;
 
 private:
@@ -42,7 +43,8 @@ private:
         Destination destination;
         int fd = -1;
         Clock::time_point resolved;
-        bool failing = false;
+        std::string told;
+        Clock::time_point toldAt;
     };
 
     bool connect(Target &target, std::string &error);
