@@ -1,10 +1,18 @@
 #include "midisink.h"
 
 #include "midioutput.h"
+#include "sensortable.h"
 
-MidiSink::MidiSink(MidiOutput &output)
-    : output(output)
+MidiSink::MidiSink(MidiOutput &output, const Conditioning &conditioning)
+    : output(output), conditioning(conditioning)
 {
+}
+
+void MidiSink::sensorValues(const Sensor &sensor, const std::vector<float> &values)
+{
+    const std::vector<MidiRoute> &routes = conditioning.midiRoutes(sensor.id);
+    if (!routes.empty())
+        send(sensor.id, routes, values);
 }
 
 void MidiSink::send(int sensor, const std::vector<MidiRoute> &routes, const std::vector<float> &values)

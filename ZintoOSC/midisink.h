@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conditioning.h"
+#include "sink.h"
 
 #include <array>
 #include <vector>
@@ -11,11 +12,13 @@ class MidiOutput;
 // (14-bit ones as controller n, most significant 7 bits, then n + 32, least
 // significant 7 bits) or a note on/off. Only changes go out: a value that
 // gives the same controller value or note state as the last one sends nothing.
-class MidiSink
+// The assignments come from the conditioning stage.
+class MidiSink : public Sink
 {
 public:
-    explicit MidiSink(MidiOutput &output);
+    MidiSink(MidiOutput &output, const Conditioning &conditioning);
 
+    void sensorValues(const Sensor &sensor, const std::vector<float> &values) override;
     void send(int sensor, const std::vector<MidiRoute> &routes, const std::vector<float> &values);
 
 private:
@@ -29,5 +32,6 @@ private:
     void sendNote(Sent &sent, const MidiRoute &route, float value);
 
     MidiOutput &output;
+    const Conditioning &conditioning;
     std::array<std::vector<Sent>, 16> sent;
 };

@@ -1,5 +1,6 @@
 #include "statusstream.h"
 
+#include "conditioning.h"
 #include "lineoutput.h"
 #include "sensortable.h"
 
@@ -35,6 +36,14 @@ double shortest(float value)
     return std::strtod(digits, nullptr);
 }
 
+QJsonArray numbers(const std::vector<float> &values)
+{
+    QJsonArray array;
+    for (float v : values)
+        array.append(shortest(v));
+    return array;
+}
+
 void write(LineOutput &output, const QJsonObject &object)
 {
     output.write(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString());
@@ -60,11 +69,23 @@ void StatusStream::started(const std::string &version, const std::vector<Destina
     write(output, line);
 }
 
+void StatusStream::midi(bool available, const std::string &message)
+{
+    QJsonObject line = event("midi");
+    line.insert(QStringLiteral("available"), available);
+    if (!message.empty())
+        line.insert(QStringLiteral("message"), text(message));
+    write(output, line);
+}
+
 void StatusStream::sensorValues(const Sensor &sensor, const std::vector<float> &values)
 {
     // Only kept here; tick() writes them at most 30 times a second.
     Latest &slot = latest[std::size_t(sensor.id - 1)];
     slot.values = values;
+    slot.withRaw = conditioning && conditioning->configured();
+    if (slot.withRaw)
+        slot.raw = sensor.values;
     slot.changed = true;
     anyChanged = true;
 }
@@ -116,10 +137,10 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
             if (!slot.changed)
                 continue;
             slot.changed = false;
-            QJsonArray values;
-            for (float v : slot.values)
-                values.append(shortest(v));
-            sensors.append(QJsonObject{{QStringLiteral("id"), int(s) + 1}, {QStringLiteral("values"), values}});
+            QJsonObject entry{{QStringLiteral("id"), int(s) + 1}, {QStringLiteral("values"), numbers(slot.values)}};
+            if (slot.withRaw)
+                entry.insert(QStringLiteral("raw"), numbers(slot.raw));
+            sensors.append(entry);
         }
         anyChanged = false;
         nextValues = now + valuesInterval;

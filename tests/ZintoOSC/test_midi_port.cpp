@@ -59,7 +59,7 @@ void playStream(MidiOutput &output)
     ASSERT_TRUE(readConditioning(configuration, config, error)) << error;
     Conditioning stage;
     stage.setConfig(std::make_shared<ConditioningConfig>(config));
-    MidiSink sink(output);
+    MidiSink sink(output, stage);
     struct Message
     {
         int sensor;

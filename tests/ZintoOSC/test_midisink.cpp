@@ -64,7 +64,8 @@ MidiRoute note(int channel, int number, int velocity)
 TEST(MidiSink, SendsControllersAndNotesOnChangeOnly)
 {
     Recorder recorder;
-    MidiSink sink(recorder);
+    Conditioning stage;
+    MidiSink sink(recorder, stage);
     const std::vector<MidiRoute> routes{controller(1, 7, false), controller(16, 1, true), {}, note(10, 36, 100)};
     sink.send(5, routes, {0.5f, 1.0f, 0.3f, 0.0f});
     sink.send(5, routes, {0.5f, 0.5f, 0.9f, 1.0f});
@@ -86,7 +87,8 @@ TEST(MidiSink, SendsControllersAndNotesOnChangeOnly)
 TEST(MidiSink, ChangedAssignmentEndsItsNoteAndSendsAfresh)
 {
     Recorder recorder;
-    MidiSink sink(recorder);
+    Conditioning stage;
+    MidiSink sink(recorder, stage);
     sink.send(5, {note(1, 60, 127)}, {1.0f});
     sink.send(5, {note(1, 62, 127)}, {1.0f});
     sink.send(5, {controller(1, 7, false)}, {1.0f});
