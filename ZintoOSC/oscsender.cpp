@@ -40,7 +40,7 @@ OscSender::OscSender(std::vector<Destination> destinations, int ttl)
     : ttl(ttl)
 {
     for (Destination &d : destinations)
-        targets.push_back({std::move(d), -1, {}, {}, {}});
+        targets.push_back({std::move(d), -1, {}, {}, {}, {}});
 }
 
 OscSender::~OscSender()
@@ -80,16 +80,17 @@ bool OscSender::connect(Target &target, std::string &error)
     // destination's socket alone.
     if (ok)
         ok = ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;
-    if (!ok)
-        error = "cannot send to \"" + name + "\": " + std::strerror(errno);
+    const int reason = errno;
     ::freeaddrinfo(found);
+    if (target.fd >= 0)
+        ::close(target.fd);
+    target.fd = -1;
     if (!ok) {
         if (fd >= 0)
             ::close(fd);
-        return false;
+        target.unusable = std::strerror(reason);
+        return true;
     }
-    if (target.fd >= 0)
-        ::close(target.fd);
     target.fd = fd;
     return true;
 }
@@ -118,7 +119,7 @@ void OscSender::sendTo(Target &target, const unsigned char *data, std::size_t si
     ++errors;
     const auto now = Clock::now();
     const std::string message = "cannot send to " + formatDestination(target.destination) + ": "
-                                + (target.fd >= 0 ? std::strerror(errno) : "no socket");
+                                + (target.fd >= 0 ? std::strerror(errno) : target.unusable);
     if (message != target.told || now - target.toldAt >= tellInterval) {
         target.told = message;
         target.toldAt = now;

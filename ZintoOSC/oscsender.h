@@ -25,7 +25,9 @@ public:
     OscSender &operator=(const OscSender &) = delete;
 
     // Resolves every destination and makes its socket. False, with a
-    // one-line error naming it, for the first one that does not resolve.
+    // one-line error naming it, for the first one that does not resolve. A
+    // destination without a route now is no reason to stop: it is told and
+    // tried again at its first messages.
     bool open(std::string &error);
 
     // One message with one float argument per value, values[0] first.
@@ -43,10 +45,13 @@ private:
         Destination destination;
         int fd = -1;
         Clock::time_point resolved;
+        std::string unusable; // why there is no socket
         std::string told;
         Clock::time_point toldAt;
     };
 
+    // False, with error, when the name does not resolve; a socket that
+    // cannot be connected leaves the target without one and says why.
     bool connect(Target &target, std::string &error);
     void sendTo(Target &target, const unsigned char *data, std::size_t size);
 

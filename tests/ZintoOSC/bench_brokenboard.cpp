@@ -32,7 +32,8 @@ int main()
     if (child == 0) {
         ::setenv("ZINTO_FAKE_MODE", "fail", 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        // Failures go to standard error once; keep the figures readable.
+        // Its start-up line and its one failure line would cut into the figures.
+        std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);
         ::execl(ZINTOOSC_FAKEBOARD, ZINTOOSC_FAKEBOARD, "--to", "127.0.0.1:9", static_cast<char *>(nullptr));
         ::_exit(127);

@@ -134,6 +134,22 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"unknown_option", {"--port=9000"}, 2, "(nothing)", "ZintoOSC: Unknown option 'port'.\n"}),
     [](const testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
 
+TEST(Boards, ListShowsPathVendorProductAndEnds)
+{
+    BridgeProcess bridge(fakeBoard, {"--list"});
+    EXPECT_EQ(bridge.exitStatus(5000), 0);
+    EXPECT_EQ(bridge.readLine(500), "/fake/hidraw0  2341:8036  Fake  Leonardo");
+}
+
+TEST(Boards, BoardOptionReadsThatBoard)
+{
+    RuntimeDirectory runtime;
+    BridgeProcess bridge(fakeBoard, {"--status", "--board", "/fake/hidraw7"}, runtime.environment());
+    const auto lines = readStatus(bridge, event("board"), 3000ms);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), (QJsonObject{{"event", "board"}, {"path", "/fake/hidraw7"}}));
+}
+
 TEST(StatusStream, ARunningBridgeTellsItsStateOneObjectALine)
 {
     RuntimeDirectory runtime;
