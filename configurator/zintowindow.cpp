@@ -63,6 +63,7 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
     connect(ui->actionSavePdVanilla, SIGNAL(triggered()), this, SLOT(actionSavePdVanilla()));
 
     setupBridgeView();
+    setupSampleRateMenu();
     startZintoOsc();
 }
 
@@ -108,6 +109,7 @@ void ZintoWindow::setupCodegen()
     const auto boxes = connectorBoxes();
     for (int k = 0; k < Codegen::connectorCount; ++k)
         codegen->assignments[k] = boxes[k]->currentText();
+    codegen->setSampleRate(sampleRate());
 }
 
 // In connector order: A0..A3, D2..D8, I2C1..I2C4, UART.

@@ -27,8 +27,9 @@ class WindowServices;
 // ends it when it is closed. Spread over files by concern: zintowindow.cpp
 // (construction, panel), zintowindow_bridge.cpp (the bridge, its status
 // bar, the live views, the simulated board, the OSC destinations),
-// zintowindow_program.cpp (board programming, IDE path) and
-// zintowindow_export.cpp (Export and Help menus).
+// zintowindow_program.cpp (board programming, IDE path),
+// zintowindow_export.cpp (Export and Help menus) and zintowindow_rate.cpp
+// (the sample rate setting).
 class ZintoWindow : public QMainWindow
 {
     Q_OBJECT
@@ -44,6 +45,7 @@ public:
     void setupCodegen();
     bool uniqueI2cModules();
     QString arduinoPath();
+    int sampleRate();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +71,8 @@ private:
     friend class TestWindowBridge;
 
     static QString resourcesPath();
+    void setupSampleRateMenu();
+    QString rateLimit();
     bool writeSketch();
     QString leonardoPort();
     QString arduinoExecutable();

@@ -113,7 +113,7 @@ void writeRMC(int star)
             comma[found++] = i;
         }
     }
-    if (comma[0] != 6 || (found != 11 && found != 12)) {
+    if ((found != 11 && found != 12) || comma[0] != 6) {
         return;
     }
     if (!isNumber(comma[0] + 1, comma[1], 6, false) || !isLetter(comma[1] + 1, comma[2], 'A', 'V')

@@ -21,6 +21,7 @@ test_packages=(
   jackd2 libjack-jackd2-dev   # MIDI test: a JACK server with the dummy driver and a recording client
   librsvg2-bin fonts-dejavu-core   # re-render the pictures from their SVG sources
   imagemagick        # `import -window root`: the window's picture under Xvfb
+  simavr libsimavr-dev binutils-avr  # cycles per loop of the Leonardo firmware (avr-nm finds the marker)
 )
 
 packages=("${run_packages[@]}")
