@@ -12,6 +12,8 @@ constexpr int recordsPerReport = 10;
 constexpr int recordSize = 6;
 constexpr std::uint64_t infoIntervalMs = 500;
 constexpr std::size_t longestText = 20;
+// Sensor IDs 0 to 16, as the runtime keeps them.
+constexpr int sensorSlots = 17;
 
 // The runtime refuses a description it cannot hold and never announces an
 // empty one.
@@ -38,7 +40,8 @@ std::vector<SimulatedBoard::Report> SimulatedBoard::loop(std::uint64_t micros)
     const std::uint64_t millis = micros / 1000;
     std::vector<Report> out;
     for (SimulatedSensor &sensor : sensors) {
-        const std::vector<float> values = sensor.read(micros);
+        const bool hasTurn = sensor.wantsTurn(micros) && takeTurn(sensor.connector());
+        const std::vector<float> values = sensor.read(micros, hasTurn);
         for (std::size_t id = 0; id < values.size(); ++id)
             write(sensor.connector(), int(id), values[id], millis, out);
     }
@@ -47,7 +50,33 @@ std::vector<SimulatedBoard::Report> SimulatedBoard::loop(std::uint64_t micros)
         std::fill(hidBuffer.begin() + 1 + recordSize * pending, hidBuffer.end(), 0);
         sendValues(millis, out);
     }
+    handTurn();
     return out;
+}
+
+bool SimulatedBoard::takeTurn(int sensorID)
+{
+    if (sensorID == turn) {
+        turn = 0;
+        return true;
+    }
+    turnRequests |= std::uint32_t(1) << sensorID;
+    return false;
+}
+
+// The next asking sensor after the one that had the last turn.
+void SimulatedBoard::handTurn()
+{
+    turn = 0;
+    for (int step = 1; step <= sensorSlots && turnRequests != 0; ++step) {
+        const int candidate = (lastTurn + step) % sensorSlots;
+        if (candidate != 0 && (turnRequests & (std::uint32_t(1) << candidate))) {
+            turn = candidate;
+            lastTurn = candidate;
+            break;
+        }
+    }
+    turnRequests = 0;
 }
 
 void SimulatedBoard::write(int sensorID, int valueID, float value, std::uint64_t millis, std::vector<Report> &out)
