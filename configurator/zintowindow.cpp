@@ -60,6 +60,7 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
     connect(ui->actionSupercollider, SIGNAL(triggered()), this, SLOT(actionSupercollider()));
     connect(ui->actionSavePdVanilla, SIGNAL(triggered()), this, SLOT(actionSavePdVanilla()));
 
+    setupSampleRateMenu();
     statusBar()->hide();
     startZintoOsc();
 }
@@ -110,6 +111,7 @@ void ZintoWindow::setupCodegen()
         ui->comboBoxI2C2, ui->comboBoxI2C3, ui->comboBoxI2C4, ui->comboBoxUART};
     for (int k = 0; k < Codegen::connectorCount; ++k)
         codegen->assignments[k] = boxes[k]->currentText();
+    codegen->setSampleRate(sampleRate());
 }
 
 bool ZintoWindow::uniqueI2cModules()

@@ -18,8 +18,9 @@ class WindowServices;
 // with its log, and the Export, Settings and Help menus. It starts the
 // bridge while it is built and kills it when it is closed. Spread over files
 // by concern: zintowindow.cpp (construction, panel, bridge),
-// zintowindow_program.cpp (board programming, IDE path) and
-// zintowindow_export.cpp (Export and Help menus).
+// zintowindow_program.cpp (board programming, IDE path),
+// zintowindow_export.cpp (Export and Help menus) and zintowindow_rate.cpp
+// (the sample rate setting).
 class ZintoWindow : public QMainWindow
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ public:
     void setupCodegen();
     bool uniqueI2cModules();
     QString arduinoPath();
+    int sampleRate();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -57,6 +59,8 @@ private:
     friend class TestZintoWindow;
 
     static QString resourcesPath();
+    void setupSampleRateMenu();
+    QString rateLimit();
     bool writeSketch();
     QString leonardoPort();
     QString arduinoExecutable();

@@ -83,6 +83,9 @@ void ZintoWindow::programClicked()
     });
     uploadProcess->start("/bin/bash", {"-c", command}, QIODevice::ReadWrite);
     ui->textBrowser->setText(tr("executing..."));
+    const QString limit = rateLimit();
+    if (!limit.isEmpty())
+        ui->textBrowser->append(limit);
     ui->progressBar->setRange(0, 0);
 }
 

@@ -30,7 +30,9 @@ public:
     // End of a pass of the sketch's loop: flush() sends the records written
     // so far, pace() waits until periodMicros after the start of the pass.
     void flush();
-    void pace(uint32_t periodMicros);
+    // Never inlined: the end of a pass stays a call of its own, where a
+    // simulator or debugger can stop to measure the pass.
+    void pace(uint32_t periodMicros) __attribute__((noinline));
     // For drivers that must block for a reading (the ultrasonic ranger's
     // echo): asks for this sensor's turn and is true when it has it. At most
     // one sensor has the turn in a pass; the asking sensors get it in turn,

@@ -3,7 +3,8 @@
 //
 // Waiting for the echo holds up the whole board, so a ranger measures at
 // most once per measuring cycle, and only in a pass where the runtime gives
-// it the turn (one such wait per pass, whatever the number of rangers). In
+// it the turn (one such wait per pass, whatever the number of rangers), and
+// sends the records the pass has gathered before it starts to wait. In
 // the passes between it reports the last distance it measured; before the
 // first measurement it reports nothing.
 
@@ -42,6 +43,8 @@ void loop()
 {
     bool due = !measured || millis() - lastPing >= MEASURING_CYCLE_MS;
     if (due && Zinto.takeTurn(connector)) {
+        // What the pass has read so far leaves now, not after the wait.
+        Zinto.flush();
         lastPing = millis();
         distance = measure();
         measured = true;

@@ -18,6 +18,7 @@ test_packages=(
   supercollider-language
   puredata-core
   librsvg2-bin fonts-dejavu-core   # re-render the pictures from their SVG sources
+  simavr libsimavr-dev binutils-avr  # cycles per loop of the Leonardo firmware (avr-nm finds the marker)
 )
 
 packages=("${run_packages[@]}")

@@ -61,6 +61,8 @@ private slots:
     void missingIde_data();
     void missingIde();
     void pathDialog();
+    void sampleRate_data();
+    void sampleRate();
     void invalidTemporaryDir();
 
 private:
@@ -192,7 +194,7 @@ void TestZintoWindow::menus()
     QCOMPARE(texts("menuExport"), QStringList({"Copy Max Patch to Clipboard", "Copy Supercollider Code to Clipboard",
                                                "-", "Create Pd-extended patch...", "Create Pd patch (vanilla)...",
                                                "Save Arduino Sketch..."}));
-    QCOMPARE(texts("menuSettings"), QStringList({"Set Arduino Path..."}));
+    QCOMPARE(texts("menuSettings"), QStringList({"Set Arduino Path...", "Sample Rate"}));
     QCOMPARE(texts("menuHelp"), QStringList({"Documentation", "About ZINTOprog"}));
     QCOMPARE(window->windowTitle(), QString("ZINTOprog"));
     QVERIFY(window->statusBar()->isHidden());
@@ -363,6 +365,77 @@ void TestZintoWindow::commandReachesIde()
     QCOMPARE(ideRuns(), QList<QStringList>{expected});
     QVERIFY(QFile::exists(expected.last()));
     QVERIFY(!QFile::exists("injected"));
+}
+
+// Box name -> module; the other boxes stay on "No Device".
+using Boxes = QMap<QString, QString>;
+
+void TestZintoWindow::sampleRate_data()
+{
+    QTest::addColumn<Boxes>("boxes");
+    QTest::addColumn<QString>("chosen");   // Settings > Sample Rate entry; empty: none chosen
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("paceLine");
+    QTest::addColumn<QString>("limit");    // what the window says; empty: nothing
+
+    const Boxes knob{{"comboBoxA0", "Rotary Angle Sensor"}};
+    Boxes eleven;
+    for (const char *name : {"comboBoxA0", "comboBoxA1", "comboBoxA2", "comboBoxA3"})
+        eleven[name] = "Light Sensor";
+    for (const char *name : {"comboBoxD2", "comboBoxD3", "comboBoxD4", "comboBoxD5", "comboBoxD6", "comboBoxD7",
+                             "comboBoxD8"})
+        eleven[name] = "Button";
+
+    QTest::newRow("default 100 Hz") << knob << "" << 100 << "    Zinto.pace(10000);" << "";
+    QTest::newRow("one knob at 1000 Hz") << knob << "1000 Hz" << 1000 << "    Zinto.pace(1000);" << "";
+    QTest::newRow("eleven modules at 500 Hz") << eleven << "500 Hz" << 500 << "    Zinto.pace(2000);" << "";
+    QTest::newRow("eleven modules at 1000 Hz")
+        << eleven << "1000 Hz" << 1000 << "    Zinto.pace(1000);"
+        << "The board cannot keep 1000 Hz with these modules: A3 (Light Sensor) limits the sample rate to 500 Hz.";
+}
+
+// The chosen rate is stored, reaches the sketch, and where the modules
+// cannot keep it the window says so when it is chosen and when programming.
+void TestZintoWindow::sampleRate()
+{
+    QFETCH(Boxes, boxes);
+    QFETCH(QString, chosen);
+    QFETCH(int, stored);
+    QFETCH(QString, paceLine);
+    QFETCH(QString, limit);
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+        box(qPrintable(it.key()))->setCurrentText(it.value());
+
+    QMenu *rates = nullptr;
+    for (QMenu *menu : window->findChild<QMenu *>("menuSettings")->findChildren<QMenu *>())
+        if (menu->title() == "Sample Rate")
+            rates = menu;
+    QVERIFY(rates);
+    QStringList entries;
+    for (QAction *action : rates->actions()) {
+        entries.append(action->text());
+        if (action->text() == chosen)
+            action->trigger();
+    }
+    QCOMPARE(entries, QStringList({"100 Hz", "200 Hz", "500 Hz", "1000 Hz"}));
+    for (QAction *action : rates->actions())
+        QCOMPARE(action->isChecked(), action->text() == QString("%1 Hz").arg(stored));
+    QCOMPARE(QSettings("org.zinto", "ZINTOprog").value("Sample Rate", 100).toInt(), stored);
+    QCOMPARE(fake->messages, limit.isEmpty() ? QStringList() : QStringList{limit});
+
+    setStoredPath(installIde("rate", "arduino"));
+    fake->ports = {leonardo("ttyACM0")};
+    program();
+    waitForUploadEnd();
+    QCOMPARE(log()->toPlainText().contains(limit), true);
+    QCOMPARE(log()->toPlainText().contains("cannot keep"), !limit.isEmpty());
+    QFile sketch(window->codegen->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino"));
+    QVERIFY(sketch.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(sketch.readAll()).contains("\n" + paceLine + "\n}\n"));
+
+    // A new window starts with the stored rate checked.
+    ZintoWindow again(nullptr, fake);
+    QCOMPARE(again.sampleRate(), stored);
 }
 
 void TestZintoWindow::uploadEndings_data()

@@ -9,6 +9,8 @@
 //   zinto-generate OUTDIR CONNECTOR=NAME ...      e.g. A0="Sound Sensor" D2=Button
 //                                                 I2C1="IMU 9DOF" UART=GPS; the rest
 //                                                 "No Device"
+//   zinto-generate OUTDIR --rate=HZ ...           the sketch at HZ passes a second
+//                                                 (100, 200, 500 or 1000; default 100)
 // CONNECTOR is one of A0..A3, D2..D8, I2C1..I2C4, UART. OUTDIR is created if
 // needed and receives, for UDP port 9876:
 //   zinto-sketch/          the sketch folder (templates and zinto-sketch.ino)
@@ -33,7 +35,7 @@ constexpr int port = 9876;
 
 int usage(const QString &problem)
 {
-    std::fprintf(stderr, "zinto-generate: %s\nusage: zinto-generate OUTDIR [NAME1 ... NAME16 | CONNECTOR=NAME ...]\n",
+    std::fprintf(stderr, "zinto-generate: %s\nusage: zinto-generate OUTDIR [--rate=HZ] [NAME1 ... NAME16 | CONNECTOR=NAME ...]\n",
                  qPrintable(problem));
     return 2;
 }
@@ -106,6 +108,11 @@ int main(int argc, char *argv[])
     const QString out = arguments.takeFirst();
 
     Codegen codegen;
+    const QString ratePrefix = QStringLiteral("--rate=");
+    if (!arguments.isEmpty() && arguments.first().startsWith(ratePrefix)) {
+        if (!codegen.setSampleRate(arguments.takeFirst().mid(ratePrefix.size()).toInt()))
+            return usage(QStringLiteral("the rate is 100, 200, 500 or 1000"));
+    }
     const QString problem = assign(codegen, arguments);
     if (!problem.isEmpty())
         return usage(problem);

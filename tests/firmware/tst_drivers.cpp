@@ -276,9 +276,9 @@ TEST_F(UsRanger, MeasuresOncePerCycleAndRepeatsTheLastDistanceInBetween)
 }
 
 // Four silent rangers and a knob, paced at 100 Hz: no pass waits for more
-// than one echo, so the knob still reports at least every 40 ms, a period
-// and one wait (it was 130 ms with every ranger waiting in every pass), and
-// every ranger gets its turn in rotation.
+// than one echo, and the knob's reading leaves before the wait, so the knob
+// reports at least every 30 ms, one wait (it was 130 ms with every ranger
+// waiting in every pass), and every ranger gets its turn in rotation.
 TEST_F(UsRanger, SilentRangersTakeTurnsAndKeepTheOthersAtRate)
 {
     Zinto.begin();
@@ -299,7 +299,7 @@ TEST_F(UsRanger, SilentRangersTakeTurnsAndKeepTheOthersAtRate)
             lastKnob = report.micros;
         }
     }
-    EXPECT_LE(longestGap, 40100ul);
+    EXPECT_LE(longestGap, 30100ul);
     std::map<uint8_t, int> pings;
     for (const arduino_host::PinEvent &e : arduino_host::pinEvents()) {
         pings[e.pin] += e.kind == arduino_host::PinEvent::Write && e.value == HIGH;

@@ -1,0 +1,108 @@
+#include "ratelimit.h"
+
+#include "codegen.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Per pass, apart from the drivers: the loop, the flush and pacing.
+constexpr int passMicros = 40;
+// On the board, per report handed to the USB controller.
+constexpr int reportMicros = 20;
+constexpr int recordsPerReport = 10;
+
+struct Load
+{
+    int micros = passMicros;
+    int records = 0;
+};
+
+Load loadOf(const Modules &modules, const QString *assignments, int skipped)
+{
+    Load load;
+    for (int i = 0; i < Codegen::connectorCount; ++i) {
+        if (i + 1 == skipped || !Codegen::isDevice(assignments[i]))
+            continue;
+        const Module module = modules.moduleForName(assignments[i]);
+        load.micros += RateLimit::driverMicros(module.code);
+        load.records += module.channels.size();
+    }
+    return load;
+}
+
+bool keeps(const Load &load, int rate)
+{
+    const int reports = (load.records + recordsPerReport - 1) / recordsPerReport;
+    const int periodMicros = 1000000 / rate;
+    return load.micros + reports * reportMicros <= periodMicros && reports * 1000 <= periodMicros;
+}
+
+// The highest listed rate up to `rate` that the load keeps; the lowest
+// listed rate when none is kept.
+int keptRate(const Load &load, int rate)
+{
+    int kept = Codegen::sampleRates().first();
+    for (int listed : Codegen::sampleRates())
+        if (listed <= rate && keeps(load, listed))
+            kept = listed;
+    return kept;
+}
+
+} // namespace
+
+// From the cycles per pass measured in simavr, and for I2C the transfers at
+// 400 kHz. The ranger's wait for an echo is left out: it comes once per
+// measuring cycle, not in every pass.
+int RateLimit::driverMicros(const QString &code)
+{
+    static const struct
+    {
+        const char *code;
+        int micros;
+    } costs[] = {
+        {"analog-generic.h", 115}, {"digital-generic.h", 10}, {"us-ranger.h", 20},  {"accelerometer.h", 160},
+        {"imu-9dof.h", 900},       {"gps.h", 400},            {"dummy.h", 30},
+    };
+    for (const auto &cost : costs)
+        if (code == QLatin1String(cost.code))
+            return cost.micros;
+    return 0;
+}
+
+// The connector whose removal lets the highest rate through; among equals
+// the one that loads the board most (a millisecond of USB per ten records),
+// and of those the last in connector order.
+RateLimit::Result RateLimit::check(const Modules &modules, const QString *assignments, int rate)
+{
+    Result result;
+    const Load all = loadOf(modules, assignments, 0);
+    result.rate = keptRate(all, rate);
+    if (result.rate == rate)
+        return result;
+    int bestRate = 0, bestWeight = 0;
+    for (int connector = 1; connector <= Codegen::connectorCount; ++connector) {
+        if (!Codegen::isDevice(assignments[connector - 1]))
+            continue;
+        const Load without = loadOf(modules, assignments, connector);
+        const int rateWithout = keptRate(without, rate);
+        const int weight = (all.micros - without.micros) + (all.records - without.records) * 100;
+        if (rateWithout > bestRate || (rateWithout == bestRate && weight >= bestWeight)) {
+            bestRate = rateWithout;
+            bestWeight = weight;
+            result.connector = connector;
+        }
+    }
+    return result;
+}
+
+QString RateLimit::describe(const Modules &modules, const QString *assignments, int rate)
+{
+    const Result result = check(modules, assignments, rate);
+    if (result.connector == 0)
+        return QString();
+    const QString label = QString::fromLatin1(Codegen::connectors[result.connector - 1].identifier).mid(3);
+    return QCoreApplication::translate("RateLimit", "The board cannot keep %1 Hz with these modules: %2 (%3) "
+                                                    "limits the sample rate to %4 Hz.")
+        .arg(QString::number(rate), label, assignments[result.connector - 1], QString::number(result.rate));
+}

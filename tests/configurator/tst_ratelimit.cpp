@@ -1,0 +1,67 @@
+#include "codegen.h"
+#include "ratelimit.h"
+
+#include <QtTest>
+
+// Connector number -> module; every other connector "No Device".
+using Selection = QMap<int, QString>;
+
+class TestRateLimit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void check_data();
+    void check();
+};
+
+void TestRateLimit::check_data()
+{
+    QTest::addColumn<Selection>("selection");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("connector");
+
+    const Selection worked{{1, "Sound Sensor"}, {5, "Button"}, {12, "3-Axis Digital Accelerometer (1.5g)"}};
+    Selection eleven;
+    for (int c = 1; c <= 11; ++c)
+        eleven[c] = c <= 4 ? "Sound Sensor" : "Touch";
+    Selection all = eleven;
+    all[6] = "Ultrasonic Ranger";
+    all[12] = all[14] = "3-Axis Digital Accelerometer (1.5g)";
+    all[13] = all[15] = "IMU 9DOF";
+    all[16] = "GPS";
+    Selection tenRecords = eleven;
+    tenRecords.remove(11);
+
+    QTest::newRow("nothing at 1000 Hz") << Selection{} << 1000 << 1000 << 0;
+    QTest::newRow("worked example at 1000 Hz") << worked << 1000 << 1000 << 0;
+    QTest::newRow("ten records at 1000 Hz: one report a millisecond") << tenRecords << 1000 << 1000 << 0;
+    // The eleventh record needs a second report; either analog module
+    // loads the board more than a digital one, the last of them is named.
+    QTest::newRow("eleven records at 1000 Hz") << eleven << 1000 << 500 << 4;
+    QTest::newRow("eleven records at 500 Hz") << eleven << 500 << 500 << 0;
+    QTest::newRow("two IMUs at 1000 Hz") << Selection{{13, "IMU 9DOF"}, {15, "IMU 9DOF"}} << 1000 << 500 << 15;
+    QTest::newRow("all sixteen at 1000 Hz") << all << 1000 << 200 << 15;
+    QTest::newRow("all sixteen at 200 Hz") << all << 200 << 200 << 0;
+}
+
+void TestRateLimit::check()
+{
+    QFETCH(Selection, selection);
+    QFETCH(int, rate);
+    QFETCH(int, kept);
+    QFETCH(int, connector);
+
+    QString assignments[Codegen::connectorCount];
+    for (int c = 1; c <= Codegen::connectorCount; ++c)
+        assignments[c - 1] = selection.value(c, "No Device");
+    const Modules modules;
+    const RateLimit::Result result = RateLimit::check(modules, assignments, rate);
+    QCOMPARE(result.rate, kept);
+    QCOMPARE(result.connector, connector);
+    QCOMPARE(RateLimit::describe(modules, assignments, rate).isEmpty(), connector == 0);
+}
+
+QTEST_GUILESS_MAIN(TestRateLimit)
+#include "tst_ratelimit.moc"
