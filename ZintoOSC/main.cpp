@@ -97,13 +97,14 @@ int main(int argc, char **argv)
 
     if (!options.status)
         std::cout << startupLine(options) << std::endl;
-    LineOutput out(1);
     LineOutput err(2);
     StderrLog log(err);
+    std::optional<LineOutput> out;
     std::optional<StatusStream> status;
     ZintoOSC bridge({&sender, &log});
     if (options.status) {
-        status.emplace(out);
+        out.emplace(1);
+        status.emplace(*out);
         status->started(ZINTO_VERSION, destinations, !options.simulate.empty());
         bridge.addSink(&*status);
     }

@@ -20,9 +20,12 @@ QString text(const std::string &s)
     return QString::fromStdString(s);
 }
 
-QJsonObject event(const char *name)
+// An object with "event": name and the given keys.
+QJsonObject event(const char *name, std::initializer_list<QPair<QString, QJsonValue>> keys = {})
 {
-    return QJsonObject{{QStringLiteral("event"), QLatin1String(name)}};
+    QJsonObject object(keys);
+    object.insert(QStringLiteral("event"), QLatin1String(name));
+    return object;
 }
 
 // The float's shortest decimal form as a double, so that 0.1f reads 0.1 and
@@ -53,11 +56,7 @@ void StatusStream::started(const std::string &version, const std::vector<Destina
     QJsonArray names;
     for (const Destination &d : destinations)
         names.append(text(formatDestination(d)));
-    QJsonObject line = event("started");
-    line.insert(QStringLiteral("version"), text(version));
-    line.insert(QStringLiteral("destinations"), names);
-    line.insert(QStringLiteral("simulated"), simulated);
-    write(output, line);
+    write(output, event("started", {{"version", text(version)}, {"destinations", names}, {"simulated", simulated}}));
 }
 
 void StatusStream::sensorValues(const Sensor &sensor, const std::vector<float> &values)
@@ -71,40 +70,29 @@ void StatusStream::sensorValues(const Sensor &sensor, const std::vector<float> &
 
 void StatusStream::sensorAnnounced(const Sensor &sensor)
 {
-    QJsonObject line = event("sensor");
-    line.insert(QStringLiteral("id"), sensor.id);
-    line.insert(QStringLiteral("name"), text(sensor.connectorName));
-    line.insert(QStringLiteral("channels"), int(sensor.values.size()));
-    write(output, line);
+    write(output, event("sensor", {{"id", sensor.id},
+                                   {"name", text(sensor.connectorName)},
+                                   {"channels", int(sensor.values.size())}}));
 }
 
 void StatusStream::boardOpened(const std::string &path)
 {
-    QJsonObject line = event("board");
-    line.insert(QStringLiteral("path"), text(path));
-    write(output, line);
+    write(output, event("board", {{"path", text(path)}}));
 }
 
 void StatusStream::boardLost(const std::string &path)
 {
-    QJsonObject line = event("lost");
-    line.insert(QStringLiteral("path"), text(path));
-    write(output, line);
+    write(output, event("lost", {{"path", text(path)}}));
 }
 
 void StatusStream::waitingForBoard(const std::string &path, long holderPid)
 {
-    QJsonObject line = event("waiting");
-    line.insert(QStringLiteral("board"), text(path));
-    line.insert(QStringLiteral("pid"), double(holderPid));
-    write(output, line);
+    write(output, event("waiting", {{"board", text(path)}, {"pid", double(holderPid)}}));
 }
 
 void StatusStream::failure(const std::string &message)
 {
-    QJsonObject line = event("error");
-    line.insert(QStringLiteral("message"), text(message));
-    write(output, line);
+    write(output, event("error", {{"message", text(message)}}));
 }
 
 void StatusStream::tick(Clock::time_point now, const Counts &counts)
@@ -119,25 +107,21 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
             QJsonArray values;
             for (float v : slot.values)
                 values.append(shortest(v));
-            sensors.append(QJsonObject{{QStringLiteral("id"), int(s) + 1}, {QStringLiteral("values"), values}});
+            sensors.append(QJsonObject{{"id", int(s) + 1}, {"values", values}});
         }
         anyChanged = false;
         nextValues = now + valuesInterval;
-        QJsonObject line = event("values");
-        line.insert(QStringLiteral("sensors"), sensors);
-        write(output, line);
+        write(output, event("values", {{"sensors", sensors}}));
     }
     if (now >= nextCounts) {
         nextCounts += countsInterval;
         if (nextCounts <= now)
             nextCounts = now + countsInterval;
-        QJsonObject line = event("counts");
-        line.insert(QStringLiteral("reports"), double(counts.reports));
-        line.insert(QStringLiteral("messages"), double(counts.messages));
-        line.insert(QStringLiteral("sendErrors"), double(counts.sendErrors));
-        line.insert(QStringLiteral("dropped"), double(counts.dropped));
-        line.insert(QStringLiteral("statusDropped"), double(counts.statusDropped));
-        write(output, line);
+        write(output, event("counts", {{"reports", double(counts.reports)},
+                                       {"messages", double(counts.messages)},
+                                       {"sendErrors", double(counts.sendErrors)},
+                                       {"dropped", double(counts.dropped)},
+                                       {"statusDropped", double(counts.statusDropped)}}));
     }
 }
 
