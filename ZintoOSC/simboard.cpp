@@ -41,17 +41,25 @@ std::vector<SimulatedBoard::Report> SimulatedBoard::loop(std::uint64_t micros)
     std::vector<Report> out;
     for (SimulatedSensor &sensor : sensors) {
         const bool hasTurn = sensor.wantsTurn(micros) && takeTurn(sensor.connector());
+        // A ranger sends what the pass has gathered before it waits for its echo.
+        if (hasTurn)
+            flush(millis, out);
         const std::vector<float> values = sensor.read(micros, hasTurn);
         for (std::size_t id = 0; id < values.size(); ++id)
             write(sensor.connector(), int(id), values[id], millis, out);
     }
-    if (pending > 0) {
-        // Slots nobody wrote in this pass: sensor ID 0, which no sensor has.
-        std::fill(hidBuffer.begin() + 1 + recordSize * pending, hidBuffer.end(), 0);
-        sendValues(millis, out);
-    }
+    flush(millis, out);
     handTurn();
     return out;
+}
+
+void SimulatedBoard::flush(std::uint64_t millis, std::vector<Report> &out)
+{
+    if (pending == 0)
+        return;
+    // Slots nobody wrote: sensor ID 0, which no sensor has.
+    std::fill(hidBuffer.begin() + 1 + recordSize * pending, hidBuffer.end(), 0);
+    sendValues(millis, out);
 }
 
 bool SimulatedBoard::takeTurn(int sensorID)

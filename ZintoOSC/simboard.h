@@ -28,7 +28,8 @@ struct SimulatedConnector
 // sensor follows. The buffer is shared and never cleared, so info reports
 // carry leftovers of earlier reports in their gap byte and tail, as on the
 // board. Rangers ask for the turn to wait for their echo, and the runtime
-// grants one per pass, round the connectors, at the end of the pass.
+// grants one per pass, round the connectors, at the end of the pass; a
+// ranger with the turn first sends the records the pass has gathered.
 class SimulatedBoard
 {
 public:
@@ -43,6 +44,7 @@ public:
 
 private:
     void write(int sensorID, int valueID, float value, std::uint64_t millis, std::vector<Report> &out);
+    void flush(std::uint64_t millis, std::vector<Report> &out);
     void sendValues(std::uint64_t millis, std::vector<Report> &out);
     void sendInfo(std::vector<Report> &out);
     void send(std::vector<Report> &out) const;

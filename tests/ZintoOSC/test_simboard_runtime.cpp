@@ -1,8 +1,9 @@
 // The simulated board against the device runtime itself (Zinto.cpp on the
 // host stand-in), run as the generated sketch runs it: fed the same values
-// at the same times, with the rangers asking for their turn, the flush at the
-// end of every pass and the pacing, both send the same bytes, info reports'
-// leftovers and padded slots included.
+// at the same times, with the rangers asking for their turn (and flushing
+// before their wait), the flush at the end of every pass and the pacing,
+// both send the same bytes, info reports' leftovers and padded slots
+// included.
 #include "Zinto.h"
 #include "arduino_host.h"
 #include "simboard.h"
@@ -75,6 +76,8 @@ TEST_P(SimulatedBoardAndRuntime, SendTheSameBytes)
         const std::uint64_t start = micros();
         for (SimulatedSensor &sensor : sensors) {
             const bool hasTurn = sensor.wantsTurn(start) && Zinto.takeTurn(uint8_t(sensor.connector()));
+            if (hasTurn)
+                Zinto.flush();
             const std::vector<float> values = sensor.read(start, hasTurn);
             for (std::size_t id = 0; id < values.size(); ++id)
                 Zinto.write(uint8_t(sensor.connector()), uint8_t(id), values[id]);
