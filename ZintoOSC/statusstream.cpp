@@ -1,5 +1,6 @@
 #include "statusstream.h"
 
+#include "conditioning.h"
 #include "lineoutput.h"
 #include "sensortable.h"
 
@@ -38,6 +39,14 @@ double shortest(float value)
     return std::strtod(digits, nullptr);
 }
 
+QJsonArray numbers(const std::vector<float> &values)
+{
+    QJsonArray array;
+    for (float v : values)
+        array.append(shortest(v));
+    return array;
+}
+
 void write(LineOutput &output, const QJsonObject &object)
 {
     output.write(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString());
@@ -59,11 +68,22 @@ void StatusStream::started(const std::string &version, const std::vector<Destina
     write(output, event("started", {{"version", text(version)}, {"destinations", names}, {"simulated", simulated}}));
 }
 
+void StatusStream::midi(bool available, const std::string &message)
+{
+    QJsonObject line = event("midi", {{"available", available}});
+    if (!message.empty())
+        line.insert(QStringLiteral("message"), text(message));
+    write(output, line);
+}
+
 void StatusStream::sensorValues(const Sensor &sensor, const std::vector<float> &values)
 {
     // Only kept here; tick() writes them at most 30 times a second.
     Latest &slot = latest[std::size_t(sensor.id - 1)];
     slot.values = values;
+    slot.withRaw = conditioning && conditioning->configured();
+    if (slot.withRaw)
+        slot.raw = sensor.values;
     slot.changed = true;
     anyChanged = true;
 }
@@ -104,10 +124,10 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
             if (!slot.changed)
                 continue;
             slot.changed = false;
-            QJsonArray values;
-            for (float v : slot.values)
-                values.append(shortest(v));
-            sensors.append(QJsonObject{{"id", int(s) + 1}, {"values", values}});
+            QJsonObject entry{{"id", int(s) + 1}, {"values", numbers(slot.values)}};
+            if (slot.withRaw)
+                entry.insert(QStringLiteral("raw"), numbers(slot.raw));
+            sensors.append(entry);
         }
         anyChanged = false;
         nextValues = now + valuesInterval;

@@ -19,6 +19,10 @@ std::string summary(const BridgeOptions &o)
         s += " status";
     for (const auto &[label, module] : o.simulate)
         s += " sim " + label + "=" + module;
+    if (!o.config.empty())
+        s += " config '" + o.config + "'";
+    if (o.midi)
+        s += " midi";
     return s + " rate " + std::to_string(o.rate);
 }
 
@@ -57,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"multicast_with_ttl", {"--to", "239.1.2.3:9000", "--ttl", "4"}, "to 239.1.2.3:9000 ttl 4 board '' rate 100"},
         GoodCase{"board_status", {"--board", "/dev/hidraw3", "--status"}, "to ttl -1 board '/dev/hidraw3' status rate 100"},
         GoodCase{"list", {"--list"}, "to ttl -1 board '' list rate 100"},
+        GoodCase{"config_and_midi", {"--config", "knobs.json", "--midi"},
+                 "to ttl -1 board '' config 'knobs.json' midi rate 100"},
         GoodCase{"simulate_twice_with_rate",
                  {"--simulate", "A0=Sound Sensor", "--simulate", "I2C1=IMU 9DOF", "--rate", "500"},
                  "to ttl -1 board '' sim A0=Sound Sensor sim I2C1=IMU 9DOF rate 500"}),
@@ -105,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"rate_without_simulate", {"--rate", "200"}, "--rate applies only to a simulated board (--simulate)"},
         BadCase{"rate_zero", {"--simulate", "A0=Sound Sensor", "--rate", "0"}, "bad --rate \"0\" (expected 1 to 1000)"},
         BadCase{"board_empty", {"--board", ""}, "--board needs a path"},
+        BadCase{"config_empty", {"--config="}, "--config needs a file"},
         BadCase{"board_and_simulate", {"--board", "/dev/hidraw0", "--simulate", "A0=Sound Sensor"},
                 "--board and --simulate exclude each other"}),
     [](const testing::TestParamInfo<BadCase> &info) { return std::string(info.param.name); });
@@ -115,7 +122,7 @@ TEST(CommandLine, HelpAndVersionEndWithStatus0)
     EXPECT_TRUE(help.exit);
     EXPECT_EQ(help.exitStatus, 0);
     for (const char *option : {"--to <HOST:PORT>", "--ttl <N>", "--board <PATH>", "--list", "--status",
-                               "--simulate <LABEL=MODULE>", "--rate <HZ>"})
+                               "--simulate <LABEL=MODULE>", "--rate <HZ>", "--config <FILE>", "--midi"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 
     const CommandLine version = parseCommandLine({"ZintoOSC", "--version"});
