@@ -12,6 +12,8 @@ constexpr int recordsPerReport = 10;
 constexpr int recordSize = 6;
 constexpr std::uint64_t infoIntervalMs = 500;
 constexpr std::size_t longestText = 20;
+// Sensor IDs 0 to 16, as the runtime keeps them.
+constexpr int sensorSlots = 17;
 
 // The runtime refuses a description it cannot hold and never announces an
 // empty one.
@@ -38,16 +40,51 @@ std::vector<SimulatedBoard::Report> SimulatedBoard::loop(std::uint64_t micros)
     const std::uint64_t millis = micros / 1000;
     std::vector<Report> out;
     for (SimulatedSensor &sensor : sensors) {
-        const std::vector<float> values = sensor.read(micros);
+        const bool hasTurn = sensor.wantsTurn(micros) && takeTurn(sensor.connector());
+        // A ranger sends what the pass has gathered before it waits for its echo.
+        if (hasTurn)
+            flush(millis, out);
+        const std::vector<float> values = sensor.read(micros, hasTurn);
         for (std::size_t id = 0; id < values.size(); ++id)
             write(sensor.connector(), int(id), values[id], millis, out);
     }
-    if (pending > 0) {
-        // Slots nobody wrote in this pass: sensor ID 0, which no sensor has.
-        std::fill(hidBuffer.begin() + 1 + recordSize * pending, hidBuffer.end(), 0);
-        sendValues(millis, out);
-    }
+    flush(millis, out);
+    handTurn();
     return out;
+}
+
+void SimulatedBoard::flush(std::uint64_t millis, std::vector<Report> &out)
+{
+    if (pending == 0)
+        return;
+    // Slots nobody wrote: sensor ID 0, which no sensor has.
+    std::fill(hidBuffer.begin() + 1 + recordSize * pending, hidBuffer.end(), 0);
+    sendValues(millis, out);
+}
+
+bool SimulatedBoard::takeTurn(int sensorID)
+{
+    if (sensorID == turn) {
+        turn = 0;
+        return true;
+    }
+    turnRequests |= std::uint32_t(1) << sensorID;
+    return false;
+}
+
+// The next asking sensor after the one that had the last turn.
+void SimulatedBoard::handTurn()
+{
+    turn = 0;
+    for (int step = 1; step <= sensorSlots && turnRequests != 0; ++step) {
+        const int candidate = (lastTurn + step) % sensorSlots;
+        if (candidate != 0 && (turnRequests & (std::uint32_t(1) << candidate))) {
+            turn = candidate;
+            lastTurn = candidate;
+            break;
+        }
+    }
+    turnRequests = 0;
 }
 
 void SimulatedBoard::write(int sensorID, int valueID, float value, std::uint64_t millis, std::vector<Report> &out)

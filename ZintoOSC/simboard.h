@@ -27,7 +27,9 @@ struct SimulatedConnector
 // more than 500 ms have passed since the last burst, one info report per
 // sensor follows. The buffer is shared and never cleared, so info reports
 // carry leftovers of earlier reports in their gap byte and tail, as on the
-// board.
+// board. Rangers ask for the turn to wait for their echo, and the runtime
+// grants one per pass, round the connectors, at the end of the pass; a
+// ranger with the turn first sends the records the pass has gathered.
 class SimulatedBoard
 {
 public:
@@ -42,13 +44,19 @@ public:
 
 private:
     void write(int sensorID, int valueID, float value, std::uint64_t millis, std::vector<Report> &out);
+    void flush(std::uint64_t millis, std::vector<Report> &out);
     void sendValues(std::uint64_t millis, std::vector<Report> &out);
     void sendInfo(std::vector<Report> &out);
     void send(std::vector<Report> &out) const;
+    bool takeTurn(int sensorID);
+    void handTurn();
 
     std::vector<SimulatedConnector> connectors;
     std::vector<SimulatedSensor> sensors;
     std::array<unsigned char, 61> hidBuffer{};
     int pending = 0;
     std::uint64_t timeInfo = 0;
+    int turn = 0;
+    int lastTurn = 0;
+    std::uint32_t turnRequests = 0;
 };

@@ -73,6 +73,8 @@ constexpr double longitude = 1131.000;
 // A sentence reaches the driver this long after the second it reports.
 constexpr double sentenceDelay = 0.1;
 constexpr std::int64_t secondsPerDay = 86400;
+// An ultrasonic ranger needs this long between pings.
+constexpr std::uint64_t measuringCycleMs = 60;
 
 double roundTo(double value, double step)
 {
@@ -87,7 +89,12 @@ SimulatedSensor::SimulatedSensor(SimulatedKind kind, int connector, double utcSe
 {
 }
 
-std::vector<float> SimulatedSensor::read(std::uint64_t micros)
+bool SimulatedSensor::wantsTurn(std::uint64_t micros) const
+{
+    return sensorKind == SimulatedKind::Ranger && (!measured || micros / 1000 - lastPing >= measuringCycleMs);
+}
+
+std::vector<float> SimulatedSensor::read(std::uint64_t micros, bool hasTurn)
 {
     const double seconds = double(micros) / 1e6;
     switch (sensorKind) {
@@ -96,7 +103,7 @@ std::vector<float> SimulatedSensor::read(std::uint64_t micros)
     case SimulatedKind::Digital:
         return digital(micros);
     case SimulatedKind::Ranger:
-        return ranger(micros);
+        return ranger(micros, hasTurn);
     case SimulatedKind::Accelerometer:
         return accelerometer(seconds, micros);
     case SimulatedKind::Imu:
@@ -129,14 +136,21 @@ std::vector<float> SimulatedSensor::digital(std::uint64_t micros) const
     return {float((changes + std::uint64_t(connectorNumber)) % 2)};
 }
 
-std::vector<float> SimulatedSensor::ranger(std::uint64_t micros) const
+std::vector<float> SimulatedSensor::ranger(std::uint64_t micros, bool hasTurn)
 {
-    // One measurement per 60 ms cycle, as the module allows; a hand moving
-    // between about 30 cm and 1.7 m. The driver divides whole numbers.
-    const std::uint64_t cycle = micros / 60000;
-    const double distance = 100.0 + 70.0 * std::sin(twoPi * double(cycle) * 0.06 / 6.5 + phase)
-                            + 2.0 * noise(cycle, connectorNumber, 2);
-    return {float(long(distance))};
+    // A hand moving between about 30 cm and 1.7 m, measured only in a pass
+    // with the turn; in between the driver repeats the last distance, and
+    // before the first it writes nothing. It divides whole numbers.
+    if (hasTurn) {
+        const double seconds = double(micros) / 1e6;
+        const double cm = 100.0 + 70.0 * std::sin(twoPi * seconds / 6.5 + phase) + 2.0 * noise(micros, connectorNumber, 2);
+        distance = float(long(cm));
+        lastPing = micros / 1000;
+        measured = true;
+    }
+    if (!measured)
+        return {};
+    return {distance};
 }
 
 std::vector<float> SimulatedSensor::accelerometer(double seconds, std::uint64_t micros) const
@@ -171,6 +185,7 @@ std::vector<float> SimulatedSensor::imu(double seconds, std::uint64_t micros)
     }
     // The magnetometer measures in two steps: started in one pass, read in
     // the first pass more than 10 ms later; in between the last field stays.
+    // The driver writes nothing before the first field is read.
     const auto millis = std::int64_t(micros / 1000);
     if (magnetometerStart == -1)
         magnetometerStart = millis;
@@ -183,7 +198,10 @@ std::vector<float> SimulatedSensor::imu(double seconds, std::uint64_t micros)
             magnetometer[axis] = float(raw) * 1200 / 4096;
         }
         magnetometerStart = -1;
+        magnetometerRead = true;
     }
+    if (!magnetometerRead)
+        return {};
     values.insert(values.end(), magnetometer, magnetometer + 3);
     return values;
 }

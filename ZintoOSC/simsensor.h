@@ -8,7 +8,7 @@
 enum class SimulatedKind {
     Analog,        // analogRead: a whole number 0 to 1023
     Digital,       // digitalRead: 0 or 1
-    Ranger,        // distance in whole centimetres, measured every 60 ms
+    Ranger,        // distance in whole centimetres, measured at most every 60 ms when given the turn
     Accelerometer, // X, Y, Z in g, 6-bit counts / 21
     Imu,           // acceleration in g, rotation in degrees/s, magnetic field in microtesla
     Gps,           // UTC time hhmmss, latitude ddmm.mmmm, longitude dddmm.mmmm, once a second
@@ -17,17 +17,23 @@ enum class SimulatedKind {
 // A plausible sensor on one connector, moving with the board's clock.
 // Values are a function of the time since reset (and of the connector, so
 // that two sensors of one kind differ); the only state is what the drivers
-// themselves keep between passes: the IMU's two-step magnetometer
-// measurement and the GPS sentence last seen. Passes come in time order.
+// themselves keep between passes: the ranger's last measurement, the IMU's
+// two-step magnetometer measurement and the GPS sentence last seen. Passes
+// come in time order.
 class SimulatedSensor
 {
 public:
     // utcSecondsAtReset: the UTC time of day at the board's reset, for the GPS.
     SimulatedSensor(SimulatedKind kind, int connector, double utcSecondsAtReset = 0.0);
 
+    // Whether the driver asks the runtime for the turn to wait for an echo
+    // (only a ranger whose measuring cycle is over, or that has not
+    // measured yet).
+    bool wantsTurn(std::uint64_t micros) const;
     // The values the driver writes in the loop pass that starts micros after
     // reset, value ID 0 first; none when it writes nothing in that pass.
-    std::vector<float> read(std::uint64_t micros);
+    // hasTurn: the runtime gave this sensor the turn in this pass.
+    std::vector<float> read(std::uint64_t micros, bool hasTurn = false);
 
     SimulatedKind kind() const { return sensorKind; }
     int connector() const { return connectorNumber; }
@@ -35,7 +41,7 @@ public:
 private:
     std::vector<float> analog(double seconds, std::uint64_t micros) const;
     std::vector<float> digital(std::uint64_t micros) const;
-    std::vector<float> ranger(std::uint64_t micros) const;
+    std::vector<float> ranger(std::uint64_t micros, bool hasTurn);
     std::vector<float> accelerometer(double seconds, std::uint64_t micros) const;
     std::vector<float> imu(double seconds, std::uint64_t micros);
     std::vector<float> gps(double seconds);
@@ -45,9 +51,14 @@ private:
     // Per connector, so that sensors of one kind do not move in step.
     double phase;
     double utcAtReset;
+    // Ranger: the last distance and when it was measured.
+    bool measured = false;
+    std::uint64_t lastPing = 0;
+    float distance = 0.0f;
     // IMU: start of the running magnetometer measurement in ms (-1: none)
     // and the last field read, as the driver keeps them.
     std::int64_t magnetometerStart = -1;
+    bool magnetometerRead = false;
     float magnetometer[3] = {0.0f, 0.0f, 0.0f};
     // GPS: the UTC second of the last sentence the driver took.
     std::int64_t lastSentence;

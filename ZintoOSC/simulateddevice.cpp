@@ -90,7 +90,7 @@ void SimulatedDevice::runLoop()
         lastSend = std::max(nextLoop, lastSend + usbFrame);
         queue.emplace_back(lastSend, std::move(report));
     }
-    nextLoop = std::max(nextLoop + period, queue.empty() ? nextLoop : lastSend);
+    nextLoop = std::max(nextLoop + period, lastSend);
 }
 
 std::unique_ptr<HidDevice> makeSimulatedDevice(const std::vector<std::pair<std::string, std::string>> &selection,

@@ -12,14 +12,20 @@ namespace {
 
 using Readings = std::vector<std::vector<float>>;
 
-// A sensor's writes in every pass of a run at a rate, passes without
-// writes left out.
-Readings run(SimulatedSensor sensor, int rateHz, double seconds)
+// What a sensor alone on a board writes in each pass of a run, read from
+// the board's value reports; passes without its writes left out.
+Readings run(SimulatedKind kind, int connector, int rateHz, double seconds, double utcAtReset = 0.0)
 {
+    SimulatedBoard board({{connector, "Test", "f", kind}}, utcAtReset);
     Readings readings;
     const auto passes = std::uint64_t(seconds * rateHz);
     for (std::uint64_t pass = 0; pass < passes; ++pass) {
-        std::vector<float> values = sensor.read(pass * 1000000 / std::uint64_t(rateHz));
+        std::vector<float> values;
+        for (const auto &bytes : board.loop(pass * 1000000 / std::uint64_t(rateHz))) {
+            const HidReport report = decodeReport(bytes.data(), int(bytes.size()));
+            for (int r = 0; r < report.recordCount; ++r)
+                values.push_back(report.records[std::size_t(r)].value);
+        }
         if (!values.empty())
             readings.push_back(std::move(values));
     }
@@ -62,6 +68,8 @@ struct KindCase
     const char *name;
     SimulatedKind kind;
     std::size_t channels;
+    // Passes at the start in which the driver writes nothing yet.
+    std::size_t silentPasses;
     std::function<void(const Readings &)> check;
 };
 
@@ -71,7 +79,7 @@ void PrintTo(const KindCase &c, std::ostream *os)
 }
 
 const KindCase kindCases[] = {
-    {"analog", SimulatedKind::Analog, 1,
+    {"analog", SimulatedKind::Analog, 1, 0,
      [](const Readings &r) {
          const auto v = channel(r, 0);
          expectWithin(v, 0, 1023, "reading");
@@ -81,7 +89,7 @@ const KindCase kindCases[] = {
              ASSERT_LT(std::fabs(v[i] - v[i - 1]), 60) << "pass " << i;
          EXPECT_GT(*std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end()), 500);
      }},
-    {"digital", SimulatedKind::Digital, 1,
+    {"digital", SimulatedKind::Digital, 1, 0,
      [](const Readings &r) {
          const auto v = channel(r, 0);
          expectWithin(v, 0, 1, "level");
@@ -93,19 +101,20 @@ const KindCase kindCases[] = {
          EXPECT_GE(changes, 15);
          EXPECT_LE(changes, 25);
      }},
-    {"ranger", SimulatedKind::Ranger, 1,
+    // Asks for the turn in the first pass, measures in the second.
+    {"ranger", SimulatedKind::Ranger, 1, 1,
      [](const Readings &r) {
          const auto v = channel(r, 0);
          expectWithin(v, 2, 400, "distance in cm");
          expectWhole(v, "distance in cm");
          EXPECT_TRUE(moves(v));
-         // One measurement per 60 ms cycle: at 100 Hz at least every other pass repeats.
+         // At most one measurement per 60 ms cycle: at 100 Hz most passes repeat.
          int repeats = 0;
          for (std::size_t i = 1; i < v.size(); ++i)
              repeats += v[i] == v[i - 1];
-         EXPECT_GE(repeats, int(v.size()) / 2);
+         EXPECT_GE(repeats, int(v.size()) * 5 / 6);
      }},
-    {"accelerometer", SimulatedKind::Accelerometer, 3,
+    {"accelerometer", SimulatedKind::Accelerometer, 3, 0,
      [](const Readings &r) {
          for (const auto &v : r) {
              for (float g : v)
@@ -116,7 +125,8 @@ const KindCase kindCases[] = {
          EXPECT_TRUE(moves(channel(r, 0)));
          EXPECT_TRUE(moves(channel(r, 1)));
      }},
-    {"imu", SimulatedKind::Imu, 9,
+    // Nothing until the first magnetometer reading, more than 10 ms after it started.
+    {"imu", SimulatedKind::Imu, 9, 2,
      [](const Readings &r) {
          for (std::size_t pass = 0; pass < r.size(); ++pass) {
              const auto &v = r[pass];
@@ -124,11 +134,7 @@ const KindCase kindCases[] = {
              ASSERT_GT(v[2], 0.75) << "z up, pass " << pass;
              for (std::size_t axis = 3; axis < 6; ++axis)
                  ASSERT_LT(std::fabs(v[axis]), 100) << "rotation in degrees/s, pass " << pass;
-             // The first magnetometer measurement needs more than 10 ms.
-             if (pass < 2)
-                 EXPECT_EQ(length(v, 6), 0.0) << "pass " << pass;
-             else
-                 ASSERT_NEAR(length(v, 6), 47.4, 2.0) << "earth's field in microtesla, pass " << pass;
+             ASSERT_NEAR(length(v, 6), 47.4, 2.0) << "earth's field in microtesla, pass " << pass;
          }
          for (std::size_t id = 0; id < 9; ++id)
              EXPECT_TRUE(moves(channel(r, id))) << "channel " << id;
@@ -142,8 +148,8 @@ class SimulatedSensors : public testing::TestWithParam<KindCase>
 TEST_P(SimulatedSensors, WriteWhatTheirDriverWritesAndMove)
 {
     const KindCase &c = GetParam();
-    const Readings readings = run(SimulatedSensor(c.kind, 3), 100, 20.0);
-    ASSERT_EQ(readings.size(), 2000u) << "one write per pass";
+    const Readings readings = run(c.kind, 3, 100, 20.0);
+    ASSERT_EQ(readings.size(), 2000u - c.silentPasses) << "one write per pass";
     for (const auto &values : readings)
         ASSERT_EQ(values.size(), c.channels);
     c.check(readings);
@@ -155,8 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SimulatedSensors, testing::ValuesIn(kindCases),
 // Two sensors of one kind on different connectors do not move in step.
 TEST(SimulatedSensors, ConnectorsDiffer)
 {
-    EXPECT_NE(run(SimulatedSensor(SimulatedKind::Analog, 1), 100, 1.0),
-              run(SimulatedSensor(SimulatedKind::Analog, 2), 100, 1.0));
+    EXPECT_NE(run(SimulatedKind::Analog, 1, 100, 1.0), run(SimulatedKind::Analog, 2, 100, 1.0));
 }
 
 // The GPS driver writes once per RMC sentence, once a second: the UTC time
@@ -165,7 +170,7 @@ TEST(SimulatedSensors, ConnectorsDiffer)
 TEST(SimulatedSensors, GpsWritesTimeAndPositionOncePerSecond)
 {
     const double resetAt = 23 * 3600 + 59 * 60 + 57.5; // 23:59:57.5 UTC
-    const Readings readings = run(SimulatedSensor(SimulatedKind::Gps, 16, resetAt), 100, 600.0);
+    const Readings readings = run(SimulatedKind::Gps, 16, 100, 600.0, resetAt);
 
     ASSERT_EQ(readings.size(), 600u);
     const auto time = channel(readings, 0);
@@ -255,7 +260,10 @@ TEST(SimulatedBoard, FullReportAtTenRecordsAndTheRestAtTheEndOfThePass)
     SimulatedBoard board({{13, "IMU", "fffffffff", SimulatedKind::Imu},
                           {12, "Accelerometer", "fff", SimulatedKind::Accelerometer}},
                          0.0);
-    const auto reports = board.loop(0);
+    // The IMU writes from the third pass on.
+    board.loop(0);
+    board.loop(10000);
+    const auto reports = board.loop(20000);
     ASSERT_EQ(reports.size(), 2u);
     const HidReport full = decodeReport(reports[0].data(), 62);
     const HidReport rest = decodeReport(reports[1].data(), 62);
@@ -265,6 +273,25 @@ TEST(SimulatedBoard, FullReportAtTenRecordsAndTheRestAtTheEndOfThePass)
     EXPECT_EQ(full.records[9].valueID, 6);
     EXPECT_EQ(rest.records[0].valueID, 7);
     EXPECT_EQ(rest.records[1].valueID, 8);
+}
+
+// Rangers wait for their echo one per pass: both ask in the first pass, D2
+// measures in the second, D3 in the third.
+TEST(SimulatedBoard, RangersTakeTurns)
+{
+    SimulatedBoard board({{6, "US Ranger", "b", SimulatedKind::Ranger}, {5, "US Ranger", "b", SimulatedKind::Ranger}},
+                         0.0);
+    std::vector<std::vector<int>> sensorsPerPass;
+    for (std::uint64_t pass = 0; pass < 3; ++pass) {
+        std::vector<int> sensors;
+        for (const auto &bytes : board.loop(pass * 10000)) {
+            const HidReport report = decodeReport(bytes.data(), int(bytes.size()));
+            for (int r = 0; r < report.recordCount; ++r)
+                sensors.push_back(report.records[std::size_t(r)].sensor);
+        }
+        sensorsPerPass.push_back(sensors);
+    }
+    EXPECT_EQ(sensorsPerPass, (std::vector<std::vector<int>>{{}, {5}, {5, 6}}));
 }
 
 // A board whose only sensor is the GPS sends only when a sentence arrived.

@@ -131,9 +131,7 @@ const Check accelerometer = [](const std::vector<float> &v) {
 const Check imu = [](const std::vector<float> &v) {
     EXPECT_NEAR(length(v, 0), 1.0, 0.05) << "acceleration in g";
     within({v[3], v[4], v[5]}, -250, 250);
-    const float field = length(v, 6);
-    // Zero until the first magnetometer measurement is read.
-    EXPECT_TRUE(field == 0 || std::fabs(field - 47.4f) < 3) << "field " << field << " microtesla";
+    EXPECT_NEAR(length(v, 6), 47.4, 3) << "earth's field in microtesla";
 };
 const Check gps = [](const std::vector<float> &v) {
     EXPECT_GE(v[0], 0);

@@ -48,9 +48,11 @@ TEST_P(SimulatedDeviceFactory, MakesADeviceOrSaysWhyNot)
 INSTANTIATE_TEST_SUITE_P(Selections, SimulatedDeviceFactory, testing::ValuesIn(factoryCases),
                          [](const testing::TestParamInfo<FactoryCase> &info) { return std::string(info.param.name); });
 
-// Read as the bridge reads, for 700 ms of real time: a value report every
-// 10 ms at 100 Hz and, after half a second, the sensor's info report. The
-// bounds leave room for a busy machine; the rate itself is not timed here.
+// Read as the bridge reads: the passes come every 10 ms at 100 Hz, each
+// with its value report, and the first info report follows the value report
+// of the pass more than 500 ms after reset (the 52nd, at 510 ms). A busy
+// machine only delays the reads, so the count holds; the time is a lower
+// bound, since the pacing itself is not timed here.
 TEST(SimulatedDevice, PacesThePassesInRealTime)
 {
     std::string error;
@@ -59,27 +61,25 @@ TEST(SimulatedDevice, PacesThePassesInRealTime)
     ASSERT_TRUE(device->open());
 
     int valueReports = 0;
-    int infoReports = 0;
+    HidReport report;
     unsigned char buffer[256];
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(700)) {
+    while (report.kind != HidReport::Kind::Info && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
         const int n = device->read(buffer, sizeof buffer, 100);
         ASSERT_GE(n, 0);
         if (n == 0)
             continue;
         ASSERT_EQ(n, 62);
-        const HidReport report = decodeReport(buffer, n);
+        report = decodeReport(buffer, n);
         valueReports += report.kind == HidReport::Kind::Values;
-        if (report.kind == HidReport::Kind::Info) {
-            ++infoReports;
-            EXPECT_EQ(report.name, "Sound");
-        }
     }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     device->close();
 
-    EXPECT_GE(valueReports, 40);
-    EXPECT_LE(valueReports, 72);
-    EXPECT_EQ(infoReports, 1);
+    ASSERT_EQ(report.kind, HidReport::Kind::Info);
+    EXPECT_EQ(report.name, "Sound");
+    EXPECT_EQ(valueReports, 52);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(500));
 }
 
 } // namespace
