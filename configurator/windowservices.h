@@ -1,5 +1,7 @@
 #pragma once
 
+#include "arduinoupload.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,12 +15,7 @@ class QWidget;
 class WindowServices
 {
 public:
-    struct SerialPort
-    {
-        quint16 vendorId;
-        quint16 productId;
-        QString portName;
-    };
+    using SerialPort = ArduinoUpload::SerialPort;
 
     virtual ~WindowServices() = default;
 

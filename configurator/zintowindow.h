@@ -58,9 +58,6 @@ private:
 
     static QString resourcesPath();
     bool writeSketch();
-    QString leonardoPort();
-    QString arduinoExecutable();
-    QString uploadCommand(const QString &executable, const QString &portName);
     void appendOutput(QByteArray output);
     void endUpload(const QString &lastLine);
     void savePdPatch(int (Codegen::*generator)(int, QFile *));
