@@ -1,6 +1,7 @@
 #include "setup.h"
 
 #include "codegen.h"
+#include "destination.h"
 #include "modules.h"
 
 #include <QFile>
@@ -127,6 +128,10 @@ bool Setup::fromJson(const QByteArray &document, const QString &source, QString 
         for (const QJsonValue &destination : destinationsValue.toArray()) {
             if (!destination.isString())
                 return fail(notASetup + QStringLiteral(": a destination is not a text."));
+            Destination parsed;
+            std::string problem;
+            if (!parseDestination(destination.toString().toStdString(), parsed, problem))
+                return fail(QStringLiteral("%1 has a bad %2.").arg(source, QString::fromStdString(problem)));
             read.destinations << destination.toString();
         }
     }
@@ -176,6 +181,28 @@ bool Setup::save(const QString &path, QString *error) const
     if (error)
         *error = QStringLiteral("Cannot save %1: %2.").arg(path, file.errorString());
     return false;
+}
+
+bool Setup::uniqueI2cModules() const
+{
+    QStringList used;
+    for (int i = 0; i < Codegen::connectorCount; ++i) {
+        if (QLatin1String(Codegen::connectors[i].kind) != QLatin1String("i2c") || !Codegen::isDevice(modules[i]))
+            continue;
+        if (used.contains(modules[i], Qt::CaseInsensitive))
+            return false;
+        used << modules[i];
+    }
+    return true;
+}
+
+int Setup::receiverPort() const
+{
+    Destination first;
+    std::string problem;
+    if (destinations.isEmpty() || !parseDestination(destinations.first().toStdString(), first, problem))
+        return defaultPort;
+    return first.port;
 }
 
 bool Setup::operator==(const Setup &other) const

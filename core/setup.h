@@ -12,6 +12,7 @@ class Setup
 {
 public:
     static constexpr int formatVersion = 1;
+    static constexpr int defaultPort = 9876;
     static const QString noDevice; // "No Device"
 
     // The sixteen connector labels in board order: A0..A3, D2..D8,
@@ -32,6 +33,13 @@ public:
     int sampleRate = 100;
     QStringList destinations;
     QJsonObject conditioning; // kept as it is; its contents are the conditioning's business
+
+    // False when one I2C module is chosen for two I2C connectors: they would
+    // share one bus address.
+    bool uniqueI2cModules() const;
+    // The port the receivers listen on: the first destination's, 9876
+    // without one.
+    int receiverPort() const;
 
     // Reads a set-up document. On failure returns false, leaves this set-up
     // as it was and sets error to one sentence saying what is wrong; source

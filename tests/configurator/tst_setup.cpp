@@ -17,6 +17,10 @@ private slots:
     void badFileChangesNothing_data();
     void badFileChangesNothing();
     void failedSaveKeepsOldFile();
+    void uniqueI2cModules_data();
+    void uniqueI2cModules();
+    void receiverPort_data();
+    void receiverPort();
 
 private:
     QTemporaryDir dir;
@@ -130,6 +134,9 @@ void TestSetup::badFileChangesNothing_data()
                                          << notASetup + ": \"destinations\" is not a list.";
     QTest::newRow("destination a number") << document(",\"destinations\":[9000]")
                                           << notASetup + ": a destination is not a text.";
+    QTest::newRow("destination without port")
+        << document(",\"destinations\":[\"127.0.0.1:9000\",\"localhost\"]")
+        << QStringLiteral("bad.zinto has a bad destination \"localhost\": no port (expected HOST:PORT).");
     QTest::newRow("conditioning a list") << document(",\"conditioning\":[]")
                                          << notASetup + ": \"conditioning\" is not an object.";
 }
@@ -177,6 +184,50 @@ void TestSetup::failedSaveKeepsOldFile()
     QVERIFY(!sample().save(dir.filePath(QStringLiteral("taken.zinto")), &error));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), before);
+}
+
+void TestSetup::uniqueI2cModules_data()
+{
+    QTest::addColumn<QStringList>("i2c"); // I2C1..I2C4
+    QTest::addColumn<bool>("unique");
+    const QString none = Setup::noDevice;
+    const QString imu = QStringLiteral("IMU 9DOF");
+    const QString accelerometer = QStringLiteral("3-Axis Digital Accelerometer (1.5g)");
+    QTest::newRow("none") << QStringList{none, none, none, none} << true;
+    QTest::newRow("two different") << QStringList{imu, none, accelerometer, none} << true;
+    QTest::newRow("same module twice, apart") << QStringList{imu, accelerometer, none, imu} << false;
+    QTest::newRow("same module, other case") << QStringList{none, imu, imu.toUpper(), none} << false;
+}
+
+void TestSetup::uniqueI2cModules()
+{
+    QFETCH(QStringList, i2c);
+    QFETCH(bool, unique);
+    Setup setup;
+    // A module chosen on other connectors as well does not count.
+    setup.setModule(QStringLiteral("A0"), QStringLiteral("Sound Sensor"));
+    setup.setModule(QStringLiteral("A1"), QStringLiteral("Sound Sensor"));
+    for (int i = 0; i < 4; ++i)
+        setup.setModule(QStringLiteral("I2C%1").arg(i + 1), i2c[i]);
+    QCOMPARE(setup.uniqueI2cModules(), unique);
+}
+
+void TestSetup::receiverPort_data()
+{
+    QTest::addColumn<QStringList>("destinations");
+    QTest::addColumn<int>("port");
+    QTest::newRow("default") << Setup().destinations << 9876;
+    QTest::newRow("first of several") << QStringList{QStringLiteral("[::1]:57120"), QStringLiteral("h:9000")} << 57120;
+    QTest::newRow("none") << QStringList() << 9876;
+}
+
+void TestSetup::receiverPort()
+{
+    QFETCH(QStringList, destinations);
+    QFETCH(int, port);
+    Setup setup;
+    setup.destinations = destinations;
+    QCOMPARE(setup.receiverPort(), port);
 }
 
 QTEST_GUILESS_MAIN(TestSetup)
