@@ -183,6 +183,12 @@ bool Setup::save(const QString &path, QString *error) const
     return false;
 }
 
+void Setup::assignTo(Codegen &codegen) const
+{
+    for (int i = 0; i < Codegen::connectorCount; ++i)
+        codegen.assignments[i] = modules[i];
+}
+
 bool Setup::uniqueI2cModules() const
 {
     QStringList used;

@@ -8,6 +8,8 @@
 // the OSC destinations and the conditioning settings. Stored as a JSON file
 // (".zinto") with a format name and version, so that a later version can tell
 // its own files from older ones and an older one refuses what it cannot read.
+class Codegen;
+
 class Setup
 {
 public:
@@ -33,6 +35,9 @@ public:
     int sampleRate = 100;
     QStringList destinations;
     QJsonObject conditioning; // kept as it is; its contents are the conditioning's business
+
+    // Hands the selection to the generator.
+    void assignTo(Codegen &codegen) const;
 
     // False when one I2C module is chosen for two I2C connectors: they would
     // share one bus address.
