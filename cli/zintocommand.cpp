@@ -184,10 +184,19 @@ int ZintoCommand::program(const QStringList &arguments)
     if (!upload.waitForStarted(-1))
         return fail(ArduinoUpload::bashFailedMessage(upload.errorString()));
     writeLine(ArduinoUpload::startMessage());
+    char lastByte = '\n';
+    const auto pass = [&](const QByteArray &output) {
+        writeOut(output);
+        if (!output.isEmpty())
+            lastByte = output.back();
+    };
     while (upload.waitForReadyRead(-1))
-        writeOut(upload.readAll());
+        pass(upload.readAll());
     upload.waitForFinished(-1);
-    writeOut(upload.readAll());
+    pass(upload.readAll());
+    // The closing line stands on a line of its own.
+    if (lastByte != '\n')
+        writeOut("\n");
 
     const QString end = ArduinoUpload::endMessage(upload.exitCode(), upload.exitStatus());
     if (upload.exitStatus() != QProcess::NormalExit || upload.exitCode() != 0)
