@@ -52,18 +52,21 @@ const Receiver receiverKinds[] = {
 };
 
 // The Pd generators write into a file; a scratch file turns that into text
-// like the others'. Empty when the scratch file cannot be written.
-QByteArray receiverText(Codegen &codegen, const Receiver &kind, int port)
+// like the others'. False when the scratch file cannot be written.
+bool receiverText(Codegen &codegen, const Receiver &kind, int port, QByteArray &text)
 {
-    if (kind.makeText)
-        return (codegen.*kind.makeText)(port).toUtf8();
+    if (kind.makeText) {
+        text = (codegen.*kind.makeText)(port).toUtf8();
+        return true;
+    }
     QTemporaryFile scratch;
     if (!scratch.open())
-        return QByteArray();
+        return false;
     (codegen.*kind.makeFile)(port, &scratch);
     if (!scratch.flush() || !scratch.seek(0))
-        return QByteArray();
-    return scratch.readAll();
+        return false;
+    text = scratch.readAll();
+    return true;
 }
 
 // Replaces the file as a whole or not at all.
@@ -135,9 +138,9 @@ int ZintoCommand::generate(const QStringList &arguments)
         return fail(tr("Cannot write the sketch folder into %1.").arg(QDir::toNativeSeparators(out)));
     for (const Receiver &kind : receiverKinds) {
         const QString path = QDir(out).filePath(QLatin1String(kind.fileName));
-        const QByteArray text = receiverText(codegen, kind, setup.receiverPort());
-        QString error = tr("the receiver could not be generated");
-        if (text.isEmpty() || !writeFile(path, text, error))
+        QByteArray text;
+        QString error = tr("no room for a scratch file");
+        if (!receiverText(codegen, kind, setup.receiverPort(), text) || !writeFile(path, text, error))
             return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
     }
     return 0;
@@ -230,8 +233,8 @@ int ZintoCommand::receivers(const QStringList &arguments)
         return 1;
     Codegen codegen;
     setup.assignTo(codegen);
-    const QByteArray text = receiverText(codegen, *chosen, setup.receiverPort());
-    if (text.isEmpty())
+    QByteArray text;
+    if (!receiverText(codegen, *chosen, setup.receiverPort(), text))
         return fail(tr("The receiver could not be generated: no room for a scratch file."));
     if (parser.positionalArguments().size() < 2) {
         writeOut(text);

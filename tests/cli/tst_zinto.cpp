@@ -73,6 +73,7 @@ void TestZinto::initTestCase()
     writeFile("twice.zinto", R"json({"format":"zinto-setup","version":1,
         "connectors":{"I2C1":"IMU 9DOF","I2C3":"IMU 9DOF"}})json");
     writeFile("unknown.zinto", R"json({"format":"zinto-setup","version":1,"connectors":{"A0":"Theremin"}})json");
+    writeFile("empty.zinto", R"json({"format":"zinto-setup","version":1})json");
     writeFile("newer.zinto", R"json({"format":"zinto-setup","version":7})json");
 }
 
@@ -95,6 +96,8 @@ void TestZinto::invocations_data()
                                               << "i2c\tIMU 9DOF\nuart\tGPS\n" << "";
     QTest::newRow("modules takes no argument") << QStringList{"modules", "all"} << 2 << ""
                                                << "zinto: modules: unexpected argument \"all\"" + seeHelp;
+    QTest::newRow("generate for no module at all") << QStringList{"generate", "@empty.zinto", "@empty"} << 0 << ""
+                                                   << "";
     QTest::newRow("generate without folder") << QStringList{"generate", "@class.zinto"} << 2 << ""
                                              << "zinto: generate: OUTDIR missing" + seeHelp;
     QTest::newRow("generate without anything") << QStringList{"generate"} << 2 << ""
