@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -24,6 +25,24 @@ const char usageText[] =
     "                                      one receiver, into FILE or to standard output\n"
     "  zinto --help | --version\n"
     "SETUP is a set-up file (.zinto) as the window saves it.\n";
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void rememberSignal(int signal)
+{
+    stopSignal = signal;
+}
+
+// Ctrl+C or SIGTERM during an upload stops the IDE and lets the command end
+// normally, so that the temporary sketch folder is removed.
+void catchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = rememberSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 void writeOut(const QByteArray &bytes)
 {
@@ -181,6 +200,7 @@ int ZintoCommand::program(const QStringList &arguments)
 
     const QString command =
         ArduinoUpload::command(executable, codegen.getTemporaryDir()->path() + QStringLiteral("/zinto-sketch"), portName);
+    catchStopSignals();
     QProcess upload;
     upload.setProcessChannelMode(QProcess::MergedChannels);
     upload.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), command});
@@ -193,14 +213,23 @@ int ZintoCommand::program(const QStringList &arguments)
         if (!output.isEmpty())
             lastByte = output.back();
     };
-    while (upload.waitForReadyRead(-1))
-        pass(upload.readAll());
-    upload.waitForFinished(-1);
+    while (upload.state() != QProcess::NotRunning && !stopSignal) {
+        if (upload.waitForReadyRead(100))
+            pass(upload.readAll());
+    }
+    if (stopSignal) {
+        upload.kill();
+        upload.waitForFinished(-1);
+    }
     pass(upload.readAll());
     // The closing line stands on a line of its own.
     if (lastByte != '\n')
         writeOut("\n");
 
+    if (stopSignal) {
+        fail(tr("Upload stopped."));
+        return 128 + stopSignal;
+    }
     const QString end = ArduinoUpload::endMessage(upload.exitCode(), upload.exitStatus());
     if (upload.exitStatus() != QProcess::NormalExit || upload.exitCode() != 0)
         return fail(end);
