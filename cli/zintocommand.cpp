@@ -59,15 +59,16 @@ struct Receiver
 {
     const char *option;
     const char *fileName; // in generate's OUTDIR
-    QString (Codegen::*makeText)(int);
-    int (Codegen::*makeFile)(int, QFile *);
+    QString (*makeText)(Codegen &, int port);
+    int (*makeFile)(Codegen &, int port, QFile *);
 };
 
 const Receiver receiverKinds[] = {
-    {"max", "receiver.maxpat", &Codegen::makePatcher, nullptr},
-    {"pd", "receiver.pd", nullptr, &Codegen::makePdVanillaFile},
-    {"pd-extended", "receiver-extended.pd", nullptr, &Codegen::makePdFile},
-    {"sc", "receiver.scd", &Codegen::makeSupercollider, nullptr},
+    {"max", "receiver.maxpat", [](Codegen &c, int port) { return c.makePatcher(port); }, nullptr},
+    {"pd", "receiver.pd", nullptr, [](Codegen &c, int port, QFile *f) { return c.makePdVanillaFile(port, f); }},
+    {"pd-extended", "receiver-extended.pd", nullptr,
+     [](Codegen &c, int port, QFile *f) { return c.makePdFile(port, f); }},
+    {"sc", "receiver.scd", [](Codegen &c, int port) { return c.makeSupercollider(port); }, nullptr},
 };
 
 // The Pd generators write into a file; a scratch file turns that into text
@@ -75,14 +76,11 @@ const Receiver receiverKinds[] = {
 bool receiverText(Codegen &codegen, const Receiver &kind, int port, QByteArray &text)
 {
     if (kind.makeText) {
-        text = (codegen.*kind.makeText)(port).toUtf8();
+        text = kind.makeText(codegen, port).toUtf8();
         return true;
     }
     QTemporaryFile scratch;
-    if (!scratch.open())
-        return false;
-    (codegen.*kind.makeFile)(port, &scratch);
-    if (!scratch.flush() || !scratch.seek(0))
+    if (!scratch.open() || kind.makeFile(codegen, port, &scratch) != 0 || !scratch.flush() || !scratch.seek(0))
         return false;
     text = scratch.readAll();
     return true;
