@@ -86,7 +86,7 @@ bool writeText(const QString &path, const QString &text)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0 && file.flush();
 }
 
-bool writePd(const QString &path, Codegen &codegen, int (Codegen::*make)(int, QFile *))
+bool writePd(const QString &path, Codegen &codegen, int (Codegen::*make)(int, QIODevice *))
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
