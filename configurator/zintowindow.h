@@ -10,7 +10,7 @@
 
 class Codegen;
 class QComboBox;
-class QFile;
+class QIODevice;
 class Ui_ZintoWindow;
 class WindowServices;
 
@@ -20,6 +20,10 @@ class WindowServices;
 // by concern: zintowindow.cpp (construction, panel, bridge),
 // zintowindow_program.cpp (board programming, IDE path) and
 // zintowindow_export.cpp (Export and Help menus).
+// Where the window keeps its settings (QSettings organisation and application).
+extern const char settingsOrganisation[];
+extern const char settingsApplication[];
+
 class ZintoWindow : public QMainWindow
 {
     Q_OBJECT
@@ -57,13 +61,15 @@ private:
     friend class TestZintoWindow;
 
     static QString resourcesPath();
+    bool storeSetting(const QString &key, const QVariant &value);
     bool writeSketch();
+    QStringList pinsShared();
     QString leonardoPort();
     QString arduinoExecutable();
     QString uploadCommand(const QString &executable, const QString &portName);
     void appendOutput(QByteArray output);
     void endUpload(const QString &lastLine);
-    void savePdPatch(int (Codegen::*generator)(int, QFile *));
+    void savePdPatch(const QString &caption, int (Codegen::*generator)(int, QIODevice *));
 
     std::unique_ptr<Ui_ZintoWindow> ui;
     Modules modules;

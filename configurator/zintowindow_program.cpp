@@ -1,6 +1,7 @@
 #include "zintowindow.h"
 
 #include "codegen.h"
+#include "idepathdialog.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
@@ -12,8 +13,6 @@
 
 namespace {
 
-const char organisation[] = "org.zinto";
-const char application[] = "ZINTOprog";
 const char pathKey[] = "Arduino Path";
 
 bool isLeonardo(const WindowServices::SerialPort &port)
@@ -46,6 +45,11 @@ void ZintoWindow::programClicked()
                                    "slots."));
         return;
     }
+    if (!pinsShared().isEmpty())
+        services->message(this, tr("Warning: %1 shares pins 2 and 3 with the I2C connectors (SDA and SCL on the "
+                                   "Leonardo). The module on %1 and the I2C modules will disturb each other; "
+                                   "please use another digital connector.")
+                                    .arg(pinsShared().join(tr(" and "))));
     setupCodegen();
     if (!writeSketch())
         return;
@@ -59,15 +63,21 @@ void ZintoWindow::programClicked()
         return;
     }
 
-    const QString executable = arduinoExecutable();
-    if (executable.isEmpty()) {
+    const QFileInfo executable(arduinoExecutable());
+    if (!executable.isFile()) {
         services->message(this, tr("Plesase set path of the Arduino IDE with \"Settings - Arduino Path ...\". "
                                    "ZINTOprog needs a current version of the Arduino IDE. You can download the "
                                    "Arduino IDE from https://www.arduino.cc/en/software "));
         return;
     }
+    if (!executable.isExecutable()) {
+        services->message(this, tr("The Arduino IDE %1 is not executable. Please make it executable (chmod +x) or "
+                                   "choose another with \"Settings - Arduino Path ...\".")
+                                    .arg(QDir::toNativeSeparators(executable.filePath())));
+        return;
+    }
 
-    const QString command = uploadCommand(executable, portName);
+    const QString command = uploadCommand(executable.filePath(), portName);
     qDebug().noquote() << command;
 
     uploadProcess.reset(new QProcess);
@@ -90,8 +100,10 @@ bool ZintoWindow::writeSketch()
 {
     if (codegen->generateCode())
         return true;
-    services->message(this, tr("Error. Could not write the Arduino sketch into the temporary folder %1.")
-                                .arg(QDir::toNativeSeparators(codegen->getTemporaryDir()->path())));
+    const QTemporaryDir *temporary = codegen->getTemporaryDir();
+    const QString folder = temporary->isValid() ? temporary->path() : codegen->temporaryParent();
+    services->message(this, tr("Error. Could not write the Arduino sketch into the temporary folder %1: %2")
+                                .arg(QDir::toNativeSeparators(folder), codegen->errorString()));
     return false;
 }
 
@@ -105,9 +117,26 @@ QString ZintoWindow::leonardoPort()
     return portName;
 }
 
+// The used D2 and D3 connectors while an I2C module is used: on the
+// Leonardo, SDA is pin 2 and SCL pin 3, and D2 uses pins 2 and 3, D3 pins 3 and 4.
+QStringList ZintoWindow::pinsShared()
+{
+    QStringList shared;
+    const bool i2c = ui->comboBoxI2C1->currentIndex() > 0 || ui->comboBoxI2C2->currentIndex() > 0
+                     || ui->comboBoxI2C3->currentIndex() > 0 || ui->comboBoxI2C4->currentIndex() > 0;
+    if (!i2c)
+        return shared;
+    if (ui->comboBoxD2->currentIndex() > 0)
+        shared << QStringLiteral("D2");
+    if (ui->comboBoxD3->currentIndex() > 0)
+        shared << QStringLiteral("D3");
+    return shared;
+}
+
 // macOS: the chosen Arduino.app holds the IDE inside the bundle. Elsewhere
 // the choice is the IDE's executable or the folder that holds `arduino`, and
-// with nothing chosen the `arduino` on the PATH. Empty when nothing is there.
+// with nothing chosen the `arduino` on the PATH. Empty when nothing is there;
+// the file found may not be executable.
 QString ZintoWindow::arduinoExecutable()
 {
     const QString path = arduinoPath();
@@ -120,7 +149,7 @@ QString ZintoWindow::arduinoExecutable()
     const QFileInfo chosen(path);
     const QFileInfo ide(chosen.isDir() ? QDir(path).filePath("arduino") : path);
 #endif
-    return ide.isFile() && ide.isExecutable() ? ide.filePath() : QString();
+    return ide.filePath();
 }
 
 QString ZintoWindow::uploadCommand(const QString &executable, const QString &portName)
@@ -177,19 +206,14 @@ void ZintoWindow::endUpload(const QString &lastLine)
 
 void ZintoWindow::actionPath()
 {
-#ifdef Q_OS_MACOS
-    const QString filter = "Arduino.app;;arduino-cli";
-#else
-    const QString filter = tr("Arduino IDE (arduino arduino-cli);;All files (*)");
-#endif
-    const QString chosen = services->getOpenFileName(this, tr("Set Arduino Path"), filter);
-    if (!chosen.isEmpty())
-        QSettings(organisation, application).setValue(pathKey, chosen);
+    IdePathDialog dialog(this);
+    if (services->execDialog(dialog) == QDialog::Accepted && dialog.selectedFiles().size() == 1)
+        storeSetting(pathKey, dialog.selectedFiles().first());
     qDebug().noquote() << arduinoPath();
 }
 
 QString ZintoWindow::arduinoPath()
 {
-    const QVariant value = QSettings(organisation, application).value(pathKey);
+    const QVariant value = QSettings(settingsOrganisation, settingsApplication).value(pathKey);
     return value.isNull() ? QString() : value.toString();
 }
