@@ -1,5 +1,7 @@
 #pragma once
 
+#include "arduinoupload.h"
+
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -14,12 +16,7 @@ class QWidget;
 class WindowServices
 {
 public:
-    struct SerialPort
-    {
-        quint16 vendorId;
-        quint16 productId;
-        QString portName;
-    };
+    using SerialPort = ArduinoUpload::SerialPort;
 
     virtual ~WindowServices() = default;
 

@@ -87,10 +87,16 @@ bool ZintoWindow::storeSetting(const QString &key, const QVariant &value)
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
+    settingsNotSaved(key);
+    return false;
+}
+
+void ZintoWindow::settingsNotSaved(const QString &key)
+{
     services->message(this, tr("Error. Could not save the settings to %1. \"%2\" will be forgotten when ZINTOprog "
                                "ends.")
-                                .arg(QDir::toNativeSeparators(settings.fileName()), key));
-    return false;
+                                .arg(QDir::toNativeSeparators(QSettings(settingsOrganisation, settingsApplication).fileName()),
+                                     key));
 }
 
 void ZintoWindow::startZintoOsc()

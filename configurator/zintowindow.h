@@ -62,11 +62,9 @@ private:
 
     static QString resourcesPath();
     bool storeSetting(const QString &key, const QVariant &value);
+    void settingsNotSaved(const QString &key);
     bool writeSketch();
     QStringList pinsShared();
-    QString leonardoPort();
-    QString arduinoExecutable();
-    QString uploadCommand(const QString &executable, const QString &portName);
     void appendOutput(QByteArray output);
     void endUpload(const QString &lastLine);
     void savePdPatch(const QString &caption, int (Codegen::*generator)(int, QIODevice *));

@@ -1,36 +1,13 @@
 #include "zintowindow.h"
 
+#include "arduinoupload.h"
 #include "codegen.h"
 #include "idepathdialog.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
-
-namespace {
-
-const char pathKey[] = "Arduino Path";
-
-bool isLeonardo(const WindowServices::SerialPort &port)
-{
-    return (port.vendorId == 0x2341 || port.vendorId == 0x2A03)
-           && (port.productId == 0x8036 || port.productId == 0x0036);
-}
-
-// Double-quoted for bash: inside double quotes only $ ` \ and " still
-// mean something, so escaping those hands the text over as one word.
-QString shellQuoted(QString text)
-{
-    for (const char *special : {"\\", "$", "`", "\""})
-        text.replace(special, QString("\\") + special);
-    return '"' + text + '"';
-}
-
-} // namespace
 
 void ZintoWindow::programClicked()
 {
@@ -41,8 +18,7 @@ void ZintoWindow::programClicked()
         return;
     }
     if (!uniqueI2cModules()) {
-        services->message(this, tr("Duplicate I2C modules. Please only attach one sensor module of a kind to the I2C "
-                                   "slots."));
+        services->message(this, ArduinoUpload::duplicateI2cMessage());
         return;
     }
     if (!pinsShared().isEmpty())
@@ -54,30 +30,24 @@ void ZintoWindow::programClicked()
     if (!writeSketch())
         return;
 
-    const QString portName = leonardoPort();
+    const QString portName = ArduinoUpload::leonardoPort(services->serialPorts());
     if (portName.isEmpty()) {
-        const QString text =
-            tr("No Arduino Leonardo detected. Please plug it into the USB connector and hit \"Program\" again.");
+        const QString text = ArduinoUpload::noBoardMessage();
         ui->textBrowser->setText(text);
         services->message(this, text);
         return;
     }
 
-    const QFileInfo executable(arduinoExecutable());
-    if (!executable.isFile()) {
-        services->message(this, tr("Plesase set path of the Arduino IDE with \"Settings - Arduino Path ...\". "
-                                   "ZINTOprog needs a current version of the Arduino IDE. You can download the "
-                                   "Arduino IDE from https://www.arduino.cc/en/software "));
-        return;
-    }
-    if (!executable.isExecutable()) {
-        services->message(this, tr("The Arduino IDE %1 is not executable. Please make it executable (chmod +x) or "
-                                   "choose another with \"Settings - Arduino Path ...\".")
-                                    .arg(QDir::toNativeSeparators(executable.filePath())));
+    const QString executable = ArduinoUpload::executable(arduinoPath());
+    if (executable.isEmpty()) {
+        const QString chosen = ArduinoUpload::chosenFile(arduinoPath());
+        services->message(this, QFileInfo(chosen).isFile() ? ArduinoUpload::notExecutableMessage(chosen)
+                                                           : ArduinoUpload::noIdeMessage());
         return;
     }
 
-    const QString command = uploadCommand(executable.filePath(), portName);
+    const QString command =
+        ArduinoUpload::command(executable, codegen->getTemporaryDir()->path() + "/zinto-sketch", portName);
     qDebug().noquote() << command;
 
     uploadProcess.reset(new QProcess);
@@ -89,10 +59,10 @@ void ZintoWindow::programClicked()
     // Without a shell there is no finished(); the busy bar must still stop.
     connect(uploadProcess.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            endUpload(tr("Upload failed: /bin/bash could not be started (%1).").arg(uploadProcess->errorString()));
+            endUpload(ArduinoUpload::bashFailedMessage(uploadProcess->errorString()));
     });
     uploadProcess->start("/bin/bash", {"-c", command}, QIODevice::ReadWrite);
-    ui->textBrowser->setText(tr("executing..."));
+    ui->textBrowser->setText(ArduinoUpload::startMessage());
     ui->progressBar->setRange(0, 0);
 }
 
@@ -101,20 +71,10 @@ bool ZintoWindow::writeSketch()
     if (codegen->generateCode())
         return true;
     const QTemporaryDir *temporary = codegen->getTemporaryDir();
-    const QString folder = temporary->isValid() ? temporary->path() : codegen->temporaryParent();
-    services->message(this, tr("Error. Could not write the Arduino sketch into the temporary folder %1: %2")
-                                .arg(QDir::toNativeSeparators(folder), codegen->errorString()));
+    services->message(this, ArduinoUpload::sketchNotWrittenMessage(
+                                temporary->isValid() ? temporary->path() : codegen->temporaryParent(),
+                                codegen->errorString()));
     return false;
-}
-
-// When several boards are plugged in, the last one listed wins.
-QString ZintoWindow::leonardoPort()
-{
-    QString portName;
-    for (const WindowServices::SerialPort &port : services->serialPorts())
-        if (isLeonardo(port))
-            portName = port.portName;
-    return portName;
 }
 
 // The used D2 and D3 connectors while an I2C module is used: on the
@@ -131,42 +91,6 @@ QStringList ZintoWindow::pinsShared()
     if (ui->comboBoxD3->currentIndex() > 0)
         shared << QStringLiteral("D3");
     return shared;
-}
-
-// macOS: the chosen Arduino.app holds the IDE inside the bundle. Elsewhere
-// the choice is the IDE's executable or the folder that holds `arduino`, and
-// with nothing chosen the `arduino` on the PATH. Empty when nothing is there;
-// the file found may not be executable.
-QString ZintoWindow::arduinoExecutable()
-{
-    const QString path = arduinoPath();
-#ifdef Q_OS_MACOS
-    const QFileInfo chosen(path);
-    const QFileInfo ide(chosen.fileName() == "arduino-cli" ? path : path + "/Contents/MacOS/Arduino");
-#else
-    if (path.isEmpty())
-        return QStandardPaths::findExecutable("arduino");
-    const QFileInfo chosen(path);
-    const QFileInfo ide(chosen.isDir() ? QDir(path).filePath("arduino") : path);
-#endif
-    return ide.filePath();
-}
-
-QString ZintoWindow::uploadCommand(const QString &executable, const QString &portName)
-{
-    const QString sketchFolder = codegen->getTemporaryDir()->path() + "/zinto-sketch";
-    const QString port = shellQuoted("/dev/" + portName);
-    // Arduino IDE 2 has no command line of its own; its users have arduino-cli.
-    if (QFileInfo(executable).fileName() == "arduino-cli")
-        return shellQuoted(executable) + " compile --fqbn arduino:avr:leonardo --upload --port " + port
-               + " --verbose " + shellQuoted(sketchFolder);
-    // Debian's packaged IDE builds its AVR core against a C library whose
-    // float.h lacks DECIMAL_DIG: without this setting no sketch compiles.
-    const QString debianCore = QFileInfo(executable).canonicalFilePath() == "/usr/bin/arduino"
-                                   ? " --pref compiler.cpp.extra_flags=-DDECIMAL_DIG=17"
-                                   : "";
-    return shellQuoted(executable) + debianCore + " --board arduino:avr:leonardo --upload " + "--port " + port
-           + " --verbose-build " + " --verbose-upload " + shellQuoted(sketchFolder + "/zinto-sketch.ino");
 }
 
 void ZintoWindow::readyReadStandardOutput()
@@ -189,12 +113,7 @@ void ZintoWindow::appendOutput(QByteArray output)
 
 void ZintoWindow::finished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    if (exitStatus == QProcess::CrashExit)
-        endUpload(tr("Upload failed: the Arduino IDE crashed."));
-    else if (exitCode != 0)
-        endUpload(tr("Upload failed: the Arduino IDE exited with code %1.").arg(exitCode));
-    else
-        endUpload(tr("done!"));
+    endUpload(ArduinoUpload::endMessage(exitCode, exitStatus));
 }
 
 void ZintoWindow::endUpload(const QString &lastLine)
@@ -207,13 +126,13 @@ void ZintoWindow::endUpload(const QString &lastLine)
 void ZintoWindow::actionPath()
 {
     IdePathDialog dialog(this);
-    if (services->execDialog(dialog) == QDialog::Accepted && dialog.selectedFiles().size() == 1)
-        storeSetting(pathKey, dialog.selectedFiles().first());
+    if (services->execDialog(dialog) == QDialog::Accepted && dialog.selectedFiles().size() == 1
+        && !ArduinoUpload::setStoredPath(dialog.selectedFiles().first()))
+        settingsNotSaved(QStringLiteral("Arduino Path"));
     qDebug().noquote() << arduinoPath();
 }
 
 QString ZintoWindow::arduinoPath()
 {
-    const QVariant value = QSettings(settingsOrganisation, settingsApplication).value(pathKey);
-    return value.isNull() ? QString() : value.toString();
+    return ArduinoUpload::storedPath();
 }

@@ -105,7 +105,7 @@ void TestZintoWindow::init()
     QFile::remove(recordPath);
     qunsetenv("ZINTO_STUB_IDE_EXIT");
     qunsetenv("ZINTO_STUB_IDE_HOLD");
-    qunsetenv("ZINTO_STUB_IDE_SEEN");
+    qunsetenv("ZINTO_STUB_IDE_SKETCH");
     fake = new FakeWindowServices;
     window = new ZintoWindow(nullptr, fake);
     // The test binary has no bridge beside it; that message is the bridge test's.
@@ -561,7 +561,7 @@ void TestZintoWindow::saveSketchDuringUpload()
     QFile(hold).open(QIODevice::WriteOnly);
     qputenv("ZINTO_STUB_IDE_HOLD", QFile::encodeName(hold));
     const QString seen = scratch.filePath("seen.ino");
-    qputenv("ZINTO_STUB_IDE_SEEN", QFile::encodeName(seen));
+    qputenv("ZINTO_STUB_IDE_SKETCH", QFile::encodeName(seen));
     setStoredPath(installIde("ide", "arduino"));
     fake->ports = {leonardo("ttyACM0")};
     box("comboBoxA0")->setCurrentText("Sound Sensor");
@@ -583,7 +583,7 @@ void TestZintoWindow::saveSketchDuringUpload()
 
     QFile::remove(hold);
     waitForUploadEnd();
-    qunsetenv("ZINTO_STUB_IDE_SEEN");
+    qunsetenv("ZINTO_STUB_IDE_SKETCH");
     QFile read(seen);
     QVERIFY(read.open(QIODevice::ReadOnly));
     QCOMPARE(read.readAll(), programmed);

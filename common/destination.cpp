@@ -1,0 +1,93 @@
+#include "destination.h"
+
+namespace {
+
+bool parsePort(const std::string &digits, int &port)
+{
+    // At most five digits, so the value cannot overflow before the range check.
+    if (digits.empty() || digits.size() > 5)
+        return false;
+    int value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 65535)
+        return false;
+    port = value;
+    return true;
+}
+
+bool hasSpaceOrControl(const std::string &s)
+{
+    for (unsigned char c : s) {
+        if (c <= ' ' || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool parseDestination(const std::string &text, Destination &out, std::string &error)
+{
+    const std::string quoted = "destination \"" + text + "\"";
+    std::string host;
+    std::string portText;
+
+    if (!text.empty() && text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string::npos) {
+            error = quoted + ": missing \"]\" after the IPv6 address";
+            return false;
+        }
+        host = text.substr(1, close - 1);
+        if (close + 1 >= text.size() || text[close + 1] != ':') {
+            error = quoted + ": no port (expected [IPv6]:PORT)";
+            return false;
+        }
+        portText = text.substr(close + 2);
+        if (host.find(':') == std::string::npos) {
+            error = quoted + ": brackets are for IPv6 addresses only";
+            return false;
+        }
+    } else {
+        const std::size_t colon = text.rfind(':');
+        if (colon == std::string::npos) {
+            error = quoted + ": no port (expected HOST:PORT)";
+            return false;
+        }
+        host = text.substr(0, colon);
+        portText = text.substr(colon + 1);
+        if (host.find(':') != std::string::npos) {
+            error = quoted + ": put an IPv6 address in brackets, as in [::1]:9000";
+            return false;
+        }
+    }
+
+    if (host.empty()) {
+        error = quoted + ": no host";
+        return false;
+    }
+    if (hasSpaceOrControl(host) || host.find_first_of("[]") != std::string::npos) {
+        error = quoted + ": bad host \"" + host + "\"";
+        return false;
+    }
+    int port = 0;
+    if (!parsePort(portText, port)) {
+        error = quoted + ": bad port \"" + portText + "\" (expected 1 to 65535)";
+        return false;
+    }
+    out.host = host;
+    out.port = port;
+    return true;
+}
+
+std::string formatDestination(const Destination &d)
+{
+    const std::string port = std::to_string(d.port);
+    if (d.host.find(':') != std::string::npos)
+        return "[" + d.host + "]:" + port;
+    return d.host + ":" + port;
+}
