@@ -65,6 +65,7 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
     connect(ui->actionSupercollider, SIGNAL(triggered()), this, SLOT(actionSupercollider()));
     connect(ui->actionSavePdVanilla, SIGNAL(triggered()), this, SLOT(actionSavePdVanilla()));
 
+    setupFileMenu();
     statusBar()->hide();
     startZintoOsc();
 }
@@ -115,6 +116,10 @@ void ZintoWindow::startZintoOsc()
 
 void ZintoWindow::closeEvent(QCloseEvent *event)
 {
+    if (!maySetupBeReplaced()) {
+        event->ignore();
+        return;
+    }
     if (oscProcess) {
         oscProcess->kill();
         oscProcess->waitForFinished(1000);

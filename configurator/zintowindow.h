@@ -1,6 +1,9 @@
 #pragma once
 
 #include "modules.h"
+#include "setup.h"
+
+#include <QJsonObject>
 
 #include <QMainWindow>
 #include <QProcess>
@@ -10,6 +13,7 @@
 
 class Codegen;
 class QComboBox;
+class QMenu;
 class QIODevice;
 class Ui_ZintoWindow;
 class WindowServices;
@@ -19,7 +23,8 @@ class WindowServices;
 // bridge while it is built and kills it when it is closed. Spread over files
 // by concern: zintowindow.cpp (construction, panel, bridge),
 // zintowindow_program.cpp (board programming, IDE path) and
-// zintowindow_export.cpp (Export and Help menus).
+// zintowindow_export.cpp (Export and Help menus), zintowindow_file.cpp
+// (File menu and set-up files).
 // Where the window keeps its settings (QSettings organisation and application).
 extern const char settingsOrganisation[];
 extern const char settingsApplication[];
@@ -40,6 +45,11 @@ public:
     bool uniqueI2cModules();
     QString arduinoPath();
 
+    // Set-up files (zintowindow_file.cpp).
+    bool openSetupFile(const QString &path);
+    void restoreLastSetup();
+    Setup currentSetup();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -56,11 +66,25 @@ private slots:
     void actionPath();
     void actionDocumentation();
     void actionAbout();
+    void actionNew();
+    void actionOpen();
+    void actionSave();
+    void actionSaveAs();
+    void actionQuit();
+    void updateTitle();
 
 private:
     friend class TestZintoWindow;
 
     static QString resourcesPath();
+    void setupFileMenu();
+    QComboBox *connectorBox(const QString &label);
+    void applySetup(const Setup &setup);
+    bool isSetupModified();
+    bool maySetupBeReplaced();
+    bool saveSetupFile(const QString &path);
+    void rememberSetupFile();
+    void updateRecentMenu();
     bool storeSetting(const QString &key, const QVariant &value);
     void settingsNotSaved(const QString &key);
     bool writeSketch();
@@ -75,4 +99,9 @@ private:
     WindowServices *services;
     std::unique_ptr<QProcess> oscProcess;
     std::unique_ptr<QProcess> uploadProcess;
+    QMenu *menuFile = nullptr;
+    QMenu *menuRecent = nullptr;
+    QString setupPath;     // empty for a set-up never saved
+    Setup savedSetup;      // as last opened or saved, for the unsaved mark
+    QJsonObject setupExtras; // fields of the opened file this version does not read
 };

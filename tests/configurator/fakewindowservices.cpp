@@ -32,6 +32,8 @@ QMessageBox::StandardButton FakeWindowServices::ask(QWidget *, const QString &te
     questions.append(text);
     if (!answers.isEmpty())
         return answers.takeFirst();
+    if (buttons & QMessageBox::Discard)
+        return QMessageBox::Discard;
     for (int bit = 0; bit < 32; ++bit)
         if (buttons & (1u << bit))
             return static_cast<QMessageBox::StandardButton>(1u << bit);

@@ -31,7 +31,7 @@ public:
     bool urlOpens = true;
 
     // Questions asked, and the answer given to each (while there is none
-    // left, the first of the offered buttons).
+    // left, Discard where offered, else the first of the offered buttons).
     QStringList questions;
     QList<QMessageBox::StandardButton> answers;
 
