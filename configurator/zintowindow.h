@@ -47,6 +47,8 @@ public:
 
     // Set-up files (zintowindow_file.cpp).
     bool openSetupFile(const QString &path);
+    // The same after asking about unsaved changes.
+    bool replaceSetupWith(const QString &path);
     void restoreLastSetup();
     Setup currentSetup();
 

@@ -137,6 +137,11 @@ bool ZintoWindow::openSetupFile(const QString &path)
     return true;
 }
 
+bool ZintoWindow::replaceSetupWith(const QString &path)
+{
+    return maySetupBeReplaced() && openSetupFile(path);
+}
+
 void ZintoWindow::restoreLastSetup()
 {
     const QString last = QSettings(settingsOrganisation, settingsApplication).value(lastSetupKey).toString();
@@ -179,10 +184,7 @@ void ZintoWindow::updateRecentMenu()
     menuRecent->clear();
     const QStringList recent = QSettings(settingsOrganisation, settingsApplication).value(recentKey).toStringList();
     for (const QString &path : recent)
-        menuRecent->addAction(QDir::toNativeSeparators(path), this, [this, path] {
-            if (maySetupBeReplaced())
-                openSetupFile(path);
-        });
+        menuRecent->addAction(QDir::toNativeSeparators(path), this, [this, path] { replaceSetupWith(path); });
     menuRecent->setEnabled(!recent.isEmpty());
 }
 
