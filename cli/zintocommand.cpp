@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -25,6 +26,24 @@ const char usageText[] =
     "                                      one receiver, into FILE or to standard output\n"
     "  zinto --help | --version\n"
     "SETUP is a set-up file (.zinto) as the window saves it.\n";
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void rememberSignal(int signal)
+{
+    stopSignal = signal;
+}
+
+// Ctrl+C or SIGTERM during an upload stops the IDE and lets the command end
+// normally, so that the temporary sketch folder is removed.
+void catchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = rememberSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 void writeOut(const QByteArray &bytes)
 {
@@ -53,18 +72,21 @@ const Receiver receiverKinds[] = {
 };
 
 // The Pd generators write into a file; a scratch file turns that into text
-// like the others'. Empty when the scratch file cannot be written.
-QByteArray receiverText(Codegen &codegen, const Receiver &kind, int port)
+// like the others'. False when the scratch file cannot be written.
+bool receiverText(Codegen &codegen, const Receiver &kind, int port, QByteArray &text)
 {
-    if (kind.makeText)
-        return (codegen.*kind.makeText)(port).toUtf8();
+    if (kind.makeText) {
+        text = (codegen.*kind.makeText)(port).toUtf8();
+        return true;
+    }
     QTemporaryFile scratch;
     if (!scratch.open())
-        return QByteArray();
+        return false;
     (codegen.*kind.makeFile)(port, &scratch);
     if (!scratch.flush() || !scratch.seek(0))
-        return QByteArray();
-    return scratch.readAll();
+        return false;
+    text = scratch.readAll();
+    return true;
 }
 
 // Replaces the file as a whole or not at all.
@@ -137,9 +159,9 @@ int ZintoCommand::generate(const QStringList &arguments)
                         .arg(QDir::toNativeSeparators(out), codegen.errorString()));
     for (const Receiver &kind : receiverKinds) {
         const QString path = QDir(out).filePath(QLatin1String(kind.fileName));
-        const QByteArray text = receiverText(codegen, kind, setup.receiverPort());
-        QString error = tr("the receiver could not be generated");
-        if (text.isEmpty() || !writeFile(path, text, error))
+        QByteArray text;
+        QString error = tr("no room for a scratch file");
+        if (!receiverText(codegen, kind, setup.receiverPort(), text) || !writeFile(path, text, error))
             return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
     }
     return 0;
@@ -183,6 +205,7 @@ int ZintoCommand::program(const QStringList &arguments)
 
     const QString command =
         ArduinoUpload::command(executable, codegen.getTemporaryDir()->path() + QStringLiteral("/zinto-sketch"), portName);
+    catchStopSignals();
     QProcess upload;
     upload.setProcessChannelMode(QProcess::MergedChannels);
     upload.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), command});
@@ -195,14 +218,23 @@ int ZintoCommand::program(const QStringList &arguments)
         if (!output.isEmpty())
             lastByte = output.back();
     };
-    while (upload.waitForReadyRead(-1))
-        pass(upload.readAll());
-    upload.waitForFinished(-1);
+    while (upload.state() != QProcess::NotRunning && !stopSignal) {
+        if (upload.waitForReadyRead(100))
+            pass(upload.readAll());
+    }
+    if (stopSignal) {
+        upload.kill();
+        upload.waitForFinished(-1);
+    }
     pass(upload.readAll());
     // The closing line stands on a line of its own.
     if (lastByte != '\n')
         writeOut("\n");
 
+    if (stopSignal) {
+        fail(tr("Upload stopped."));
+        return 128 + stopSignal;
+    }
     const QString end = ArduinoUpload::endMessage(upload.exitCode(), upload.exitStatus());
     if (upload.exitStatus() != QProcess::NormalExit || upload.exitCode() != 0)
         return fail(end);
@@ -235,8 +267,8 @@ int ZintoCommand::receivers(const QStringList &arguments)
         return 1;
     Codegen codegen;
     setup.assignTo(codegen);
-    const QByteArray text = receiverText(codegen, *chosen, setup.receiverPort());
-    if (text.isEmpty())
+    QByteArray text;
+    if (!receiverText(codegen, *chosen, setup.receiverPort(), text))
         return fail(tr("The receiver could not be generated: no room for a scratch file."));
     if (parser.positionalArguments().size() < 2) {
         writeOut(text);

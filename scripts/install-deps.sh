@@ -18,6 +18,8 @@ test_packages=(
   supercollider-language
   puredata-core
   librsvg2-bin fonts-dejavu-core   # re-render the pictures from their SVG sources
+  lintian dpkg-dev fakeroot file   # build (cpack -G DEB) and check the Debian package
+  procps             # pgrep: the package test finds the installed window and its bridge
 )
 
 packages=("${run_packages[@]}")

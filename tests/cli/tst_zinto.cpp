@@ -21,6 +21,9 @@ const QString noIde = "Plesase set path of the Arduino IDE with \"Settings - Ard
                       "current version of the Arduino IDE. You can download the Arduino IDE from "
                       "https://www.arduino.cc/en/software ";
 
+// The uploads' temporary folder, under a name that bash would mangle unquoted.
+const QString temporaryFolder = "tmp $odd `name`";
+
 } // namespace
 
 class TestZinto : public QObject
@@ -34,10 +37,12 @@ private slots:
     void generateWritesEveryReceiver();
     void program_data();
     void program();
+    void programStopsOnSignal();
 
 private:
     QString path(const QString &name) const { return scratch.filePath(name); }
     void writeFile(const QString &name, const QByteArray &contents);
+    QProcessEnvironment uploadEnvironment(const QTemporaryDir &home, bool withStub);
     Run zinto(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
     QTemporaryDir scratch;
@@ -73,6 +78,7 @@ void TestZinto::initTestCase()
     writeFile("twice.zinto", R"json({"format":"zinto-setup","version":1,
         "connectors":{"I2C1":"IMU 9DOF","I2C3":"IMU 9DOF"}})json");
     writeFile("unknown.zinto", R"json({"format":"zinto-setup","version":1,"connectors":{"A0":"Theremin"}})json");
+    writeFile("empty.zinto", R"json({"format":"zinto-setup","version":1})json");
     writeFile("newer.zinto", R"json({"format":"zinto-setup","version":7})json");
 }
 
@@ -95,6 +101,8 @@ void TestZinto::invocations_data()
                                               << "i2c\tIMU 9DOF\nuart\tGPS\n" << "";
     QTest::newRow("modules takes no argument") << QStringList{"modules", "all"} << 2 << ""
                                                << "zinto: modules: unexpected argument \"all\"" + seeHelp;
+    QTest::newRow("generate for no module at all") << QStringList{"generate", "@empty.zinto", "@empty"} << 0 << ""
+                                                   << "";
     QTest::newRow("generate without folder") << QStringList{"generate", "@class.zinto"} << 2 << ""
                                              << "zinto: generate: OUTDIR missing" + seeHelp;
     QTest::newRow("generate without anything") << QStringList{"generate"} << 2 << ""
@@ -216,21 +224,9 @@ void TestZinto::program()
     QFETCH(QString, lastLine);
 
     QTemporaryDir home;
-    const QString config = home.filePath("config");
-    const QString temporary = home.filePath("tmp $odd `name`");
-    QVERIFY(QDir().mkpath(temporary));
     const QString stub = home.filePath("ide/arduino");
-    QVERIFY(QDir().mkpath(home.filePath("ide")));
-    if (ide == "stub")
-        QVERIFY(QFile::copy(ZINTO_STUB_IDE, stub));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
-    QSettings("org.zinto", "ZINTOprog").setValue("Arduino Path", stub);
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CONFIG_HOME", config);
-    environment.insert("TMPDIR", temporary);
-    environment.insert("ZINTO_STUB_IDE_RECORD", home.filePath("record"));
-    environment.insert("ZINTO_STUB_IDE_SKETCH", home.filePath("uploaded.ino"));
+    const QString temporary = home.filePath(temporaryFolder);
+    QProcessEnvironment environment = uploadEnvironment(home, ide == "stub");
     environment.insert("ZINTO_STUB_IDE_EXIT", ideExit);
     const Run run = zinto(QStringList{"program", path("class.zinto")} + options, environment);
 
@@ -257,6 +253,52 @@ void TestZinto::program()
     }
     // The temporary sketch folder is gone with the command.
     QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A home for one upload: the stub IDE (if wanted) stored as the window's
+// "Arduino Path", and a temporary folder.
+QProcessEnvironment TestZinto::uploadEnvironment(const QTemporaryDir &home, bool withStub)
+{
+    const QString config = home.filePath("config");
+    const QString stub = home.filePath("ide/arduino");
+    QDir().mkpath(home.filePath(temporaryFolder));
+    QDir().mkpath(home.filePath("ide"));
+    if (withStub)
+        QFile::copy(ZINTO_STUB_IDE, stub);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+    QSettings("org.zinto", "ZINTOprog").setValue("Arduino Path", stub);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", config);
+    environment.insert("TMPDIR", home.filePath(temporaryFolder));
+    environment.insert("ZINTO_STUB_IDE_RECORD", home.filePath("record"));
+    environment.insert("ZINTO_STUB_IDE_SKETCH", home.filePath("uploaded.ino"));
+    return environment;
+}
+
+// Stopped during the upload (Ctrl+C, SIGTERM): the IDE is stopped too and the
+// temporary sketch folder removed.
+void TestZinto::programStopsOnSignal()
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = uploadEnvironment(home, true);
+    const QString hold = home.filePath("hold");
+    QFile(hold).open(QIODevice::WriteOnly);
+    environment.insert("ZINTO_STUB_IDE_HOLD", hold);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(ZINTO_COMMAND, {"program", path("class.zinto"), "--port", "ttyACM0"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath("record")), 20000);
+    QByteArray out; // the IDE's output is passed on while it runs
+    QTRY_VERIFY((out += process.readAllStandardOutput()).contains("compiling"));
+
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
+    QFile::remove(hold); // lets a stub that outlived the command end
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + 15);
+    QCOMPARE(process.readAllStandardError(), QByteArray("zinto: Upload stopped.\n"));
+    QCOMPARE(QDir(home.filePath(temporaryFolder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestZinto)

@@ -282,7 +282,7 @@ void TestEndToEnd::selections()
 
 namespace {
 
-// The folder that zinto-generate wrote for the current selection; the board
+// The folder that `zinto generate` wrote for the current selection; the board
 // program put its reports there.
 QString generated()
 {
