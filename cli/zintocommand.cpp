@@ -5,11 +5,12 @@
 #include "serialports.h"
 #include "setup.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <csignal>
 #include <cstdio>
@@ -60,30 +61,27 @@ struct Receiver
     const char *option;
     const char *fileName; // in generate's OUTDIR
     QString (*makeText)(Codegen &, int port);
-    int (*makeFile)(Codegen &, int port, QFile *);
+    int (*makeFile)(Codegen &, int port, QIODevice *);
 };
 
 const Receiver receiverKinds[] = {
     {"max", "receiver.maxpat", [](Codegen &c, int port) { return c.makePatcher(port); }, nullptr},
-    {"pd", "receiver.pd", nullptr, [](Codegen &c, int port, QFile *f) { return c.makePdVanillaFile(port, f); }},
+    {"pd", "receiver.pd", nullptr, [](Codegen &c, int port, QIODevice *d) { return c.makePdVanillaFile(port, d); }},
     {"pd-extended", "receiver-extended.pd", nullptr,
-     [](Codegen &c, int port, QFile *f) { return c.makePdFile(port, f); }},
+     [](Codegen &c, int port, QIODevice *d) { return c.makePdFile(port, d); }},
     {"sc", "receiver.scd", [](Codegen &c, int port) { return c.makeSupercollider(port); }, nullptr},
 };
 
-// The Pd generators write into a file; a scratch file turns that into text
-// like the others'. False when the scratch file cannot be written.
-bool receiverText(Codegen &codegen, const Receiver &kind, int port, QByteArray &text)
+// The Pd generators write into a device; a buffer makes that text like the
+// others'.
+QByteArray receiverText(Codegen &codegen, const Receiver &kind, int port)
 {
-    if (kind.makeText) {
-        text = kind.makeText(codegen, port).toUtf8();
-        return true;
-    }
-    QTemporaryFile scratch;
-    if (!scratch.open() || kind.makeFile(codegen, port, &scratch) != 0 || !scratch.flush() || !scratch.seek(0))
-        return false;
-    text = scratch.readAll();
-    return true;
+    if (kind.makeText)
+        return kind.makeText(codegen, port).toUtf8();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    kind.makeFile(codegen, port, &buffer);
+    return buffer.data();
 }
 
 // Replaces the file as a whole or not at all.
@@ -150,14 +148,14 @@ int ZintoCommand::generate(const QStringList &arguments)
     Codegen codegen;
     setup.assignTo(codegen);
     if (!codegen.generateCode())
-        return fail(ArduinoUpload::sketchNotWrittenMessage(codegen.getTemporaryDir()->path()));
+        return fail(ArduinoUpload::sketchNotWrittenMessage(codegen.getTemporaryDir()->path(), codegen.errorString()));
     if (!codegen.copySketchTo(out))
-        return fail(tr("Cannot write the sketch folder into %1.").arg(QDir::toNativeSeparators(out)));
+        return fail(tr("Cannot write the sketch folder into %1: %2.")
+                        .arg(QDir::toNativeSeparators(out), codegen.errorString()));
     for (const Receiver &kind : receiverKinds) {
         const QString path = QDir(out).filePath(QLatin1String(kind.fileName));
-        QByteArray text;
-        QString error = tr("no room for a scratch file");
-        if (!receiverText(codegen, kind, setup.receiverPort(), text) || !writeFile(path, text, error))
+        QString error;
+        if (!writeFile(path, receiverText(codegen, kind, setup.receiverPort()), error))
             return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
     }
     return 0;
@@ -181,7 +179,7 @@ int ZintoCommand::program(const QStringList &arguments)
     Codegen codegen;
     setup.assignTo(codegen);
     if (!codegen.generateCode())
-        return fail(ArduinoUpload::sketchNotWrittenMessage(codegen.getTemporaryDir()->path()));
+        return fail(ArduinoUpload::sketchNotWrittenMessage(codegen.getTemporaryDir()->path(), codegen.errorString()));
 
     // The command names ports under /dev, as the window does.
     QString portName = parser.value(portOption);
@@ -193,8 +191,11 @@ int ZintoCommand::program(const QStringList &arguments)
         return fail(ArduinoUpload::noBoardMessage());
 
     const QString executable = ArduinoUpload::executable(ArduinoUpload::storedPath());
-    if (executable.isEmpty())
-        return fail(ArduinoUpload::noIdeMessage());
+    if (executable.isEmpty()) {
+        const QString chosen = ArduinoUpload::chosenFile(ArduinoUpload::storedPath());
+        return fail(QFileInfo(chosen).isFile() ? ArduinoUpload::notExecutableMessage(chosen)
+                                               : ArduinoUpload::noIdeMessage());
+    }
 
     const QString command =
         ArduinoUpload::command(executable, codegen.getTemporaryDir()->path() + QStringLiteral("/zinto-sketch"), portName);
@@ -260,9 +261,7 @@ int ZintoCommand::receivers(const QStringList &arguments)
         return 1;
     Codegen codegen;
     setup.assignTo(codegen);
-    QByteArray text;
-    if (!receiverText(codegen, *chosen, setup.receiverPort(), text))
-        return fail(tr("The receiver could not be generated: no room for a scratch file."));
+    const QByteArray text = receiverText(codegen, *chosen, setup.receiverPort());
     if (parser.positionalArguments().size() < 2) {
         writeOut(text);
         return 0;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "modules.h"
+#include "setup.h"
+
+#include <QJsonObject>
 
 #include <QMainWindow>
 #include <QProcess>
@@ -10,7 +13,8 @@
 
 class Codegen;
 class QComboBox;
-class QFile;
+class QMenu;
+class QIODevice;
 class Ui_ZintoWindow;
 class WindowServices;
 
@@ -19,7 +23,12 @@ class WindowServices;
 // bridge while it is built and kills it when it is closed. Spread over files
 // by concern: zintowindow.cpp (construction, panel, bridge),
 // zintowindow_program.cpp (board programming, IDE path) and
-// zintowindow_export.cpp (Export and Help menus).
+// zintowindow_export.cpp (Export and Help menus), zintowindow_file.cpp
+// (File menu and set-up files).
+// Where the window keeps its settings (QSettings organisation and application).
+extern const char settingsOrganisation[];
+extern const char settingsApplication[];
+
 class ZintoWindow : public QMainWindow
 {
     Q_OBJECT
@@ -35,6 +44,13 @@ public:
     void setupCodegen();
     bool uniqueI2cModules();
     QString arduinoPath();
+
+    // Set-up files (zintowindow_file.cpp).
+    bool openSetupFile(const QString &path);
+    // The same after asking about unsaved changes.
+    bool replaceSetupWith(const QString &path);
+    void restoreLastSetup();
+    Setup currentSetup();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -52,15 +68,32 @@ private slots:
     void actionPath();
     void actionDocumentation();
     void actionAbout();
+    void actionNew();
+    void actionOpen();
+    void actionSave();
+    void actionSaveAs();
+    void actionQuit();
+    void updateTitle();
 
 private:
     friend class TestZintoWindow;
 
     static QString resourcesPath();
+    void setupFileMenu();
+    QComboBox *connectorBox(const QString &label);
+    void applySetup(const Setup &setup);
+    bool isSetupModified();
+    bool maySetupBeReplaced();
+    bool saveSetupFile(const QString &path);
+    void rememberSetupFile();
+    void updateRecentMenu();
+    bool storeSetting(const QString &key, const QVariant &value);
+    void settingsNotSaved(const QString &key);
     bool writeSketch();
+    QStringList pinsShared();
     void appendOutput(QByteArray output);
     void endUpload(const QString &lastLine);
-    void savePdPatch(int (Codegen::*generator)(int, QFile *));
+    void savePdPatch(const QString &caption, int (Codegen::*generator)(int, QIODevice *));
 
     std::unique_ptr<Ui_ZintoWindow> ui;
     Modules modules;
@@ -68,4 +101,9 @@ private:
     WindowServices *services;
     std::unique_ptr<QProcess> oscProcess;
     std::unique_ptr<QProcess> uploadProcess;
+    QMenu *menuFile = nullptr;
+    QMenu *menuRecent = nullptr;
+    QString setupPath;     // empty for a set-up never saved
+    Setup savedSetup;      // as last opened or saved, for the unsaved mark
+    QJsonObject setupExtras; // fields of the opened file this version does not read
 };

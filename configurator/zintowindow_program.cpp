@@ -2,10 +2,12 @@
 
 #include "arduinoupload.h"
 #include "codegen.h"
+#include "idepathdialog.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 void ZintoWindow::programClicked()
 {
@@ -19,6 +21,11 @@ void ZintoWindow::programClicked()
         services->message(this, ArduinoUpload::duplicateI2cMessage());
         return;
     }
+    if (!pinsShared().isEmpty())
+        services->message(this, tr("Warning: %1 shares pins 2 and 3 with the I2C connectors (SDA and SCL on the "
+                                   "Leonardo). The module on %1 and the I2C modules will disturb each other; "
+                                   "please use another digital connector.")
+                                    .arg(pinsShared().join(tr(" and "))));
     setupCodegen();
     if (!writeSketch())
         return;
@@ -33,7 +40,9 @@ void ZintoWindow::programClicked()
 
     const QString executable = ArduinoUpload::executable(arduinoPath());
     if (executable.isEmpty()) {
-        services->message(this, ArduinoUpload::noIdeMessage());
+        const QString chosen = ArduinoUpload::chosenFile(arduinoPath());
+        services->message(this, QFileInfo(chosen).isFile() ? ArduinoUpload::notExecutableMessage(chosen)
+                                                           : ArduinoUpload::noIdeMessage());
         return;
     }
 
@@ -61,8 +70,27 @@ bool ZintoWindow::writeSketch()
 {
     if (codegen->generateCode())
         return true;
-    services->message(this, ArduinoUpload::sketchNotWrittenMessage(codegen->getTemporaryDir()->path()));
+    const QTemporaryDir *temporary = codegen->getTemporaryDir();
+    services->message(this, ArduinoUpload::sketchNotWrittenMessage(
+                                temporary->isValid() ? temporary->path() : codegen->temporaryParent(),
+                                codegen->errorString()));
     return false;
+}
+
+// The used D2 and D3 connectors while an I2C module is used: on the
+// Leonardo, SDA is pin 2 and SCL pin 3, and D2 uses pins 2 and 3, D3 pins 3 and 4.
+QStringList ZintoWindow::pinsShared()
+{
+    QStringList shared;
+    const bool i2c = ui->comboBoxI2C1->currentIndex() > 0 || ui->comboBoxI2C2->currentIndex() > 0
+                     || ui->comboBoxI2C3->currentIndex() > 0 || ui->comboBoxI2C4->currentIndex() > 0;
+    if (!i2c)
+        return shared;
+    if (ui->comboBoxD2->currentIndex() > 0)
+        shared << QStringLiteral("D2");
+    if (ui->comboBoxD3->currentIndex() > 0)
+        shared << QStringLiteral("D3");
+    return shared;
 }
 
 void ZintoWindow::readyReadStandardOutput()
@@ -97,14 +125,10 @@ void ZintoWindow::endUpload(const QString &lastLine)
 
 void ZintoWindow::actionPath()
 {
-#ifdef Q_OS_MACOS
-    const QString filter = "Arduino.app;;arduino-cli";
-#else
-    const QString filter = tr("Arduino IDE (arduino arduino-cli);;All files (*)");
-#endif
-    const QString chosen = services->getOpenFileName(this, tr("Set Arduino Path"), filter);
-    if (!chosen.isEmpty())
-        ArduinoUpload::setStoredPath(chosen);
+    IdePathDialog dialog(this);
+    if (services->execDialog(dialog) == QDialog::Accepted && dialog.selectedFiles().size() == 1
+        && !ArduinoUpload::setStoredPath(dialog.selectedFiles().first()))
+        settingsNotSaved(QStringLiteral("Arduino Path"));
     qDebug().noquote() << arduinoPath();
 }
 

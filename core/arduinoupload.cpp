@@ -43,25 +43,32 @@ QString ArduinoUpload::storedPath()
     return value.isNull() ? QString() : value.toString();
 }
 
-void ArduinoUpload::setStoredPath(const QString &path)
+bool ArduinoUpload::setStoredPath(const QString &path)
 {
-    QSettings(organisation, application).setValue(pathKey, path);
+    QSettings settings(organisation, application);
+    settings.setValue(pathKey, path);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 // macOS: the chosen Arduino.app holds the IDE inside the bundle. Elsewhere
 // the choice is the IDE's executable or the folder that holds `arduino`, and
 // with nothing chosen the `arduino` on the PATH.
-QString ArduinoUpload::executable(const QString &path)
+QString ArduinoUpload::chosenFile(const QString &path)
 {
 #ifdef Q_OS_MACOS
     const QFileInfo chosen(path);
-    const QFileInfo ide(chosen.fileName() == "arduino-cli" ? path : path + "/Contents/MacOS/Arduino");
+    return chosen.fileName() == "arduino-cli" ? path : path + "/Contents/MacOS/Arduino";
 #else
     if (path.isEmpty())
         return QStandardPaths::findExecutable("arduino");
-    const QFileInfo chosen(path);
-    const QFileInfo ide(chosen.isDir() ? QDir(path).filePath("arduino") : path);
+    return QFileInfo(path).isDir() ? QDir(path).filePath("arduino") : path;
 #endif
+}
+
+QString ArduinoUpload::executable(const QString &path)
+{
+    const QFileInfo ide(chosenFile(path));
     return ide.isFile() && ide.isExecutable() ? ide.filePath() : QString();
 }
 
@@ -98,10 +105,17 @@ QString ArduinoUpload::noIdeMessage()
               "https://www.arduino.cc/en/software ");
 }
 
-QString ArduinoUpload::sketchNotWrittenMessage(const QString &folder)
+QString ArduinoUpload::notExecutableMessage(const QString &file)
 {
-    return tr("Error. Could not write the Arduino sketch into the temporary folder %1.")
-        .arg(QDir::toNativeSeparators(folder));
+    return tr("The Arduino IDE %1 is not executable. Please make it executable (chmod +x) or choose another with "
+              "\"Settings - Arduino Path ...\".")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString ArduinoUpload::sketchNotWrittenMessage(const QString &folder, const QString &reason)
+{
+    return tr("Error. Could not write the Arduino sketch into the temporary folder %1: %2")
+        .arg(QDir::toNativeSeparators(folder), reason);
 }
 
 QString ArduinoUpload::startMessage()

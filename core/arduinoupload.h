@@ -28,10 +28,14 @@ public:
     // The "Arduino Path" setting: what the user chose as the IDE; empty
     // when nothing was chosen.
     static QString storedPath();
-    static void setStoredPath(const QString &path);
+    // False when the settings store cannot be written (a read-only home):
+    // the choice would be forgotten at the end of the run.
+    static bool setStoredPath(const QString &path);
 
-    // The IDE's executable for what the user chose (the stored path);
-    // empty when there is none that can be run.
+    // The IDE's program for what the user chose (the stored path), whether
+    // it can be run or not; empty when there is none.
+    static QString chosenFile(const QString &path);
+    // The same when it can be run; empty otherwise.
     static QString executable(const QString &path);
 
     // The command line for bash that compiles the sketch in sketchFolder
@@ -41,7 +45,8 @@ public:
     static QString duplicateI2cMessage();
     static QString noBoardMessage();
     static QString noIdeMessage();
-    static QString sketchNotWrittenMessage(const QString &folder);
+    static QString notExecutableMessage(const QString &file);
+    static QString sketchNotWrittenMessage(const QString &folder, const QString &reason);
     static QString startMessage();
     static QString bashFailedMessage(const QString &reason);
     // "done!" for a successful upload, otherwise why it failed.

@@ -3,11 +3,12 @@
 #include "modules.h"
 
 #include <QJsonArray>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVarLengthArray>
 
-class QFile;
+class QIODevice;
 class QTextStream;
 
 // The code generator: holds the assignment of modules to the sixteen
@@ -46,15 +47,22 @@ public:
     void getConnectorsAndModules(QVarLengthArray<int, 256> *connectors, QVarLengthArray<Module, 256> *modules);
     static QString getConnectorName(int connector, QString shortname);
 
-    // Arduino sketch and sketch folder.
+    // Arduino sketch and sketch folder. Every write goes to a temporary file
+    // that replaces the target only when complete; errorString() tells why
+    // the last write failed.
     bool generateCode();
+    QByteArray sketchText();
+    QMap<QString, QByteArray> sketchFiles();
     void generateInclude(QTextStream &stream, const char *identifier, const QString &assignment, int connector,
                          int pinA, int pinB);
     void generateSetup(QTextStream &stream, const char *identifier, const QString &assignment);
     void generateLoop(QTextStream &stream, const char *identifier, const QString &assignment);
     QTemporaryDir *getTemporaryDir();
+    // The folder that holds (or should hold) the temporary directory.
+    QString temporaryParent() const { return temporaryBase; }
+    QStringList differingSketchFiles(const QString &directory);
     bool copySketchTo(const QString &directory);
-    static bool copyDir(const QString &source, const QString &target);
+    QString errorString() const { return writeError; }
 
     // Max patcher.
     QString makePatcher(int port);
@@ -65,20 +73,23 @@ public:
     void makeToggle(const QString &id, int x, int y);
     void makeUnpack(const QString &id, int x, int y, int channels);
 
-    // Pure Data patches: for Pd-extended and for Pd vanilla.
-    int makePdFile(int port, QFile *file);
-    int makePdVanillaFile(int port, QFile *file);
+    // Pure Data patches: for Pd-extended and for Pd vanilla. 0 when the
+    // whole patch was written, -1 when writing failed.
+    int makePdFile(int port, QIODevice *file);
+    int makePdVanillaFile(int port, QIODevice *file);
 
     // SuperCollider.
     QString makeSupercollider(int port);
 
 private:
-    static QString temporaryTemplate();
+    static QString defaultTemporaryBase();
     void prepareSketchFolder();
 
     QJsonArray boxList;
     QJsonArray lineList;
     int rightEdge = 0;
+    QString writeError;
+    QString temporaryBase;
     QTemporaryDir temporaryDir;
     Modules modules;
 };

@@ -5,11 +5,12 @@
 # zero byte, waits while the file $ZINTO_STUB_IDE_HOLD exists, and exits
 # with $ZINTO_STUB_IDE_EXIT (0 when unset; "crash" dies by a signal).
 # With $ZINTO_STUB_IDE_SKETCH set, copies the sketch it was given (its last
-# argument) there, for tests that check what would reach the board.
+# argument) there once the hold is over, as a compiler that reads its folder
+# late would, for tests that check what would reach the board.
 printf '%s\0' "$0" "$@" >> "$ZINTO_STUB_IDE_RECORD"
 printf '\n' >> "$ZINTO_STUB_IDE_RECORD"
-[ -n "$ZINTO_STUB_IDE_SKETCH" ] && cp "${@: -1}" "$ZINTO_STUB_IDE_SKETCH"
 printf 'compiling\0hidden behind the zero byte'
 while [ -n "$ZINTO_STUB_IDE_HOLD" ] && [ -e "$ZINTO_STUB_IDE_HOLD" ]; do sleep 0.05; done
+[ -n "$ZINTO_STUB_IDE_SKETCH" ] && cp "${@: -1}" "$ZINTO_STUB_IDE_SKETCH"
 [ "$ZINTO_STUB_IDE_EXIT" = crash ] && kill -KILL $$
 exit "${ZINTO_STUB_IDE_EXIT:-0}"
