@@ -4,12 +4,12 @@
 #include "hidreport.h"
 #include "zintoosc.h"
 
-#include <chrono>
+#include <algorithm>
 #include <thread>
 
 namespace {
 
-constexpr auto retryInterval = std::chrono::milliseconds(100);
+constexpr auto longestBackoff = std::chrono::milliseconds(100);
 // The read waits in poll() for a report, so a report is handed on as soon as
 // it arrives and an idle loop wakes up only ten times a second.
 constexpr int readTimeoutMs = 100;
@@ -18,8 +18,8 @@ constexpr int readBufferSize = 256;
 
 } // namespace
 
-HIDCommunication::HIDCommunication(ZintoOSC *osc, std::unique_ptr<HidDevice> device)
-    : osc(osc), device(std::move(device))
+HIDCommunication::HIDCommunication(ZintoOSC *osc, std::unique_ptr<HidDevice> device, std::string lockDirectory)
+    : osc(osc), device(std::move(device)), lockDirectory(std::move(lockDirectory))
 {
 }
 
@@ -29,27 +29,55 @@ HIDCommunication::~HIDCommunication()
         device->close();
 }
 
+std::chrono::milliseconds HIDCommunication::backoff(int failures)
+{
+    // The first failure retries at once: a board that was reset is often
+    // back by then.
+    if (failures <= 1)
+        return std::chrono::milliseconds(0);
+    if (failures > 8)
+        return longestBackoff;
+    return std::min(longestBackoff, std::chrono::milliseconds(1 << (failures - 2)));
+}
+
 void HIDCommunication::run()
 {
     running = true;
     unsigned char buffer[readBufferSize];
     while (running) {
-        if (!deviceOpen) {
-            openHID();
-            if (!deviceOpen) {
-                std::this_thread::sleep_for(retryInterval);
-                continue;
-            }
-            osc->resetSettings();
+        if (!deviceOpen && !openHID()) {
+            retryLater();
+            continue;
         }
         const int n = device->read(buffer, sizeof buffer, readTimeoutMs);
         if (n < 0) {
-            device->close();
-            deviceOpen = false;
+            const std::string why = device->error();
+            fail("cannot read " + openPath + (why.empty() ? std::string() : ": " + why));
+            closeHID();
+            retryLater();
             continue;
         }
-        deliver(decodeReport(buffer, n));
+        if (failures > 0) {
+            failures = 0;
+            lastFailure.clear();
+        }
+        if (!boardTold) {
+            // Told after the first good read, so that a board that opens but
+            // cannot be read is not announced over and over.
+            boardTold = true;
+            osc->boardOpened(openPath);
+        }
+        if (n > 0)
+            osc->report(decodeReport(buffer, n));
+        osc->tick(std::chrono::steady_clock::now());
     }
+}
+
+void HIDCommunication::retryLater()
+{
+    ++failures;
+    osc->tick(std::chrono::steady_clock::now());
+    std::this_thread::sleep_for(backoff(failures));
 }
 
 void HIDCommunication::stop()
@@ -57,24 +85,65 @@ void HIDCommunication::stop()
     running = false;
 }
 
-void HIDCommunication::openHID()
+bool HIDCommunication::openHID()
 {
-    deviceOpen = device->open();
+    if (!device->open()) {
+        const std::string why = device->error();
+        if (!why.empty())
+            fail(why);
+        return false;
+    }
+    openPath = device->path();
+    if (!lockBoard()) {
+        device->close();
+        return false;
+    }
+    deviceOpen = true;
+    osc->resetSettings();
+    return true;
 }
 
-void HIDCommunication::deliver(const HidReport &report)
+bool HIDCommunication::lockBoard()
 {
-    switch (report.kind) {
-    case HidReport::Kind::Values:
-        for (int r = 0; r < report.recordCount; ++r) {
-            const ValueRecord &record = report.records[std::size_t(r)];
-            osc->newValue(record.value, record.sensor, record.valueID);
+    if (lockDirectory.empty() || openPath.empty() || openPath.front() != '/')
+        return true;
+    long holder = 0;
+    std::string error;
+    switch (lock.take(lockDirectory, openPath, holder, error)) {
+    case BoardLock::Result::HeldByOther:
+        if (holder != lastHolder) {
+            lastHolder = holder;
+            osc->waitingForBoard(openPath, holder);
         }
-        break;
-    case HidReport::Kind::Info:
-        osc->signature(report.sensor, report.name, report.types);
-        break;
-    case HidReport::Kind::Ignored:
-        break;
+        return false;
+    case BoardLock::Result::Failed:
+        // Reading without the lock beats not reading at all.
+        fail(error + " (reading without a lock)");
+        return true;
+    case BoardLock::Result::Taken:
+        if (!error.empty())
+            fail(error);
+        lastHolder = -1;
+        return true;
     }
+    return true;
+}
+
+void HIDCommunication::closeHID()
+{
+    device->close();
+    lock.release();
+    deviceOpen = false;
+    if (boardTold) {
+        boardTold = false;
+        osc->boardLost(openPath);
+    }
+}
+
+void HIDCommunication::fail(const std::string &message)
+{
+    if (message == lastFailure)
+        return;
+    lastFailure = message;
+    osc->failure(message);
 }

@@ -1,20 +1,26 @@
 #pragma once
 
+#include "boardlock.h"
+
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <string>
 
 class HidDevice;
-struct HidReport;
 class ZintoOSC;
 
-// The reader loop: opens the board, retrying every 100 ms while there is
-// none, reads and decodes its reports and hands them to the bridge. An error
-// on read (unplugged, reset, reprogrammed) closes the device and goes back to
-// searching.
+// The reader loop: opens the board, reads and decodes its reports and hands
+// them to the bridge. A failed read closes the device and reopens it at
+// once; while opens or reads keep failing, the loop backs off (1, 2, 4 ...
+// up to 100 ms), so a short dropout costs about the dropout and a broken
+// board little processor time. A board with a path is read only while this
+// bridge holds its lock; otherwise the loop waits for it to be free.
 class HIDCommunication
 {
 public:
-    HIDCommunication(ZintoOSC *osc, std::unique_ptr<HidDevice> device);
+    // Locks boards in lockDirectory; empty: no lock.
+    HIDCommunication(ZintoOSC *osc, std::unique_ptr<HidDevice> device, std::string lockDirectory = {});
     ~HIDCommunication();
 
     // Runs until stop(); the program never stops it.
@@ -23,12 +29,30 @@ public:
     // benchmarks that drive the loop with a device of their own.
     void stop();
 
+    // The pause after `failures` opens or reads failed in a row.
+    static std::chrono::milliseconds backoff(int failures);
+
 private:
-    void openHID();
-    void deliver(const HidReport &report);
+    bool openHID();
+    bool lockBoard();
+    void closeHID();
+    // Counts a failed open or read and pauses as long as the failures so far ask.
+    void retryLater();
+    void fail(const std::string &message);
 
     ZintoOSC *osc;
     std::atomic<bool> running{false};
     std::unique_ptr<HidDevice> device;
+    std::string lockDirectory;
+    BoardLock lock;
     bool deviceOpen = false;
+    std::string openPath;
+    // Opens and reads that failed since the last good read.
+    int failures = 0;
+    // "board" has been told for the open device (and "lost" not since).
+    bool boardTold = false;
+    // The last failure and waiting told, so that a board that keeps failing
+    // or stays taken is told once, not ten times a second.
+    std::string lastFailure;
+    long lastHolder = -1;
 };

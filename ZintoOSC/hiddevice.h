@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
-// The four device calls of the reader, with the results hidapi gives:
+// The device calls of the reader, with the results hidapi gives:
 // open/close of the board and a read that waits at most timeoutMs.
 class HidDevice
 {
@@ -17,12 +19,34 @@ public:
     // the board being unplugged.
     virtual int read(unsigned char *buffer, std::size_t length, int timeoutMs) = 0;
     virtual void close() = 0;
+
+    // The open board's path as the status stream shows it ("/dev/hidraw3",
+    // "simulated"). Only paths that start with "/" name a board that two
+    // bridges could share, so only those are locked.
+    virtual std::string path() const { return {}; }
+    // Why the last open() or read() failed, in one line; empty when there is
+    // nothing to tell (no board plugged in is no failure).
+    virtual std::string error() const { return {}; }
 };
 
-// The device that main hands to the bridge. Defined next to the hidapi
-// adapter (hidapidevice.cpp). A program built from main.cpp and
-// zintoosc_core may link its own definition instead, e.g. a device that
-// replays recorded reports:
+// A board as --list shows it.
+struct BoardInfo
+{
+    std::string path;
+    unsigned short vendor = 0;
+    unsigned short product = 0;
+    std::string manufacturer;
+    std::string productName;
+};
+
+// The devices that main hands to the bridge, defined next to the hidapi
+// adapter (hidapidevice.cpp). A program built from main.cpp and the bridge's
+// libraries may link its own definitions instead, e.g. a device that replays
+// recorded reports:
 //   add_executable(ZintoOSC_replay ${ZINTOOSC_MAIN} replaydevice.cpp)
-//   target_link_libraries(ZintoOSC_replay PRIVATE zintoosc_core)
-std::unique_ptr<HidDevice> makeHidDevice();
+//   target_link_libraries(ZintoOSC_replay PRIVATE zintoosc_program)
+//
+// The board at boardPath, or (empty) the first board that no other bridge reads.
+std::unique_ptr<HidDevice> makeHidDevice(const std::string &boardPath);
+// The boards present; error says why there is no list.
+std::vector<BoardInfo> listHidBoards(std::string &error);

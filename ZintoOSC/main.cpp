@@ -1,15 +1,146 @@
+// The bridge program: reads the command line, builds the pipeline (device ->
+// decoder -> sensor table -> sinks) and runs it until it is killed.
+#include "boardlock.h"
+#include "commandline.h"
+#include "conditioning.h"
+#include "conditionwatch.h"
 #include "hiddevice.h"
+#include "lineoutput.h"
+#include "midirtmidi.h"
+#include "midisink.h"
+#include "oscsender.h"
+#include "simulateddevice.h"
+#include "statusstream.h"
+#include "stderrlog.h"
 #include "zintoosc.h"
 
+#include <csignal>
+#include <cstdio>
 #include <iostream>
+#include <optional>
 
-int main(int, char **)
+namespace {
+
+const Destination defaultDestination{"127.0.0.1", 9876};
+
+int listBoards()
 {
-    constexpr int port = 9876;
-    static_assert(port >= 1024 && port <= 65535, "port not in range");
+    std::string error;
+    const std::vector<BoardInfo> boards = listHidBoards(error);
+    if (!error.empty()) {
+        std::cerr << "ZintoOSC: " << error << std::endl;
+        return 1;
+    }
+    if (boards.empty())
+        std::cout << "No board found." << std::endl;
+    for (const BoardInfo &b : boards) {
+        char ids[16];
+        std::snprintf(ids, sizeof ids, "%04x:%04x", b.vendor, b.product);
+        std::cout << b.path << "  " << ids << "  " << b.manufacturer << "  " << b.productName << std::endl;
+    }
+    return 0;
+}
 
-    std::cout << "Sending OSC messages to port " << port << " on local host." << std::endl;
-    ZintoOSC bridge(port);
-    bridge.startHidOsc(makeHidDevice());
+std::string startupLine(const BridgeOptions &options)
+{
+    if (options.destinations.empty())
+        return "Sending OSC messages to port 9876 on local host.";
+    std::string line = "Sending OSC messages to ";
+    for (std::size_t i = 0; i < options.destinations.size(); ++i)
+        line += (i ? ", " : "") + formatDestination(options.destinations[i]);
+    return line + ".";
+}
+
+// A failure before the bridge runs: on standard error, and in the status
+// stream when there is one.
+int failAtStart(const BridgeOptions &options, const std::string &message)
+{
+    LineOutput err(2);
+    StderrLog(err).failure(message);
+    if (options.status) {
+        LineOutput out(1);
+        StatusStream(out).failure(message);
+    }
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A status reader that goes away must not end the bridge: writes then
+    // fail with EPIPE instead.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (commandLine.exit) {
+        std::cout << commandLine.output << std::flush;
+        if (!commandLine.error.empty())
+            std::cerr << commandLine.error << std::endl;
+        return commandLine.exitStatus;
+    }
+    const BridgeOptions &options = commandLine.options;
+    if (options.list)
+        return listBoards();
+
+    std::vector<Destination> destinations = options.destinations;
+    if (destinations.empty())
+        destinations.push_back(defaultDestination);
+    OscSender sender(destinations, options.ttl);
+    std::string error;
+    if (!sender.open(error))
+        return failAtStart(options, error);
+
+    std::unique_ptr<HidDevice> device;
+    if (options.simulate.empty())
+        device = makeHidDevice(options.board);
+    else
+        device = makeSimulatedDevice(options.simulate, options.rate, error);
+    if (!device)
+        return failAtStart(options, error);
+
+    if (!options.status)
+        std::cout << startupLine(options) << std::endl;
+    LineOutput err(2);
+    StderrLog log(err);
+    std::optional<LineOutput> out;
+    std::optional<StatusStream> status;
+    ZintoOSC bridge({&sender, &log});
+    if (options.status) {
+        out.emplace(1);
+        status.emplace(*out);
+        status->started(ZINTO_VERSION, destinations, !options.simulate.empty());
+        bridge.addSink(&*status);
+    }
+    sender.onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
+
+    Conditioning conditioning;
+    bridge.setConditioning(&conditioning);
+    if (status)
+        status->showRawBeside(&conditioning);
+    std::optional<ConditionWatch> watch;
+    if (!options.config.empty()) {
+        watch.emplace(options.config, conditioning);
+        watch->onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
+        watch->load();
+        bridge.addSink(&*watch);
+    }
+    RtMidiOutput midiPort;
+    std::optional<MidiSink> midi;
+    if (options.midi) {
+        std::string why;
+        const bool available = midiPort.open(why);
+        if (available) {
+            midi.emplace(midiPort, conditioning);
+            bridge.addSink(&*midi);
+        } else {
+            // Said once; the OSC destinations go on as before.
+            err.write("ZintoOSC: MIDI unavailable: " + why);
+        }
+        if (status)
+            status->midi(available, available ? std::string() : "MIDI unavailable: " + why);
+    }
+
+    bridge.startHidOsc(std::move(device), BoardLock::defaultDirectory());
     return 0;
 }

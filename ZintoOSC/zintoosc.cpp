@@ -1,22 +1,43 @@
 #include "zintoosc.h"
 
+#include "conditioning.h"
 #include "connectorname.h"
 #include "hidcommunication.h"
 #include "hiddevice.h"
+#include "hidreport.h"
 
-ZintoOSC::ZintoOSC(int port)
-    : sender(port)
+ZintoOSC::ZintoOSC(std::vector<Sink *> sinks)
+    : sinks(std::move(sinks))
 {
 }
 
 ZintoOSC::~ZintoOSC() = default;
 
-void ZintoOSC::startHidOsc(std::unique_ptr<HidDevice> device)
+void ZintoOSC::startHidOsc(std::unique_ptr<HidDevice> device, const std::string &lockDirectory)
 {
     if (reader)
         return;
-    reader = std::make_unique<HIDCommunication>(this, std::move(device));
+    reader = std::make_unique<HIDCommunication>(this, std::move(device), lockDirectory);
     reader->run();
+}
+
+void ZintoOSC::report(const HidReport &report)
+{
+    ++own.reports;
+    switch (report.kind) {
+    case HidReport::Kind::Values:
+        for (int r = 0; r < report.recordCount; ++r) {
+            const ValueRecord &record = report.records[std::size_t(r)];
+            newValue(record.value, record.sensor, record.valueID);
+        }
+        break;
+    case HidReport::Kind::Info:
+        signature(report.sensor, report.name, report.types);
+        break;
+    case HidReport::Kind::Ignored:
+        ++own.dropped;
+        break;
+    }
 }
 
 void ZintoOSC::resetSettings()
@@ -27,29 +48,78 @@ void ZintoOSC::resetSettings()
 
 void ZintoOSC::signature(int sensor, const std::string &name, const std::string &types)
 {
-    const std::size_t slot = std::size_t(sensor - 1);
-    std::vector<float> &values = sensorValues[slot];
-    // Same channel count: the latest values stay.
-    if (values.size() != types.size())
-        values.assign(types.size(), 0.0f);
-    sensorNames[slot] = name;
+    if (!sensors.announce(sensor, name, types))
+        return;
+    for (Sink *sink : sinks)
+        sink->sensorAnnounced(sensors.sensor(sensor));
 }
 
 void ZintoOSC::newValue(float value, int sensor, int valueID)
 {
-    const std::size_t slot = std::size_t(sensor - 1);
-    std::vector<float> &values = sensorValues[slot];
-    // Also drops every value of a sensor not announced yet (size 0).
-    if (std::size_t(valueID) >= values.size())
-        return;
-    values[std::size_t(valueID)] = value;
-    if (std::size_t(valueID) == values.size() - 1)
-        sendOSCFloat(sensor, sensorNames[slot], values);
+    if (sensors.store(sensor, valueID, value))
+        sendOSCFloat(sensors.sensor(sensor));
 }
 
-void ZintoOSC::sendOSCFloat(int sensor, const std::string &name, const std::vector<float> &values)
+void ZintoOSC::sendOSCFloat(const Sensor &sensor)
 {
-    sender.send("/zinto/" + getConnectorName(sensor, name), values);
+    if (!conditioning || !conditioning->configured()) {
+        deliver(sensor, sensor.values);
+        return;
+    }
+    // Null: the send gate holds these values back.
+    if (const std::vector<float> *values =
+            conditioning->condition(sensor.id, sensor.name, sensor.values, Sink::Clock::now()))
+        deliver(sensor, *values);
+}
+
+void ZintoOSC::deliver(const Sensor &sensor, const std::vector<float> &values)
+{
+    ++own.messages;
+    for (Sink *sink : sinks)
+        sink->sensorValues(sensor, values);
+}
+
+void ZintoOSC::boardOpened(const std::string &path)
+{
+    for (Sink *sink : sinks)
+        sink->boardOpened(path);
+}
+
+void ZintoOSC::boardLost(const std::string &path)
+{
+    for (Sink *sink : sinks)
+        sink->boardLost(path);
+}
+
+void ZintoOSC::waitingForBoard(const std::string &path, long holderPid)
+{
+    for (Sink *sink : sinks)
+        sink->waitingForBoard(path, holderPid);
+}
+
+void ZintoOSC::failure(const std::string &message)
+{
+    for (Sink *sink : sinks)
+        sink->failure(message);
+}
+
+void ZintoOSC::tick(Sink::Clock::time_point now)
+{
+    if (conditioning && conditioning->configured())
+        for (int id = 1; id <= 16; ++id)
+            if (const std::vector<float> *values = conditioning->due(id, now))
+                deliver(sensors.sensor(id), *values);
+    const Counts totals = counts();
+    for (Sink *sink : sinks)
+        sink->tick(now, totals);
+}
+
+Counts ZintoOSC::counts() const
+{
+    Counts totals = own;
+    for (const Sink *sink : sinks)
+        sink->addCounts(totals);
+    return totals;
 }
 
 std::string ZintoOSC::getConnectorName(int sensor, const std::string &name)

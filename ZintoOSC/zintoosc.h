@@ -1,44 +1,72 @@
 #pragma once
 
-#include "oscsender.h"
+#include "sensortable.h"
+#include "sink.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+class Conditioning;
 class HidDevice;
 class HIDCommunication;
+struct HidReport;
 
-// The bridge: one slot per sensor ID 1 to 16 with the announced name and the
-// latest value of each channel. When a sensor's last channel arrives, all of
-// its values go out as one OSC message "/zinto/<connector name>".
+// The bridge's pipeline: the reader (HIDCommunication) reads the device and
+// decodes its reports, the sensor table keeps each sensor's name and latest
+// values, and when a sensor's last channel arrives its values go to every
+// sink (OSC destinations, status stream, ...) in the order they were added.
+// The bridge knows no library and no command line; the sinks are adapters.
 class ZintoOSC
 {
 public:
-    // Messages go to 127.0.0.1 on this UDP port.
-    explicit ZintoOSC(int port = 9876);
+    explicit ZintoOSC(std::vector<Sink *> sinks = {});
     ~ZintoOSC();
     ZintoOSC(const ZintoOSC &) = delete;
     ZintoOSC &operator=(const ZintoOSC &) = delete;
 
-    // Reads the device on the calling thread; returns only when the reader
-    // is stopped, which the program itself never does.
-    void startHidOsc(std::unique_ptr<HidDevice> device);
+    void addSink(Sink *sink) { sinks.push_back(sink); }
+    // The conditioning stage between the sensor table and the sinks; none,
+    // or one with nothing configured, leaves every value as it is.
+    void setConditioning(Conditioning *stage) { conditioning = stage; }
 
+    // Reads the device on the calling thread; returns only when the reader
+    // is stopped, which the program itself never does. Boards with a path
+    // are locked in lockDirectory (empty: no lock).
+    void startHidOsc(std::unique_ptr<HidDevice> device, const std::string &lockDirectory = {});
+
+    // One decoded report: counted, then handed on record by record.
+    void report(const HidReport &report);
     // Called by the reader after every successful open.
     void resetSettings();
     // An info report. The sensor ID is 1 to 16 (the decoder drops others).
     void signature(int sensor, const std::string &name, const std::string &types);
     // One value record. The sensor ID is 1 to 16 (the decoder drops others).
     void newValue(float value, int sensor, int valueID);
-    void sendOSCFloat(int sensor, const std::string &name, const std::vector<float> &values);
+    // Hands a sensor's values to the sinks, conditioned where configured.
+    void sendOSCFloat(const Sensor &sensor);
+
+    // What the reader tells the sinks.
+    void boardOpened(const std::string &path);
+    void boardLost(const std::string &path);
+    void waitingForBoard(const std::string &path, long holderPid);
+    void failure(const std::string &message);
+    // After every pass of the reader: conditioned values that are due
+    // without new data (heartbeats, changes held by a rate limit), then the
+    // sinks' own tick.
+    void tick(Sink::Clock::time_point now);
+
+    Counts counts() const;
+    const SensorTable &table() const { return sensors; }
 
     static std::string getConnectorName(int sensor, const std::string &name);
 
 private:
+    void deliver(const Sensor &sensor, const std::vector<float> &values);
+
+    std::vector<Sink *> sinks;
+    Conditioning *conditioning = nullptr;
     std::unique_ptr<HIDCommunication> reader;
-    std::array<std::vector<float>, 16> sensorValues;
-    std::array<std::string, 16> sensorNames;
-    OscSender sender;
+    SensorTable sensors;
+    Counts own;
 };

@@ -7,7 +7,7 @@
 #include "hiddevice.h"
 #include "reports.h"
 #include "udpreceiver.h"
-#include "zintoosc.h"
+#include "localbridge.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -75,7 +75,8 @@ int main()
     if (!receiver.isBound() || ::pipe(board) != 0)
         return 1;
 
-    ZintoOSC bridge(receiver.port());
+    LocalBridge local(receiver.port());
+    ZintoOSC &bridge = local.bridge;
     HIDCommunication reader(&bridge, std::make_unique<PipeDevice>(board[0]));
     for (int s = 1; s <= sensors; ++s) {
         const Report info = infoReport(static_cast<unsigned char>(s), "Sound", "f");

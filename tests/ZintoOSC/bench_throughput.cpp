@@ -1,11 +1,15 @@
 // Throughput of the bridge against the system call it ends in: value reports
 // of ten one-channel sensors (ten messages a report, the worst case) go
-// through the real reader loop, decoder, sensor table and liblo sender to a
-// UDP receiver on loopback; then the same datagrams go out by bare sendto().
+// through the real reader loop, decoder, sensor table and OSC sender to one
+// or two UDP receivers on loopback; then the same datagrams go out by bare
+// sendto(), one per message. A third series runs with range mapping and
+// 1-euro smoothing on every channel.
+#include "conditioning.h"
 #include "hidcommunication.h"
 #include "hiddevice.h"
 #include "reports.h"
 #include "udpreceiver.h"
+#include "oscsender.h"
 #include "zintoosc.h"
 
 #include <lo/lo.h>
@@ -96,8 +100,23 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Messages per second through the bridge.
-double bridgeRun(int port)
+// Mapping and smoothing on every channel of the benchmark's sensors.
+std::shared_ptr<const ConditioningConfig> mapAndSmoothAll()
+{
+    ChannelConditioning channel;
+    channel.mapped = true;
+    channel.output = {0, 1};
+    channel.smoothing = OneEuroFilter::Parameters{1.0, 0.01, 1.0};
+    ConnectorConditioning connector;
+    connector.otherChannels = channel;
+    auto config = std::make_shared<ConditioningConfig>();
+    for (int s = 1; s <= sensors; ++s)
+        config->byConnector[s] = {"", connector};
+    return config;
+}
+
+// Messages per second through the bridge, each message to every port.
+double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const ConditioningConfig> &conditioned)
 {
     std::vector<Report> announcements;
     std::vector<RecordBytes> records;
@@ -105,7 +124,17 @@ double bridgeRun(int port)
         announcements.push_back(infoReport(static_cast<unsigned char>(s), "Sound", "f"));
         records.push_back({static_cast<unsigned char>(s), 0, 512.0f});
     }
-    ZintoOSC bridge(port);
+    std::vector<Destination> destinations;
+    for (int port : ports)
+        destinations.push_back({"127.0.0.1", port});
+    OscSender sender(destinations);
+    std::string error;
+    if (!sender.open(error))
+        return 0;
+    ZintoOSC bridge({&sender});
+    Conditioning conditioning;
+    conditioning.setConfig(conditioned);
+    bridge.setConditioning(&conditioning);
     auto device = std::make_unique<RepeatingDevice>(announcements, valueReport(records), reportsPerRun);
     RepeatingDevice *repeating = device.get();
     HIDCommunication reader(&bridge, std::move(device));
@@ -159,36 +188,60 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+struct Figures
+{
+    double bridge = 0;
+    double ratio = 0; // bridge/bare, the median of the runs' ratios
+    long sent = 0;
+};
+
+// Runs alternate, and each bridge run is compared with the bare run next to
+// it, so that load from other processes weighs on both alike.
+Figures measure(const std::vector<int> &ports, double &bare,
+                const std::shared_ptr<const ConditioningConfig> &conditioned = nullptr)
+{
+    std::vector<double> bridgeRates, bareRates, ratios;
+    Figures figures;
+    for (int run = 0; run < runs; ++run) {
+        bridgeRates.push_back(bridgeRun(ports, conditioned));
+        bareRates.push_back(bareRun(ports.front()));
+        ratios.push_back(bridgeRates.back() / bareRates.back());
+        figures.sent += long(ports.size() + 1) * reportsPerRun * sensors;
+    }
+    figures.bridge = median(bridgeRates);
+    figures.ratio = median(ratios);
+    bare = median(bareRates);
+    return figures;
+}
+
 } // namespace
 
 int main()
 {
-    UdpReceiver receiver;
-    if (!receiver.isBound())
+    UdpReceiver first, second;
+    if (!first.isBound() || !second.isBound())
         return 1;
-    // Runs alternate, and each bridge run is compared with the bare run next
-    // to it, so that load from other processes weighs on both alike.
-    std::vector<double> bridgeRates, bareRates, ratios;
-    long sent = 0;
-    Drain drain(receiver);
-    for (int run = 0; run < runs; ++run) {
-        bridgeRates.push_back(bridgeRun(receiver.port()));
-        bareRates.push_back(bareRun(receiver.port()));
-        ratios.push_back(bridgeRates.back() / bareRates.back());
-        sent += 2L * reportsPerRun * sensors;
-    }
+    Drain drainFirst(first), drainSecond(second);
+    double bare = 0;
+    const Figures one = measure({first.port()}, bare);
+    double bareAgain = 0;
+    const Figures two = measure({first.port(), second.port()}, bareAgain);
+    double bareConditioned = 0;
+    const Figures conditioned = measure({first.port()}, bareConditioned, mapAndSmoothAll());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-    const double bridge = median(bridgeRates);
-    const double bare = median(bareRates);
     std::printf("throughput, ten one-channel sensors per value report, median of %d runs of %d reports:\n", runs,
                 reportsPerRun);
-    std::printf("  bridge:      %9.0f reports/s  %9.0f messages/s  %6.2f us/message\n", bridge / sensors, bridge,
-                1e6 / bridge);
-    std::printf("  bare sendto: %9.0f reports/s  %9.0f messages/s  %6.2f us/message\n", bare / sensors, bare,
-                1e6 / bare);
-    std::printf("  bridge/bare (median of the runs' ratios): %.0f %%\n", 100.0 * median(ratios));
-    std::printf("  bridge/USB limit of %.0f reports/s: %.0fx\n", usbReportsPerSecond, bridge / sensors / usbReportsPerSecond);
-    std::printf("  datagrams received by the listener: %ld of %ld\n", drain.count.load(), sent);
+    std::printf("  bare sendto:          %9.0f messages/s  %6.2f us/message\n", bare, 1e6 / bare);
+    for (const auto &[label, f] : {std::pair{"one destination: ", &one}, {"two destinations:", &two},
+                                   {"one, conditioned:", &conditioned}})
+        std::printf("  bridge, %s %9.0f reports/s  %9.0f messages/s  %6.2f us/message  %3.0f %% of bare sendto\n",
+                    label, f->bridge / sensors, f->bridge, 1e6 / f->bridge, 100.0 * f->ratio);
+    std::printf("  (conditioned: range mapping and 1-euro smoothing on every channel)\n");
+    std::printf("  goals: one destination at least 80 %%, two at least 40 %%, conditioned at least 70 %%\n");
+    std::printf("  bridge (one destination)/USB limit of %.0f reports/s: %.0fx\n", usbReportsPerSecond,
+                one.bridge / sensors / usbReportsPerSecond);
+    std::printf("  datagrams received by the listeners: %ld of %ld\n",
+                drainFirst.count.load() + drainSecond.count.load(), one.sent + two.sent + conditioned.sent);
     return 0;
 }

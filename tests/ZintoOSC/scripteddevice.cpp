@@ -23,6 +23,7 @@ const ScriptedDevice::Step *ScriptedDevice::next(Step::Kind kind, const char *ca
 bool ScriptedDevice::open()
 {
     openTimes.push_back(std::chrono::steady_clock::now());
+    lastError.clear();
     const Step *step = next(Step::Kind::OpenSucceeds, "open");
     const bool opened = step && step->kind == Step::Kind::OpenSucceeds;
     if (step)
@@ -37,6 +38,8 @@ int ScriptedDevice::read(unsigned char *buffer, std::size_t length, int timeoutM
     if (!step)
         return 0;
     log.push_back("read " + std::to_string(step->result));
+    readTimes.push_back(std::chrono::steady_clock::now());
+    lastError = step->result < 0 ? "gone" : "";
     std::copy_n(step->report.begin(), std::min(length, step->report.size()), buffer);
     return step->result;
 }

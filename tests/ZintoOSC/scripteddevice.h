@@ -34,11 +34,17 @@ public:
     bool open() override;
     int read(unsigned char *buffer, std::size_t length, int timeoutMs) override;
     void close() override;
+    std::string path() const override { return boardPath; }
+    // "gone" after a failed read.
+    std::string error() const override { return lastError; }
 
     std::function<void()> onEnd;
+    std::string boardPath = "/scripted";
     // "open ok", "open failed", "read <result>", "close", "unexpected ...".
     std::vector<std::string> log;
     std::vector<std::chrono::steady_clock::time_point> openTimes;
+    // When each read returned.
+    std::vector<std::chrono::steady_clock::time_point> readTimes;
     // The smallest time-out any read asked for.
     int shortestTimeoutMs = 1 << 30;
 
@@ -47,4 +53,5 @@ private:
 
     std::vector<Step> script;
     std::size_t position = 0;
+    std::string lastError;
 };

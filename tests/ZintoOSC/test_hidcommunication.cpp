@@ -1,42 +1,52 @@
+#include "boardlock.h"
 #include "hidcommunication.h"
+#include "localbridge.h"
+#include "recordingsink.h"
 #include "scripteddevice.h"
 #include "udpreceiver.h"
-#include "zintoosc.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
 using Step = ScriptedDevice::Step;
 using namespace std::chrono_literals;
 
-const std::string endMarker = "/zinto/UART-end";
-
 // Drives the real reader loop over a scripted device into a bridge that
-// sends to a local receiver.
+// sends to a local receiver and records what its sinks get.
 struct LoopRun
 {
-    explicit LoopRun(std::vector<Step> script)
+    explicit LoopRun(std::vector<Step> script, std::string lockDirectory = {})
+        : LoopRun(std::make_unique<ScriptedDevice>(std::move(script)), std::move(lockDirectory))
     {
-        auto scripted = std::make_unique<ScriptedDevice>(std::move(script));
+    }
+
+    LoopRun(std::unique_ptr<ScriptedDevice> scripted, std::string lockDirectory)
+    {
         device = scripted.get();
-        reader = std::make_unique<HIDCommunication>(&bridge, std::move(scripted));
+        local.bridge.addSink(&sink);
+        reader = std::make_unique<HIDCommunication>(&local.bridge, std::move(scripted), std::move(lockDirectory));
         device->onEnd = [this] { reader->stop(); };
     }
 
     std::optional<std::vector<OscMessage>> run()
     {
         reader->run();
-        bridge.sendOSCFloat(16, "end", {});
+        local.sendEnd();
         return receiver.receiveUntil(endMarker);
     }
 
     long opensSucceeded() const { return std::count(device->log.begin(), device->log.end(), "open ok"); }
 
     UdpReceiver receiver;
-    ZintoOSC bridge{receiver.port()};
+    LocalBridge local{receiver.port()};
+    RecordingSink sink;
     ScriptedDevice *device = nullptr;
     std::unique_ptr<HIDCommunication> reader;
 };
@@ -76,6 +86,13 @@ TEST(ReaderLoop, UnplugAndReplugResumesWithTheNamesAnnouncedBefore)
     EXPECT_EQ(loop.opensSucceeded(), 2);
     ASSERT_TRUE(messages.has_value());
     EXPECT_EQ(*messages, (std::vector<OscMessage>{{"/zinto/A0-Sound", {1}}, {"/zinto/A0-Sound", {2}}}));
+    EXPECT_EQ(loop.sink.changes(),
+              (std::vector<std::string>{"board /scripted", "sensor A0-Sound 1", "error cannot read /scripted: gone",
+                                        "lost /scripted", "board /scripted"}));
+    const Counts counts = loop.local.bridge.counts();
+    EXPECT_EQ(counts.reports, 5);
+    EXPECT_EQ(counts.dropped, 2); // the 61-byte read and the kind 2 report
+    EXPECT_EQ(counts.messages, 2);
     // Reads wait for a report rather than polling.
     EXPECT_GT(loop.device->shortestTimeoutMs, 0);
 }
@@ -101,9 +118,31 @@ TEST(ReaderLoop, ValueReportHandsOverAllRecordsInOrder)
                                                   {"/zinto/A1-Sound", {8}}}));
 }
 
-TEST(ReaderLoop, NoBoardRetriesEvery100msSilently)
+TEST(ReaderLoop, InfoReportThatChangesNothingIsNotAnnouncedAgain)
 {
-    LoopRun loop({Step::openFails(), Step::openFails(), Step::openFails()});
+    LoopRun loop({
+        Step::openSucceeds(),
+        Step::read(infoReport(1, "Sound", "f")),
+        Step::read(infoReport(1, "Sound", "f")),
+        Step::read(infoReport(1, "Sound", "ff")),
+        Step::read(infoReport(1, "Light", "ff")),
+    });
+    loop.run();
+    EXPECT_EQ(loop.sink.changes(), (std::vector<std::string>{"board /scripted", "sensor A0-Sound 1",
+                                                             "sensor A0-Sound 2", "sensor A0-Light 2"}));
+}
+
+TEST(Recovery, BackoffStartsAtOnceAndDoublesUpTo100ms)
+{
+    const long expected[] = {0, 0, 1, 2, 4, 8, 16, 32, 64, 100, 100};
+    for (int failures = 0; failures <= 10; ++failures)
+        EXPECT_EQ(HIDCommunication::backoff(failures).count(), expected[failures]) << failures << " failures";
+    EXPECT_EQ(HIDCommunication::backoff(1000).count(), 100);
+}
+
+TEST(Recovery, NoBoardBacksOffSilently)
+{
+    LoopRun loop(std::vector<Step>(10, Step::openFails()));
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -111,12 +150,153 @@ TEST(ReaderLoop, NoBoardRetriesEvery100msSilently)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-    EXPECT_EQ(loop.device->log, (std::vector<std::string>{"open failed", "open failed", "open failed"}));
+    // No board is no failure: nothing reaches the sinks.
+    EXPECT_TRUE(loop.sink.events().empty());
+    // The eleventh open finds the script used up and ends the run.
     const auto &times = loop.device->openTimes;
+    ASSERT_EQ(times.size(), 11u);
     for (std::size_t i = 1; i < times.size(); ++i)
-        EXPECT_GE(times[i] - times[i - 1], 100ms) << "between open " << i << " and " << i + 1;
+        EXPECT_GE(times[i] - times[i - 1], HIDCommunication::backoff(int(i))) << "between open " << i << " and " << i + 1;
+    EXPECT_GE(times[9] - times[8], 100ms);
     ASSERT_TRUE(messages.has_value());
     EXPECT_TRUE(messages->empty());
+}
+
+// A dropout: the board is gone for one failed open, then back. Reading
+// resumes after about the dropout, not after a fixed 100 ms.
+TEST(Recovery, ShortDropoutCostsAboutTheDropout)
+{
+    LoopRun loop({
+        Step::openSucceeds(),
+        Step::read(infoReport(1, "Sound", "f")),
+        Step::read(sensor1Value(1)),
+        Step::failedRead(),
+        Step::openFails(),
+        Step::openSucceeds(),
+        Step::read(sensor1Value(2)),
+    });
+    const auto messages = loop.run();
+
+    ASSERT_TRUE(messages.has_value());
+    EXPECT_EQ(messages->size(), 2u);
+    const auto &reads = loop.device->readTimes;
+    ASSERT_EQ(reads.size(), 4u);
+    // Two tries (at once, then after 1 ms); far below the old 100 ms pause.
+    EXPECT_LT(reads[3] - reads[2], 50ms);
+}
+
+// A board that opens but fails every read: reopened at once, then less and
+// less often, told once.
+TEST(Recovery, BoardThatFailsForeverIsTriedAFewTimesASecondAndToldOnce)
+{
+    class BrokenBoard : public HidDevice
+    {
+    public:
+        bool open() override
+        {
+            ++opens;
+            return true;
+        }
+        int read(unsigned char *, std::size_t, int) override { return -1; }
+        void close() override {}
+        std::string path() const override { return "/broken"; }
+        std::string error() const override { return "I/O error"; }
+        std::atomic<int> opens{0};
+    };
+    auto device = std::make_unique<BrokenBoard>();
+    BrokenBoard *broken = device.get();
+    RecordingSink sink;
+    ZintoOSC bridge({&sink});
+    HIDCommunication reader(&bridge, std::move(device));
+
+    std::thread loop([&reader] { reader.run(); });
+    std::this_thread::sleep_for(1s);
+    reader.stop();
+    loop.join();
+
+    // Nine tries while backing off (about 130 ms), then ten a second.
+    EXPECT_GE(broken->opens.load(), 9);
+    EXPECT_LE(broken->opens.load(), 25);
+    // Never announced, since no read worked; the failure once.
+    EXPECT_EQ(sink.events(), (std::vector<std::string>{"error cannot read /broken: I/O error"}));
+}
+
+// A scratch lock directory, removed at the end.
+struct LockDirectory
+{
+    LockDirectory()
+    {
+        char pattern[] = "/tmp/zinto-lock-test-XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~LockDirectory() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+// The other holder lets go of the board after the second open.
+class BoardFreedOnSecondOpen : public ScriptedDevice
+{
+public:
+    BoardFreedOnSecondOpen(std::vector<Step> script, BoardLock &other)
+        : ScriptedDevice(std::move(script)), other(other)
+    {
+    }
+    bool open() override
+    {
+        const bool opened = ScriptedDevice::open();
+        if (openTimes.size() == 2)
+            other.release();
+        return opened;
+    }
+
+private:
+    BoardLock &other;
+};
+
+TEST(BoardLocking, SecondReaderWaitsUntilTheBoardIsFree)
+{
+    LockDirectory directory;
+    BoardLock other;
+    long holder = 0;
+    std::string error;
+    ASSERT_EQ(other.take(directory.path, "/scripted", holder, error), BoardLock::Result::Taken) << error;
+    EXPECT_EQ(BoardLock::holder(directory.path, "/scripted"), long(::getpid()));
+    EXPECT_EQ(BoardLock::holder(directory.path, "/another"), 0);
+
+    BoardLock second;
+    EXPECT_EQ(second.take(directory.path, "/scripted", holder, error), BoardLock::Result::HeldByOther);
+    EXPECT_EQ(holder, long(::getpid()));
+
+    LoopRun loop(std::make_unique<BoardFreedOnSecondOpen>(
+                     std::vector<Step>{
+                         Step::openSucceeds(), // taken: closed unread
+                         Step::openSucceeds(), // free now
+                         Step::read(infoReport(1, "Sound", "f")),
+                         Step::read(sensor1Value(5)),
+                     },
+                     other),
+                 directory.path);
+    const auto messages = loop.run();
+
+    EXPECT_EQ(loop.device->log, (std::vector<std::string>{"open ok", "close", "open ok", "read 62", "read 62"}));
+    EXPECT_EQ(loop.sink.changes(), (std::vector<std::string>{"waiting /scripted " + std::to_string(::getpid()),
+                                                             "board /scripted", "sensor A0-Sound 1"}));
+    ASSERT_TRUE(messages.has_value());
+    EXPECT_EQ(messages->size(), 1u);
+    // Held by the reader as long as it has the board.
+    EXPECT_EQ(BoardLock::holder(directory.path, "/scripted"), long(::getpid()));
+    loop.reader.reset();
+    EXPECT_EQ(BoardLock::holder(directory.path, "/scripted"), 0);
+}
+
+TEST(BoardLocking, LockDirectoryThatCannotBeMadeIsToldAndTheBoardReadAnyway)
+{
+    LoopRun loop({Step::openSucceeds(), Step::read(infoReport(1, "Sound", "f"))}, "/proc/no/such/dir");
+    loop.run();
+    const auto changes = loop.sink.changes();
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].rfind("error cannot create the lock directory /proc/no/such/dir", 0), 0u) << changes[0];
+    EXPECT_EQ(changes[1], "board /scripted");
 }
 
 } // namespace

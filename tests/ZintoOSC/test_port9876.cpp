@@ -1,5 +1,5 @@
+#include "localbridge.h"
 #include "udpreceiver.h"
-#include "zintoosc.h"
 
 #include <lo/lo.h>
 
@@ -13,7 +13,8 @@ TEST(Port9876, DatagramIsTheEncodedMessageByteForByte)
 {
     UdpReceiver receiver(9876);
     ASSERT_TRUE(receiver.isBound()) << "port 9876 is in use";
-    ZintoOSC bridge;
+    LocalBridge local;
+    ZintoOSC &bridge = local.bridge;
     bridge.signature(1, "Sound", "f");
     bridge.newValue(512.0f, 1, 0);
 
@@ -49,7 +50,8 @@ TEST(Port9876, LibloServerReceivesNineFloats)
     ASSERT_NE(server, nullptr) << "port 9876 is in use";
     lo_server_add_method(server, nullptr, nullptr, collect, &received);
 
-    ZintoOSC bridge;
+    LocalBridge local;
+    ZintoOSC &bridge = local.bridge;
     bridge.signature(13, "IMU", "fffffffff");
     for (int channel = 0; channel < 9; ++channel)
         bridge.newValue(float(channel) + 0.5f, 13, channel);

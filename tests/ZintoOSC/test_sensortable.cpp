@@ -1,5 +1,5 @@
+#include "localbridge.h"
 #include "udpreceiver.h"
-#include "zintoosc.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +39,6 @@ void PrintTo(const TableCase &c, std::ostream *os)
 {
     *os << c.name;
 }
-
-// Sent after the events: everything before it on the wire came from them.
-const std::string endMarker = "/zinto/UART-end";
 
 const TableCase tableCases[] = {
     {"three_channels_sent_once_at_last_id",
@@ -89,7 +86,8 @@ TEST_P(SensorTable, SendsOneMessagePerLastChannel)
     const TableCase &c = GetParam();
     UdpReceiver receiver;
     ASSERT_TRUE(receiver.isBound());
-    ZintoOSC bridge(receiver.port());
+    LocalBridge local(receiver.port());
+    ZintoOSC &bridge = local.bridge;
 
     for (const Event &e : c.events) {
         if (e.info)
@@ -97,7 +95,7 @@ TEST_P(SensorTable, SendsOneMessagePerLastChannel)
         else
             bridge.newValue(e.value, e.sensor, e.valueID);
     }
-    bridge.sendOSCFloat(16, "end", {});
+    local.sendEnd();
 
     const auto messages = receiver.receiveUntil(endMarker);
     ASSERT_TRUE(messages.has_value());
@@ -110,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SensorTable, testing::ValuesIn(tableCases),
 TEST(SensorTableSending, KeepsSendingWithoutReceiverSilently)
 {
     const int port = unusedUdpPort();
-    ZintoOSC bridge(port);
+    LocalBridge local(port);
+    ZintoOSC &bridge = local.bridge;
     bridge.signature(1, "Sound", "f");
 
     testing::internal::CaptureStdout();
@@ -124,7 +123,7 @@ TEST(SensorTableSending, KeepsSendingWithoutReceiverSilently)
     UdpReceiver receiver(port);
     ASSERT_TRUE(receiver.isBound());
     bridge.newValue(512, 1, 0);
-    bridge.sendOSCFloat(16, "end", {});
+    local.sendEnd();
     const auto messages = receiver.receiveUntil(endMarker);
     ASSERT_TRUE(messages.has_value());
     EXPECT_EQ(*messages, (std::vector<OscMessage>{{"/zinto/A0-Sound", {512}}}));

@@ -71,7 +71,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<HidDevice> makeHidDevice()
+std::unique_ptr<HidDevice> makeHidDevice(const std::string &)
 {
     return std::make_unique<ReplayDevice>();
+}
+
+std::vector<BoardInfo> listHidBoards(std::string &)
+{
+    return {};
 }

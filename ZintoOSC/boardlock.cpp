@@ -1,0 +1,102 @@
+#include "boardlock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// "/dev/hidraw3" -> "<directory>/board-_dev_hidraw3.lock"
+std::string lockFile(const std::string &directory, const std::string &boardPath)
+{
+    std::string name = boardPath;
+    for (char &c : name)
+        if (c == '/')
+            c = '_';
+    return directory + "/board-" + name + ".lock";
+}
+
+long readPid(int fd)
+{
+    char text[32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    return n > 0 ? std::strtol(text, nullptr, 10) : 0;
+}
+
+std::string systemError(const std::string &what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+BoardLock::~BoardLock()
+{
+    release();
+}
+
+BoardLock::Result BoardLock::take(const std::string &directory, const std::string &boardPath, long &holderPid,
+                                  std::string &error)
+{
+    release();
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = systemError("cannot create the lock directory " + directory);
+        return Result::Failed;
+    }
+    const std::string file = lockFile(directory, boardPath);
+    const int lockFd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0) {
+        error = systemError("cannot open the lock file " + file);
+        return Result::Failed;
+    }
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        if (!busy)
+            error = systemError("cannot lock " + file);
+        holderPid = busy ? readPid(lockFd) : 0;
+        ::close(lockFd);
+        return busy ? Result::HeldByOther : Result::Failed;
+    }
+    const std::string pid = std::to_string(long(::getpid())) + "\n";
+    if (::ftruncate(lockFd, 0) != 0 || ::pwrite(lockFd, pid.data(), pid.size(), 0) != ssize_t(pid.size())) {
+        // The lock holds without the process ID; a waiting bridge shows 0.
+        error = systemError("cannot write the lock file " + file);
+    }
+    fd = lockFd;
+    return Result::Taken;
+}
+
+void BoardLock::release()
+{
+    if (fd < 0)
+        return;
+    // Closing drops the flock; the file stays, so that no second bridge
+    // locks a new file while a third still holds the old one.
+    ::close(fd);
+    fd = -1;
+}
+
+long BoardLock::holder(const std::string &directory, const std::string &boardPath)
+{
+    const int lockFd = ::open(lockFile(directory, boardPath).c_str(), O_RDONLY | O_CLOEXEC);
+    if (lockFd < 0)
+        return 0;
+    long pid = 0;
+    if (::flock(lockFd, LOCK_SH | LOCK_NB) != 0)
+        pid = errno == EWOULDBLOCK ? std::max(readPid(lockFd), 1L) : 0;
+    ::close(lockFd);
+    return pid;
+}
+
+std::string BoardLock::defaultDirectory()
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        return std::string(runtime) + "/zinto";
+    return "/tmp/zinto-" + std::to_string(long(::getuid()));
+}

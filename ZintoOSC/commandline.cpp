@@ -1,0 +1,132 @@
+#include "commandline.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+QString qt(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+std::string std8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+CommandLine failed(const std::string &message)
+{
+    CommandLine result;
+    result.exit = true;
+    result.exitStatus = 2;
+    result.error = "ZintoOSC: " + message;
+    return result;
+}
+
+// An integer option from low to high.
+bool readInt(const QString &text, int low, int high, int &value)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < low || n > high)
+        return false;
+    value = n;
+    return true;
+}
+
+// Qt builds the usage line from the running application's arguments, so the
+// help needs an application object for the moment it is written.
+std::string helpText(const QCommandLineParser &parser, const std::vector<std::string> &arguments)
+{
+    std::vector<std::string> copies = arguments;
+    std::vector<char *> argv;
+    for (std::string &a : copies)
+        argv.push_back(a.data());
+    int argc = int(argv.size());
+    QCoreApplication application(argc, argv.data());
+    return std8(parser.helpText());
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string> &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        qt("Reads the ZINTO board over USB and sends each sensor's values as OSC messages over UDP.\n"
+           "Without options: to 127.0.0.1:9876, from the first board found."));
+    const QCommandLineOption help({qt("h"), qt("help")}, qt("Shows this help and exits."));
+    const QCommandLineOption version({qt("v"), qt("version")}, qt("Shows the version and exits."));
+    const QCommandLineOption to(qt("to"),
+                                qt("Sends to HOST:PORT (an IPv6 address in brackets: [::1]:9000). "
+                                   "Repeat for several destinations."),
+                                qt("HOST:PORT"));
+    const QCommandLineOption ttl(qt("ttl"), qt("Hops (0 to 255) for multicast destinations."), qt("N"));
+    const QCommandLineOption board(qt("board"), qt("Reads only the board at PATH (see --list)."), qt("PATH"));
+    const QCommandLineOption list(qt("list"), qt("Lists the boards found (path, vendor, product) and exits."));
+    const QCommandLineOption status(qt("status"),
+                                    qt("Writes the status stream (one JSON object per line) on standard output."));
+    const QCommandLineOption simulate(qt("simulate"),
+                                      qt("Runs a simulated board with MODULE (the catalogue's name) on connector "
+                                         "LABEL (A0..A3, D2..D8, I2C1..I2C4, UART). Repeatable."),
+                                      qt("LABEL=MODULE"));
+    const QCommandLineOption rate(qt("rate"), qt("Sample rate of the simulated board (default 100)."), qt("HZ"));
+    const QCommandLineOption config(qt("config"),
+                                    qt("Conditions the values (mapping, smoothing, send on change, MIDI assignments) "
+                                       "as FILE says; a changed FILE takes effect while the bridge runs."),
+                                    qt("FILE"));
+    const QCommandLineOption midi(qt("midi"), qt("Sends the MIDI assignments of --config on the virtual MIDI port "
+                                                 "\"ZINTO\" (ALSA or JACK)."));
+    parser.addOptions({help, version, to, ttl, board, list, status, simulate, rate, config, midi});
+
+    QStringList qtArguments;
+    for (const std::string &a : arguments)
+        qtArguments.append(QString::fromStdString(a));
+    if (!parser.parse(qtArguments))
+        return failed(std8(parser.errorText()));
+
+    CommandLine result;
+    if (parser.isSet(help) || parser.isSet(version)) {
+        result.exit = true;
+        result.output = parser.isSet(help) ? helpText(parser, arguments) : std::string("ZintoOSC " ZINTO_VERSION "\n");
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return failed("unexpected argument \"" + std8(parser.positionalArguments().first()) + "\"");
+
+    BridgeOptions &options = result.options;
+    for (const QString &text : parser.values(to)) {
+        Destination d;
+        std::string error;
+        if (!parseDestination(std8(text), d, error))
+            return failed(error);
+        options.destinations.push_back(d);
+    }
+    if (parser.isSet(ttl) && !readInt(parser.value(ttl), 0, 255, options.ttl))
+        return failed("bad --ttl \"" + std8(parser.value(ttl)) + "\" (expected 0 to 255)");
+    for (const QString &text : parser.values(simulate)) {
+        const int equals = text.indexOf(QLatin1Char('='));
+        if (equals <= 0 || equals == text.size() - 1)
+            return failed("bad --simulate \"" + std8(text) + "\" (expected LABEL=MODULE, as in \"A0=Sound Sensor\")");
+        options.simulate.emplace_back(std8(text.left(equals)), std8(text.mid(equals + 1)));
+    }
+    if (parser.isSet(rate)) {
+        if (options.simulate.empty())
+            return failed("--rate applies only to a simulated board (--simulate)");
+        if (!readInt(parser.value(rate), 1, 1000, options.rate))
+            return failed("bad --rate \"" + std8(parser.value(rate)) + "\" (expected 1 to 1000)");
+    }
+    options.board = std8(parser.value(board));
+    if (parser.isSet(board) && options.board.empty())
+        return failed("--board needs a path");
+    if (!options.board.empty() && !options.simulate.empty())
+        return failed("--board and --simulate exclude each other");
+    options.config = std8(parser.value(config));
+    if (parser.isSet(config) && options.config.empty())
+        return failed("--config needs a file");
+    options.midi = parser.isSet(midi);
+    options.list = parser.isSet(list);
+    options.status = parser.isSet(status);
+    return result;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "destination.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// What the command line asks of the bridge.
+struct BridgeOptions
+{
+    std::vector<Destination> destinations; // empty: 127.0.0.1:9876
+    int ttl = -1;                          // multicast hops; below 0: the system's
+    std::string board;                     // empty: the first free board
+    bool list = false;
+    bool status = false;
+    std::vector<std::pair<std::string, std::string>> simulate; // label, module
+    int rate = 100;
+    std::string config; // conditioning file; empty: none
+    bool midi = false;
+};
+
+struct CommandLine
+{
+    BridgeOptions options;
+    // Set when the program ends at once: with output (help, version) on
+    // standard output and exit status 0, or with a one-line error and 2.
+    bool exit = false;
+    int exitStatus = 0;
+    std::string output;
+    std::string error;
+};
+
+// Reads the arguments (arguments[0] is the program) with Qt's
+// QCommandLineParser; no other part of the bridge knows the command line.
+CommandLine parseCommandLine(const std::vector<std::string> &arguments);

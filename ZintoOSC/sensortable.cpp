@@ -1,0 +1,37 @@
+#include "sensortable.h"
+
+#include "connectorname.h"
+
+SensorTable::SensorTable()
+{
+    for (std::size_t s = 0; s < slots.size(); ++s)
+        slots[s].id = int(s) + 1;
+}
+
+bool SensorTable::announce(int sensor, const std::string &name, const std::string &types)
+{
+    Sensor &slot = slots[std::size_t(sensor - 1)];
+    bool changed = false;
+    if (slot.values.size() != types.size()) {
+        slot.values.assign(types.size(), 0.0f);
+        changed = true;
+    }
+    if (slot.name != name || slot.address.empty()) {
+        slot.name = name;
+        slot.connectorName = connectorName(sensor, name);
+        // Built once per announcement, not per message.
+        slot.address = "/zinto/" + slot.connectorName;
+        changed = true;
+    }
+    return changed;
+}
+
+bool SensorTable::store(int sensor, int valueID, float value)
+{
+    std::vector<float> &values = slots[std::size_t(sensor - 1)].values;
+    // Also drops every value of a sensor not announced yet (size 0).
+    if (std::size_t(valueID) >= values.size())
+        return false;
+    values[std::size_t(valueID)] = value;
+    return std::size_t(valueID) == values.size() - 1;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct Sensor;
+
+// Totals since the bridge started, as the status stream reports them.
+struct Counts
+{
+    long reports = 0;       // reads that delivered a report
+    long messages = 0;      // sensors' value sets handed to the sinks
+    long sendErrors = 0;    // datagrams that could not be sent
+    long dropped = 0;       // reports the decoder did not take
+    long statusDropped = 0; // status lines a slow reader did not get
+};
+
+// The end of the pipeline: device -> report decoder -> sensor table ->
+// (conditioning) -> sinks. The OSC sender, the status stream and the error
+// log are sinks; each takes what it needs and ignores the rest. All calls
+// come from the reader's thread.
+class Sink
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    virtual ~Sink() = default;
+
+    // A sensor's last channel arrived: values are what goes out (the
+    // sensor's latest values, after conditioning where there is any).
+    virtual void sensorValues(const Sensor &sensor, const std::vector<float> &values) = 0;
+    // An info report changed the sensor's slot.
+    virtual void sensorAnnounced(const Sensor &) {}
+
+    virtual void boardOpened(const std::string & /*path*/) {}
+    virtual void boardLost(const std::string & /*path*/) {}
+    // Another bridge (process holderPid) reads the board at path.
+    virtual void waitingForBoard(const std::string & /*path*/, long /*holderPid*/) {}
+    // Any failure, one line.
+    virtual void failure(const std::string & /*message*/) {}
+
+    // Called after every pass of the reader loop, at least ten times a second.
+    virtual void tick(Clock::time_point /*now*/, const Counts & /*counts*/) {}
+    // Adds this sink's own counters.
+    virtual void addCounts(Counts &) const {}
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "destination.h"
+#include "sink.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class Conditioning;
+class LineOutput;
+
+// The status stream: one JSON object per line, each with "event", for a
+// program that watches the bridge (the window). Boards found and lost,
+// sensors announced, failures; once a second the counts; at most 30 times a
+// second the latest values of the sensors that changed. Lines a slow reader
+// cannot take are dropped and counted, never waited for.
+class StatusStream : public Sink
+{
+public:
+    explicit StatusStream(LineOutput &output);
+
+    void started(const std::string &version, const std::vector<Destination> &destinations, bool simulated);
+    // Whether the MIDI port opened; message says why not.
+    void midi(bool available, const std::string &message);
+    // With this stage configured, "values" lines carry the raw values too.
+    void showRawBeside(const Conditioning *stage) { conditioning = stage; }
+
+    void sensorValues(const Sensor &sensor, const std::vector<float> &values) override;
+    void sensorAnnounced(const Sensor &sensor) override;
+    void boardOpened(const std::string &path) override;
+    void boardLost(const std::string &path) override;
+    void waitingForBoard(const std::string &path, long holderPid) override;
+    void failure(const std::string &message) override;
+    void tick(Clock::time_point now, const Counts &counts) override;
+    void addCounts(Counts &counts) const override;
+
+private:
+    struct Latest
+    {
+        std::vector<float> values;
+        std::vector<float> raw;
+        bool withRaw = false;
+        bool changed = false;
+    };
+
+    LineOutput &output;
+    const Conditioning *conditioning = nullptr;
+    std::array<Latest, 16> latest;
+    bool anyChanged = false;
+    Clock::time_point nextValues;
+    Clock::time_point nextCounts;
+};

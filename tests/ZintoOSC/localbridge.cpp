@@ -1,0 +1,15 @@
+#include "localbridge.h"
+
+const std::string endMarker = "/zinto/UART-end";
+
+LocalBridge::LocalBridge(int port)
+    : sender({{"127.0.0.1", port}})
+{
+    std::string error;
+    sender.open(error);
+}
+
+void LocalBridge::sendEnd()
+{
+    sender.send(endMarker, {});
+}
