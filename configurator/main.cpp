@@ -1,11 +1,36 @@
+#include "quitonsignal.h"
+#include "singleinstance.h"
 #include "zintowindow.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
+// "ZINTOprog FILE" opens that set-up; without one the last set-up comes
+// back. A second ZINTOprog hands its FILE to the first, which comes to the
+// front, and ends.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString file = arguments.size() > 1 ? QFileInfo(arguments[1]).absoluteFilePath() : QString();
+    SingleInstance instance(QStringLiteral("ZINTOprog.socket"));
+    if (instance.handOver(file))
+        return 0;
+    instance.listen();
+    QuitOnSignal quitOnSignal;
+
     ZintoWindow window;
+    QObject::connect(&instance, &SingleInstance::handedOver, &window, [&window](const QString &handed) {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+        if (!handed.isEmpty())
+            window.replaceSetupWith(handed);
+    });
     window.show();
+    if (!file.isEmpty())
+        window.openSetupFile(file);
+    else
+        window.restoreLastSetup();
     return app.exec();
 }

@@ -2,8 +2,6 @@
 
 #include <QDesktopServices>
 #include <QDialog>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QSerialPortInfo>
 #include <QUrl>
 
@@ -19,9 +17,13 @@ int WindowServices::execDialog(QDialog &dialog)
     return dialog.exec();
 }
 
-QString WindowServices::getOpenFileName(QWidget *parent, const QString &caption, const QString &filter)
+QMessageBox::StandardButton WindowServices::ask(QWidget *parent, const QString &text,
+                                                QMessageBox::StandardButtons buttons)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    QMessageBox box(parent);
+    box.setText(text);
+    box.setStandardButtons(buttons);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 QList<WindowServices::SerialPort> WindowServices::serialPorts()
@@ -32,7 +34,7 @@ QList<WindowServices::SerialPort> WindowServices::serialPorts()
     return ports;
 }
 
-void WindowServices::openUrl(const QUrl &url)
+bool WindowServices::openUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }

@@ -1,24 +1,22 @@
 #pragma once
 
+#include "arduinoupload.h"
+
 #include <QList>
+#include <QMessageBox>
 #include <QString>
 
 class QDialog;
 class QUrl;
 class QWidget;
 
-// What the window asks of the desktop: message boxes, file dialogs, the
+// What the window asks of the desktop: message boxes, questions, file dialogs, the
 // serial ports and opening a document. The window talks to these only
 // through this class, so that tests can answer in place of a user or a board.
 class WindowServices
 {
 public:
-    struct SerialPort
-    {
-        quint16 vendorId;
-        quint16 productId;
-        QString portName;
-    };
+    using SerialPort = ArduinoUpload::SerialPort;
 
     virtual ~WindowServices() = default;
 
@@ -26,8 +24,10 @@ public:
     virtual void message(QWidget *parent, const QString &text);
     // Runs a configured dialog modally; returns its QDialog::DialogCode.
     virtual int execDialog(QDialog &dialog);
-    // The platform's dialog for choosing an existing file; empty when cancelled.
-    virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter);
+    // A modal question with the given buttons; returns the one pressed.
+    virtual QMessageBox::StandardButton ask(QWidget *parent, const QString &text,
+                                            QMessageBox::StandardButtons buttons);
     virtual QList<SerialPort> serialPorts();
-    virtual void openUrl(const QUrl &url);
+    // False when no program could open it.
+    virtual bool openUrl(const QUrl &url);
 };

@@ -13,6 +13,10 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QPixmap>
+#include <QSettings>
+
+const char settingsOrganisation[] = "org.zinto";
+const char settingsApplication[] = "ZINTOprog";
 
 namespace {
 WindowServices desktopServices;
@@ -26,9 +30,10 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
 
     codegen.reset(new Codegen);
     if (!codegen->getTemporaryDir()->isValid())
-        this->services->message(this, tr("Error. Could not create a temporary folder for the Arduino sketch in %1. "
-                                          "Programming the board and saving the sketch will not work.")
-                                          .arg(QDir::toNativeSeparators(QDir::tempPath())));
+        this->services->message(this, tr("Error. Could not create a temporary folder for the Arduino sketch in %1 "
+                                          "(%2). Programming the board will not work.")
+                                          .arg(QDir::toNativeSeparators(codegen->temporaryParent()),
+                                               codegen->getTemporaryDir()->errorString()));
 
     for (QComboBox *box : {ui->comboBoxA0, ui->comboBoxA1, ui->comboBoxA2, ui->comboBoxA3})
         setupCombo(box, modules.analogSensors());
@@ -64,6 +69,7 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
 
     setupBridgeView();
     setupSampleRateMenu();
+    setupFileMenu();
     startZintoOsc();
 }
 
@@ -74,6 +80,27 @@ ZintoWindow::~ZintoWindow() = default;
 QString ZintoWindow::resourcesPath()
 {
     return QCoreApplication::applicationDirPath() + "/../Resources";
+}
+
+// A settings store that cannot be written (a read-only home, say) would
+// forget the value silently at the end of the run: the user is told.
+bool ZintoWindow::storeSetting(const QString &key, const QVariant &value)
+{
+    QSettings settings(settingsOrganisation, settingsApplication);
+    settings.setValue(key, value);
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    settingsNotSaved(key);
+    return false;
+}
+
+void ZintoWindow::settingsNotSaved(const QString &key)
+{
+    services->message(this, tr("Error. Could not save the settings to %1. \"%2\" will be forgotten when ZINTOprog "
+                               "ends.")
+                                .arg(QDir::toNativeSeparators(QSettings(settingsOrganisation, settingsApplication).fileName()),
+                                     key));
 }
 
 // The program is handed over unquoted: QProcess passes it as one word,
@@ -91,6 +118,10 @@ void ZintoWindow::startZintoOsc()
 
 void ZintoWindow::closeEvent(QCloseEvent *event)
 {
+    if (!maySetupBeReplaced()) {
+        event->ignore();
+        return;
+    }
     if (oscProcess)
         oscProcess->stop();
     if (uploadProcess && uploadProcess->state() != QProcess::NotRunning)

@@ -2,6 +2,9 @@
 
 #include "modules.h"
 #include "uploadprocess.h"
+#include "setup.h"
+
+#include <QJsonObject>
 
 #include <QMainWindow>
 #include <QProcess>
@@ -16,7 +19,9 @@ class LiveView;
 class QAction;
 class QComboBox;
 class QFile;
+class QIODevice;
 class QLabel;
+class QMenu;
 class QTimer;
 class Ui_ZintoWindow;
 class WindowServices;
@@ -28,8 +33,13 @@ class WindowServices;
 // (construction, panel), zintowindow_bridge.cpp (the bridge, its status
 // bar, the live views, the simulated board, the OSC destinations),
 // zintowindow_program.cpp (board programming, IDE path),
-// zintowindow_export.cpp (Export and Help menus) and zintowindow_rate.cpp
-// (the sample rate setting).
+// zintowindow_export.cpp (Export and Help menus), zintowindow_rate.cpp
+// (the sample rate setting) and zintowindow_file.cpp (File menu and set-up
+// files).
+// Where the window keeps its settings (QSettings organisation and application).
+extern const char settingsOrganisation[];
+extern const char settingsApplication[];
+
 class ZintoWindow : public QMainWindow
 {
     Q_OBJECT
@@ -46,6 +56,13 @@ public:
     bool uniqueI2cModules();
     QString arduinoPath();
     int sampleRate();
+
+    // Set-up files (zintowindow_file.cpp).
+    bool openSetupFile(const QString &path);
+    // The same after asking about unsaved changes.
+    bool replaceSetupWith(const QString &path);
+    void restoreLastSetup();
+    Setup currentSetup();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -65,6 +82,12 @@ private slots:
     void actionAbout();
     void actionSimulate(bool on);
     void actionOscOutput();
+    void actionNew();
+    void actionOpen();
+    void actionSave();
+    void actionSaveAs();
+    void actionQuit();
+    void updateTitle();
 
 private:
     friend class TestZintoWindow;
@@ -73,14 +96,22 @@ private:
     static QString resourcesPath();
     void setupSampleRateMenu();
     QString rateLimit();
+    void setupFileMenu();
+    QComboBox *connectorBox(const QString &label);
+    void applySetup(const Setup &setup);
+    bool isSetupModified();
+    bool maySetupBeReplaced();
+    bool saveSetupFile(const QString &path);
+    void rememberSetupFile();
+    void updateRecentMenu();
+    bool storeSetting(const QString &key, const QVariant &value);
+    void settingsNotSaved(const QString &key);
     bool writeSketch();
-    QString leonardoPort();
-    QString arduinoExecutable();
-    QString uploadCommand(const QString &executable, const QString &portName);
+    QStringList pinsShared();
     void appendOutput(QByteArray output);
     void flushOutput();
     void endUpload(const QString &lastLine);
-    void savePdPatch(int (Codegen::*generator)(int, QFile *));
+    void savePdPatch(const QString &caption, int (Codegen::*generator)(int, QIODevice *));
     void cancelUpload();
     void appendLog(const QString &lines);
 
@@ -120,4 +151,9 @@ private:
     QLabel *errorsLabel = nullptr;
     qint64 lastMessages = 0;
     QString lastBridgeError;
+    QMenu *menuFile = nullptr;
+    QMenu *menuRecent = nullptr;
+    QString setupPath;     // empty for a set-up never saved
+    Setup savedSetup;      // as last opened or saved, for the unsaved mark
+    QJsonObject setupExtras; // fields of the opened file this version does not read
 };

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 #include <QFileDialog>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -26,34 +26,35 @@ void ZintoWindow::actionSupercollider()
 
 void ZintoWindow::actionSavePd()
 {
-    savePdPatch(&Codegen::makePdFile);
+    savePdPatch(tr("Save PureData patch"), &Codegen::makePdFile);
 }
 
 void ZintoWindow::actionSavePdVanilla()
 {
-    savePdPatch(&Codegen::makePdVanillaFile);
+    savePdPatch(tr("Save Pd patch (vanilla)"), &Codegen::makePdVanillaFile);
 }
 
-void ZintoWindow::savePdPatch(int (Codegen::*generator)(int, QFile *))
+// Written to a temporary file that replaces the chosen one only when the
+// whole patch is there: a full disk leaves no empty or cut patch behind.
+// Unbuffered, as QSaveFile's commit() overlooks a failed last flush.
+void ZintoWindow::savePdPatch(const QString &caption, int (Codegen::*generator)(int, QIODevice *))
 {
     setupCodegen();
-    QFileDialog dialog(this, tr("Save PureData patch"), QDir::homePath());
+    QFileDialog dialog(this, caption, QDir::homePath());
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(".pd");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (services->execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().size() != 1)
         return;
-    QFile file(dialog.selectedFiles().first());
-    if (!file.open(QIODevice::WriteOnly)) {
+    QSaveFile file(dialog.selectedFiles().first());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || (codegen.get()->*generator)(codegen->receiverPort(), &file) != 0 || !file.commit())
         services->message(this, tr("Error. Could not write the Pd patch to %1: %2")
                                     .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
-        return;
-    }
-    (codegen.get()->*generator)(codegen->receiverPort(), &file);
-    file.close();
 }
 
+// The copy is generated on its own from the current selection: the
+// temporary sketch folder belongs to Program and may be compiling.
 void ZintoWindow::actionArduino()
 {
     setupCodegen();
@@ -63,15 +64,29 @@ void ZintoWindow::actionArduino()
     if (services->execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().size() != 1)
         return;
     const QString folder = dialog.selectedFiles().first();
-    if (writeSketch() && !codegen->copySketchTo(folder))
-        services->message(this, tr("Error. Could not save the Arduino sketch into %1.")
-                                    .arg(QDir::toNativeSeparators(folder)));
+    const QStringList differing = codegen->differingSketchFiles(folder);
+    if (!differing.isEmpty()
+        && services->ask(this,
+                         tr("The sketch in %1 differs from the one to be saved in: %2. Replace these files?")
+                             .arg(QDir::toNativeSeparators(folder + "/zinto-sketch"), differing.join(", ")),
+                         QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    if (!codegen->copySketchTo(folder))
+        services->message(this, tr("Error. Could not save the Arduino sketch into %1: %2")
+                                    .arg(QDir::toNativeSeparators(folder), codegen->errorString()));
 }
 
 // The user guide ships with the application, beside the bridge.
+// Without a program for HTML (no desktop launcher) the user is shown where
+// the guide lies.
 void ZintoWindow::actionDocumentation()
 {
-    services->openUrl(QUrl::fromLocalFile(QDir::cleanPath(resourcesPath() + "/guide/index.html")));
+    const QString guide = QDir::cleanPath(resourcesPath() + "/guide/index.html");
+    if (!services->openUrl(QUrl::fromLocalFile(guide)))
+        services->message(this, tr("No program was found to open the user guide. Please open it in a web browser: "
+                                   "%1")
+                                    .arg(QDir::toNativeSeparators(guide)));
 }
 
 // Each use opens a new splash screen; a click hides it.

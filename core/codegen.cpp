@@ -2,6 +2,8 @@
 
 #include "connectorname.h"
 
+#include <QCoreApplication>
+
 const Codegen::Connector Codegen::connectors[Codegen::connectorCount] = {
     {1, "ConA0", "analog", 18, 18},    {2, "ConA1", "analog", 19, 19},    {3, "ConA2", "analog", 20, 20},
     {4, "ConA3", "analog", 21, 21},    {5, "ConD2", "digital", 2, 3},     {6, "ConD3", "digital", 3, 4},
@@ -12,7 +14,11 @@ const Codegen::Connector Codegen::connectors[Codegen::connectorCount] = {
 };
 
 Codegen::Codegen()
-    : temporaryDir(temporaryTemplate())
+    : temporaryBase(defaultTemporaryBase()),
+      temporaryDir(temporaryBase + QLatin1Char('/')
+                   + (QCoreApplication::applicationName().isEmpty() ? QStringLiteral("qt_temp")
+                                                                    : QCoreApplication::applicationName())
+                   + QStringLiteral("-XXXXXX"))
 {
     prepareSketchFolder();
 }

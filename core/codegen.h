@@ -3,12 +3,13 @@
 #include "modules.h"
 
 #include <QJsonArray>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVarLengthArray>
 #include <QVector>
 
-class QFile;
+class QIODevice;
 class QTextStream;
 
 // The code generator: holds the assignment of modules to the sixteen
@@ -47,20 +48,27 @@ public:
     void getConnectorsAndModules(QVarLengthArray<int, 256> *connectors, QVarLengthArray<Module, 256> *modules);
     static QString getConnectorName(int connector, QString shortname);
 
-    // Arduino sketch and sketch folder.
+    // Arduino sketch and sketch folder. Every write goes to a temporary file
+    // that replaces the target only when complete; errorString() tells why
+    // the last write failed.
     // Passes of the sketch's loop per second: 100 (the default), 200, 500 or
     // 1000. Any other rate is refused and the rate stays as it was.
     static const QVector<int> &sampleRates();
     bool setSampleRate(int hz);
     int sampleRate() const;
     bool generateCode();
+    QByteArray sketchText();
+    QMap<QString, QByteArray> sketchFiles();
     void generateInclude(QTextStream &stream, const char *identifier, const QString &assignment, int connector,
                          int pinA, int pinB);
     void generateSetup(QTextStream &stream, const char *identifier, const QString &assignment);
     void generateLoop(QTextStream &stream, const char *identifier, const QString &assignment);
     QTemporaryDir *getTemporaryDir();
+    // The folder that holds (or should hold) the temporary directory.
+    QString temporaryParent() const { return temporaryBase; }
+    QStringList differingSketchFiles(const QString &directory);
     bool copySketchTo(const QString &directory);
-    static bool copyDir(const QString &source, const QString &target);
+    QString errorString() const { return writeError; }
 
     // Max patcher.
     QString makePatcher(int port);
@@ -71,9 +79,10 @@ public:
     void makeToggle(const QString &id, int x, int y);
     void makeUnpack(const QString &id, int x, int y, int channels);
 
-    // Pure Data patches: for Pd-extended and for Pd vanilla.
-    int makePdFile(int port, QFile *file);
-    int makePdVanillaFile(int port, QFile *file);
+    // Pure Data patches: for Pd-extended and for Pd vanilla. 0 when the
+    // whole patch was written, -1 when writing failed.
+    int makePdFile(int port, QIODevice *file);
+    int makePdVanillaFile(int port, QIODevice *file);
 
     // SuperCollider.
     QString makeSupercollider(int port);
@@ -84,7 +93,7 @@ public:
     int receiverPort() const { return listenPort; }
 
 private:
-    static QString temporaryTemplate();
+    static QString defaultTemporaryBase();
     void prepareSketchFolder();
 
     QJsonArray boxList;
@@ -92,6 +101,8 @@ private:
     int rightEdge = 0;
     int listenPort = 9876;
     int rate = 100;
+    QString writeError;
+    QString temporaryBase;
     QTemporaryDir temporaryDir;
     Modules modules;
 };

@@ -72,9 +72,11 @@ QString Codegen::buildPatcher(int port, QVarLengthArray<int, 256> connectorList,
         makeComment(x, 156, module.shortname);
         const int n = module.channels.size();
         if (n == 1) {
-            const bool digital = module.type.compare(QLatin1String("digital"), Qt::CaseInsensitive) == 0;
-            const QString id = QString::fromLatin1(digital ? "toggle-%1" : "flonum-%1").arg(k);
-            if (digital)
+            // A pin level is on or off; the ranger, digital too, measures a distance.
+            const bool onOff = module.type.compare(QLatin1String("digital"), Qt::CaseInsensitive) == 0
+                               && module.code != QLatin1String("us-ranger.h");
+            const QString id = QString::fromLatin1(onOff ? "toggle-%1" : "flonum-%1").arg(k);
+            if (onOff)
                 makeToggle(id, x, 170);
             else
                 makeFlonum(id, x, 170);

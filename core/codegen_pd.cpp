@@ -1,6 +1,6 @@
 #include "codegen.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QStringList>
 #include <QTextStream>
 
@@ -10,7 +10,9 @@ namespace {
 // to chain.size() - 1, each feeding the next; the last routes by connector
 // name, one outlet per used connector), then a row of number boxes and
 // unpack objects under it and a row of number boxes for the unpack outlets.
-void writePatch(QFile *file, const QStringList &chain, const QVarLengthArray<Module, 256> &moduleList)
+// Number boxes are 8 characters wide, enough for a GPS time such as 123519
+// or a position such as 4807.04.
+bool writePatch(QIODevice *file, const QStringList &chain, const QVarLengthArray<Module, 256> &moduleList)
 {
     const int routeObject = chain.size() - 1;
     const int upperRow = 20 + 40 * chain.size();
@@ -29,7 +31,7 @@ void writePatch(QFile *file, const QStringList &chain, const QVarLengthArray<Mod
         const int n = moduleList[j].channels.size();
         connections << QStringLiteral("#X connect %1 %2 %3 0;\n").arg(routeObject).arg(j).arg(k);
         if (n == 1) {
-            out << "#X floatatom " << upper + 20 << ' ' << upperRow << " 5 0 0 0 - - -;\n";
+            out << "#X floatatom " << upper + 20 << ' ' << upperRow << " 8 0 0 0 - - -;\n";
             upper += 60;
             k += 1;
             continue;
@@ -40,7 +42,7 @@ void writePatch(QFile *file, const QStringList &chain, const QVarLengthArray<Mod
         out << ";\n";
         upper += 15 * n + 58;
         for (int i = 0; i < n; ++i) {
-            out << "#X floatatom " << lower + 20 << ' ' << lowerRow << " 5 0 0 0 - - -;\n";
+            out << "#X floatatom " << lower + 20 << ' ' << lowerRow << " 8 0 0 0 - - -;\n";
             connections << QStringLiteral("#X connect %1 %2 %3 0;\n").arg(k).arg(i).arg(k + i + 1);
             lower += 60;
         }
@@ -50,11 +52,13 @@ void writePatch(QFile *file, const QStringList &chain, const QVarLengthArray<Mod
         out << connection;
     for (int i = 0; i < routeObject; ++i)
         out << "#X connect " << i << " 0 " << i + 1 << " 0;\n";
+    out.flush();
+    return out.status() == QTextStream::Ok;
 }
 
 } // namespace
 
-int Codegen::makePdFile(int port, QFile *file)
+int Codegen::makePdFile(int port, QIODevice *file)
 {
     QVarLengthArray<int, 256> connectorList;
     QVarLengthArray<Module, 256> moduleList;
@@ -63,8 +67,10 @@ int Codegen::makePdFile(int port, QFile *file)
     QString route = QStringLiteral("OSCroute ");
     for (int j = 0; j < connectorList.size(); ++j)
         route += '/' + getConnectorName(connectorList[j], moduleList[j].shortname) + ' ';
-    writePatch(file, {QStringLiteral("dumpOSC %1").arg(port), QStringLiteral("OSCroute /zinto"), route}, moduleList);
-    return 0;
+    return writePatch(file, {QStringLiteral("dumpOSC %1").arg(port), QStringLiteral("OSCroute /zinto"), route},
+                      moduleList)
+               ? 0
+               : -1;
 }
 
 // The same receiver from objects built into Pd 0.51 and later. [oscparse]
@@ -72,7 +78,7 @@ int Codegen::makePdFile(int port, QFile *file)
 // [list trim] each [route] strips one word. The second [route] sends a
 // connector's values on as a list (a single float for one value), so
 // one-value connectors feed a number box and the others an [unpack].
-int Codegen::makePdVanillaFile(int port, QFile *file)
+int Codegen::makePdVanillaFile(int port, QIODevice *file)
 {
     QVarLengthArray<int, 256> connectorList;
     QVarLengthArray<Module, 256> moduleList;
@@ -81,9 +87,10 @@ int Codegen::makePdVanillaFile(int port, QFile *file)
     QString route = QStringLiteral("route");
     for (int j = 0; j < connectorList.size(); ++j)
         route += ' ' + getConnectorName(connectorList[j], moduleList[j].shortname);
-    writePatch(file,
-               {QStringLiteral("netreceive -u -b %1").arg(port), QStringLiteral("oscparse"),
-                QStringLiteral("list trim"), QStringLiteral("route zinto"), route},
-               moduleList);
-    return 0;
+    return writePatch(file,
+                      {QStringLiteral("netreceive -u -b %1").arg(port), QStringLiteral("oscparse"),
+                       QStringLiteral("list trim"), QStringLiteral("route zinto"), route},
+                      moduleList)
+               ? 0
+               : -1;
 }

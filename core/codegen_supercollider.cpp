@@ -2,10 +2,11 @@
 
 namespace {
 
-// One responder per connector: prints the message's values on one line.
+// One responder per connector: prints the message's address and values on
+// one line, so that the lines of several sensors can be told apart.
 const char responderTemplate[] = "OSCFunc.new({\n"
                                  "    arg msg, time, addr, port;\n"
-                                 "    for (1, msg.size - 1, {\n"
+                                 "    for (0, msg.size - 1, {\n"
                                  "        arg index;\n"
                                  "        post(msg[index]);\n"
                                  "        post(\" \");\n"

@@ -22,6 +22,8 @@ test_packages=(
   librsvg2-bin fonts-dejavu-core   # re-render the pictures from their SVG sources
   imagemagick        # `import -window root`: the window's picture under Xvfb
   simavr libsimavr-dev binutils-avr  # cycles per loop of the Leonardo firmware (avr-nm finds the marker)
+  lintian dpkg-dev fakeroot file   # build (cpack -G DEB) and check the Debian package
+  procps             # pgrep: the package test finds the installed window and its bridge
 )
 
 packages=("${run_packages[@]}")

@@ -80,7 +80,8 @@ void playStream(MidiOutput &output)
 }
 
 // Runs jackd with the dummy driver under a server name of its own, so that
-// parallel runs and a user's own server are left alone.
+// parallel runs and a user's own server are left alone. A long client
+// time-out keeps a busy machine from dropping the test's clients.
 class JackServer
 {
 public:
@@ -92,7 +93,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<std::string> args{JACKD_PATH, "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"};
+        std::vector<std::string> args{JACKD_PATH, "--no-realtime", "-n", name, "-t", "10000", "-d", "dummy", "-r", "48000", "-p", "256"};
         std::vector<char *> argv;
         for (std::string &a : args)
             argv.push_back(a.data());

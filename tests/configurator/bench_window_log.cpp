@@ -49,7 +49,8 @@ void BenchWindowLog::manyLines()
 
     FakeWindowServices fake;
     fake.ports = {{0x2341, 0x8036, "ttyACM0"}};
-    fake.openFileChoice = ide;
+    fake.dialogDirectory = scratch.path();
+    fake.dialogChoice = "arduino";
     ZintoWindow window(nullptr, &fake);
     window.findChild<QAction *>("actionPath")->trigger();
     window.show();

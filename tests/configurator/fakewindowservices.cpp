@@ -29,8 +29,16 @@ int FakeWindowServices::execDialog(QDialog &dialog)
     return QDialog::Accepted;
 }
 
-QString FakeWindowServices::getOpenFileName(QWidget *, const QString &caption, const QString &)
+QMessageBox::StandardButton FakeWindowServices::ask(QWidget *, const QString &text,
+                                                    QMessageBox::StandardButtons buttons)
 {
-    openFileCaption = caption;
-    return openFileChoice;
+    questions.append(text);
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    if (buttons & QMessageBox::Discard)
+        return QMessageBox::Discard;
+    for (int bit = 0; bit < 32; ++bit)
+        if (buttons & (1u << bit))
+            return static_cast<QMessageBox::StandardButton>(1u << bit);
+    return QMessageBox::NoButton;
 }

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Stands in for the Arduino IDE (or arduino-cli) in the window's tests.
+# Stands in for the Arduino IDE (or arduino-cli) in the tests of the window and of zinto.
 # Appends one line to $ZINTO_STUB_IDE_RECORD: the path it was started by and
 # its arguments, each followed by a zero byte. Prints output that holds a
 # zero byte, waits while the file $ZINTO_STUB_IDE_HOLD exists, and exits
@@ -8,6 +8,9 @@
 # (as a JVM may) and writes "OWN_PID CHILD_PID" there; with
 # $ZINTO_STUB_IDE_LINES set it prints a line in two pieces, then that many
 # numbered lines.
+# With $ZINTO_STUB_IDE_SKETCH set, copies the sketch it was given (its last
+# argument) there once the hold is over, as a compiler that reads its folder
+# late would, for tests that check what would reach the board.
 printf '%s\0' "$0" "$@" >> "$ZINTO_STUB_IDE_RECORD"
 printf '\n' >> "$ZINTO_STUB_IDE_RECORD"
 if [ -n "$ZINTO_STUB_IDE_CHILD" ]; then
@@ -20,5 +23,6 @@ if [ -n "$ZINTO_STUB_IDE_LINES" ]; then
 fi
 printf 'compiling\0hidden behind the zero byte'
 while [ -n "$ZINTO_STUB_IDE_HOLD" ] && [ -e "$ZINTO_STUB_IDE_HOLD" ]; do sleep 0.05; done
+[ -n "$ZINTO_STUB_IDE_SKETCH" ] && cp "${@: -1}" "$ZINTO_STUB_IDE_SKETCH"
 [ "$ZINTO_STUB_IDE_EXIT" = crash ] && kill -KILL $$
 exit "${ZINTO_STUB_IDE_EXIT:-0}"

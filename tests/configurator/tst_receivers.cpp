@@ -46,7 +46,7 @@ static QString readFile(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
-using PdWriter = int (Codegen::*)(int, QFile *);
+using PdWriter = int (Codegen::*)(int, QIODevice *);
 
 // Runs a Pd generator into a temporary file and returns its lines.
 static QStringList pdLines(Codegen &codegen, PdWriter writer)
@@ -129,9 +129,10 @@ void TestReceivers::maxLayout_data()
                        "unpack-1 2 flonum-1-3 0",  "secondroute 1 unpack-2 0", "unpack-2 0 flonum-2-1 0",
                        "unpack-2 1 flonum-2-2 0",  "unpack-2 2 flonum-2-3 0"}
         << 385;
-    QTest::newRow("blank in a short name") << QStringList{"7=Ultrasonic Ranger"} << "route D4-US_Ranger "
-                                           << QStringList{"comment 32 156 36 20 US Ranger", "toggle-1 32 170 24 24"}
-                                           << QStringList{"secondroute 0 toggle-1 0"} << 85;
+    QTest::newRow("blank in a short name; the ranger's distance in a number box")
+        << QStringList{"7=Ultrasonic Ranger"} << "route D4-US_Ranger "
+        << QStringList{"comment 32 156 36 20 US Ranger", "flonum-1 32 170 50 20"}
+        << QStringList{"secondroute 0 flonum-1 0"} << 85;
     QTest::newRow("unknown module: empty record")
         << QStringList{"4=Theremin", "5=Touch"} << "route A3- D2-Touch "
         << QStringList{"comment 32 156 0 20 ", "unpack-1 32 170 48 20 unpack ", "comment 90 156 20 20 Touch",
@@ -214,12 +215,12 @@ void TestReceivers::pdPatch_data()
         << false << workedExample
         << extendedHead +
                QStringList{"#X obj 20 100 OSCroute /A0-Sound /D2-Button /I2C-Accelerometer ;",
-                           "#X floatatom 20 140 5 0 0 0 - - -;",
-                           "#X floatatom 80 140 5 0 0 0 - - -;",
+                           "#X floatatom 20 140 8 0 0 0 - - -;",
+                           "#X floatatom 80 140 8 0 0 0 - - -;",
                            "#X obj 140 140 unpack 0 0 0;",
-                           "#X floatatom 20 180 5 0 0 0 - - -;",
-                           "#X floatatom 80 180 5 0 0 0 - - -;",
-                           "#X floatatom 140 180 5 0 0 0 - - -;",
+                           "#X floatatom 20 180 8 0 0 0 - - -;",
+                           "#X floatatom 80 180 8 0 0 0 - - -;",
+                           "#X floatatom 140 180 8 0 0 0 - - -;",
                            "#X connect 2 0 3 0;",
                            "#X connect 2 1 4 0;",
                            "#X connect 2 2 5 0;",
@@ -234,7 +235,7 @@ void TestReceivers::pdPatch_data()
         extendedHead + QStringList{"#X obj 20 100 OSCroute /I2C-IMU ;", "#X obj 20 140 unpack 0 0 0 0 0 0 0 0 0;"};
     QStringList imuConnections{"#X connect 2 0 3 0;"};
     for (int i = 0; i < 9; ++i) {
-        imu << QStringLiteral("#X floatatom %1 180 5 0 0 0 - - -;").arg(20 + 60 * i);
+        imu << QStringLiteral("#X floatatom %1 180 8 0 0 0 - - -;").arg(20 + 60 * i);
         imuConnections << QStringLiteral("#X connect 3 %1 %2 0;").arg(i).arg(4 + i);
     }
     QTest::newRow("extended, nine values")
@@ -246,13 +247,13 @@ void TestReceivers::pdPatch_data()
                QStringList{"#X obj 20 100 OSCroute /A1- /I2C-Accelerometer /UART-GPS ;",
                            "#X obj 20 140 unpack;",
                            "#X obj 78 140 unpack 0 0 0;",
-                           "#X floatatom 20 180 5 0 0 0 - - -;",
-                           "#X floatatom 80 180 5 0 0 0 - - -;",
-                           "#X floatatom 140 180 5 0 0 0 - - -;",
+                           "#X floatatom 20 180 8 0 0 0 - - -;",
+                           "#X floatatom 80 180 8 0 0 0 - - -;",
+                           "#X floatatom 140 180 8 0 0 0 - - -;",
                            "#X obj 181 140 unpack 0 0 0;",
-                           "#X floatatom 200 180 5 0 0 0 - - -;",
-                           "#X floatatom 260 180 5 0 0 0 - - -;",
-                           "#X floatatom 320 180 5 0 0 0 - - -;",
+                           "#X floatatom 200 180 8 0 0 0 - - -;",
+                           "#X floatatom 260 180 8 0 0 0 - - -;",
+                           "#X floatatom 320 180 8 0 0 0 - - -;",
                            "#X connect 2 0 3 0;",
                            "#X connect 2 1 4 0;",
                            "#X connect 4 0 5 0;",
@@ -266,7 +267,7 @@ void TestReceivers::pdPatch_data()
     QTest::newRow("extended, blank in a short name")
         << false << QStringList{"7=Ultrasonic Ranger"}
         << extendedHead +
-               QStringList{"#X obj 20 100 OSCroute /D4-US_Ranger ;", "#X floatatom 20 140 5 0 0 0 - - -;",
+               QStringList{"#X obj 20 100 OSCroute /D4-US_Ranger ;", "#X floatatom 20 140 8 0 0 0 - - -;",
                            "#X connect 2 0 3 0;"} +
                extendedTail;
 
@@ -279,12 +280,12 @@ void TestReceivers::pdPatch_data()
         << true << workedExample
         << vanillaHead +
                QStringList{"#X obj 20 180 route A0-Sound D2-Button I2C-Accelerometer;",
-                           "#X floatatom 20 220 5 0 0 0 - - -;",
-                           "#X floatatom 80 220 5 0 0 0 - - -;",
+                           "#X floatatom 20 220 8 0 0 0 - - -;",
+                           "#X floatatom 80 220 8 0 0 0 - - -;",
                            "#X obj 140 220 unpack 0 0 0;",
-                           "#X floatatom 20 260 5 0 0 0 - - -;",
-                           "#X floatatom 80 260 5 0 0 0 - - -;",
-                           "#X floatatom 140 260 5 0 0 0 - - -;",
+                           "#X floatatom 20 260 8 0 0 0 - - -;",
+                           "#X floatatom 80 260 8 0 0 0 - - -;",
+                           "#X floatatom 140 260 8 0 0 0 - - -;",
                            "#X connect 4 0 5 0;",
                            "#X connect 4 1 6 0;",
                            "#X connect 4 2 7 0;",

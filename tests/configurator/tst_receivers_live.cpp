@@ -112,7 +112,7 @@ void TestReceiversLive::supercollider()
     QStringList expected;
     int position = 0;
     for (const auto &entry : used) {
-        QString line;
+        QString line = QStringLiteral("/zinto/") + entry.name + ' ';
         for (int i = 0; i < entry.channels; ++i)
             line += QString::number(value(position, i)) + ' ';
         expected << line;

@@ -220,8 +220,7 @@ private slots:
     void unwritableSketchFile();
     void templatesAfterConstruction();
     void copySketch();
-    void copyDir_data();
-    void copyDir();
+    void differingFiles();
     void folderRemovedWithGenerator();
     void temporaryDirNotCreated_data();
     void temporaryDirNotCreated();
@@ -336,6 +335,10 @@ void TestSketch::copySketch()
     QVERIFY(codegen.generateCode());
     QVERIFY(codegen.copySketchTo(target.path()));
     QCOMPARE(QDir(copy).entryList(QDir::Files | QDir::Hidden).size(), 10);
+    // Written beside the target and renamed: nothing else is left there.
+    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"zinto-sketch"});
+    QVERIFY(QFile::permissions(copy) & QFileDevice::ReadOther);
     for (const QString &name : all) {
         QCOMPARE(readAll(copy + "/" + name), readAll(sketchFolder(codegen) + "/" + name));
         QVERIFY2(userWritable(copy + "/" + name), qPrintable(name));
@@ -362,40 +365,25 @@ void TestSketch::copySketch()
     QVERIFY(!QFileInfo::exists(target.path() + "/missing"));
 }
 
-void TestSketch::copyDir_data()
+// What an earlier copy holds that a new copy would replace: edited and
+// missing files differ only when edited, and other files do not count.
+void TestSketch::differingFiles()
 {
-    QTest::addColumn<QStringList>("files");   // in the source; a trailing "/" makes a directory
-    QTest::addColumn<bool>("result");
-    QTest::addColumn<QStringList>("copied");
-
-    QTest::newRow("plain files, hidden left out")
-        << QStringList{"b.h", "A.ino", ".hidden"} << true << QStringList{"A.ino", "b.h"};
-    QTest::newRow("stops at a sub-directory, sorted without case")
-        << QStringList{"a.h", "B.h", "c/", "d.h"} << false << QStringList{"a.h", "B.h"};
-    QTest::newRow("empty source") << QStringList{} << true << QStringList{};
-}
-
-void TestSketch::copyDir()
-{
-    QFETCH(QStringList, files);
-    QFETCH(bool, result);
-    QFETCH(QStringList, copied);
-
-    QTemporaryDir source;
     QTemporaryDir target;
-    QVERIFY(source.isValid() && target.isValid());
-    for (const QString &name : files) {
-        if (name.endsWith('/'))
-            QVERIFY(QDir(source.path()).mkdir(name));
-        else
-            writeFile(source.path() + "/" + name, name.toUtf8());
-    }
-    QCOMPARE(Codegen::copyDir(source.path(), target.path()), result);
-    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                           QDir::Name | QDir::IgnoreCase),
-             copied);
-    for (const QString &name : copied)
-        QCOMPARE(readAll(target.path() + "/" + name), name.toUtf8());
+    QVERIFY(target.isValid());
+    Codegen codegen;
+    assign(codegen, workedSelection);
+    QCOMPARE(codegen.differingSketchFiles(target.path()), QStringList());
+    QVERIFY(codegen.copySketchTo(target.path()));
+    QCOMPARE(codegen.differingSketchFiles(target.path()), QStringList());
+
+    const QString copy = target.path() + "/zinto-sketch/";
+    writeFile(copy + "gps.h", "edited");
+    QVERIFY(QFile::remove(copy + "dummy.h"));
+    writeFile(copy + "notes.txt", "mine");
+    QCOMPARE(codegen.differingSketchFiles(target.path()), QStringList{"gps.h"});
+    assign(codegen, {});
+    QCOMPARE(codegen.differingSketchFiles(target.path()), QStringList({"gps.h", "zinto-sketch.ino"}));
 }
 
 void TestSketch::folderRemovedWithGenerator()
@@ -409,8 +397,6 @@ void TestSketch::folderRemovedWithGenerator()
     }
     QVERIFY(!path.isEmpty());
     QVERIFY(!QFileInfo::exists(path));
-
-    QVERIFY(!Codegen::copyDir(path + "/zinto-sketch", QDir::tempPath()));
 }
 
 void TestSketch::temporaryDirNotCreated_data()
@@ -440,9 +426,11 @@ void TestSketch::temporaryDirNotCreated()
     QVERIFY(!codegen.getTemporaryDir()->isValid());
     assign(codegen, workedSelection);
     QVERIFY(!codegen.generateCode());
-    QVERIFY(!codegen.copySketchTo(scratch.path()));
-    QVERIFY(!QFileInfo::exists(scratch.path() + "/zinto-sketch"));
+    QVERIFY(!codegen.errorString().isEmpty());
     QVERIFY(!QFileInfo::exists("/zinto-sketch"));
+    // A copy is generated on its own and needs no temporary folder.
+    QVERIFY(codegen.copySketchTo(scratch.path()));
+    QCOMPARE(readAll(scratch.path() + "/zinto-sketch/zinto-sketch.ino"), codegen.sketchText());
     QVERIFY(QDir("/").entryList({"tst_sketch-*"}, QDir::Dirs).isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "codegen.h"
 #include "fakewindowservices.h"
+#include "idepathdialog.h"
 #include "zintowindow.h"
 
 #include <QComboBox>
@@ -78,7 +79,12 @@ private slots:
     void pathDialog();
     void sampleRate_data();
     void sampleRate();
-    void invalidTemporaryDir();
+    void pathDialogTakesIdeFolder();
+    void unwritableSettings();
+    void pinsSharedWithI2c_data();
+    void pinsSharedWithI2c();
+    void saveSketchDuringUpload();
+    void missingTemporaryFolder();
 
 private:
     QComboBox *box(const char *name) { return window->findChild<QComboBox *>(name); }
@@ -118,6 +124,7 @@ void TestZintoWindow::init()
     qunsetenv("ZINTO_STUB_IDE_HOLD");
     qunsetenv("ZINTO_STUB_IDE_LINES");
     qunsetenv("ZINTO_STUB_IDE_CHILD");
+    qunsetenv("ZINTO_STUB_IDE_SKETCH");
     fake = new FakeWindowServices;
     window = new ZintoWindow(nullptr, fake);
     // The test binary has no bridge beside it; that message is the bridge test's.
@@ -133,10 +140,13 @@ void TestZintoWindow::cleanup()
     qputenv("PATH", originalPath);
 }
 
+// Through the "Set Arduino Path" dialog; an empty path cancels it.
 void TestZintoWindow::setStoredPath(const QString &path)
 {
-    fake->openFileChoice = path;
+    fake->dialogDirectory = QFileInfo(path).path();
+    fake->dialogChoice = path;
     window->findChild<QAction *>("actionPath")->trigger();
+    fake->dialogChoice.clear();
 }
 
 QString TestZintoWindow::installIde(const QString &folder, const QString &name)
@@ -343,7 +353,8 @@ void TestZintoWindow::commandReachesIde_data()
     QTest::addColumn<QString>("stored"); // "executable", "folder" or "nothing" (PATH)
     QTest::addColumn<QString>("portName");
     QTest::newRow("executable under an odd path") << "ide " + oddName << "arduino" << "executable" << "ttyACM0";
-    QTest::newRow("folder holding arduino") << "ide " + oddName << "arduino" << "folder" << "ttyACM0";
+    // Qt's dialog reads a typed name with a double quote as a list of names.
+    QTest::newRow("folder holding arduino") << "ide folder $HOME `true`" << "arduino" << "folder" << "ttyACM0";
     QTest::newRow("renamed executable") << "ide" << "arduino-1.8.19" << "executable" << "ttyACM0";
     QTest::newRow("arduino from the PATH") << "path" << "arduino" << "nothing" << "ttyACM0";
     QTest::newRow("arduino-cli") << "cli " + oddName << "arduino-cli" << "executable" << "ttyACM0";
@@ -568,15 +579,20 @@ void TestZintoWindow::logJoinsLinesAndKeepsTheEnd()
 void TestZintoWindow::missingIde_data()
 {
     QTest::addColumn<QString>("stored");
-    QTest::newRow("stored path does not exist") << "no such ide";
-    QTest::newRow("folder without arduino") << "empty";
-    QTest::newRow("not executable") << "plain/arduino";
-    QTest::newRow("nothing stored, none on PATH") << "";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("stored path does not exist") << "no such ide" << noIde;
+    QTest::newRow("folder without arduino") << "empty" << noIde;
+    QTest::newRow("nothing stored, none on PATH") << "" << noIde;
+    const QString notExecutable = "The Arduino IDE %1 is not executable. Please make it executable (chmod +x) or "
+                                  "choose another with \"Settings - Arduino Path ...\".";
+    QTest::newRow("not executable") << "plain/arduino" << notExecutable;
+    QTest::newRow("folder with arduino not executable") << "plain" << notExecutable;
 }
 
 void TestZintoWindow::missingIde()
 {
     QFETCH(QString, stored);
+    QFETCH(QString, message);
     QDir().mkpath(scratch.filePath("empty"));
     QDir().mkpath(scratch.filePath("plain"));
     QFile(scratch.filePath("plain/arduino")).open(QIODevice::WriteOnly);
@@ -588,7 +604,7 @@ void TestZintoWindow::missingIde()
     log()->setText("earlier log");
 
     program();
-    QCOMPARE(fake->messages, QStringList{noIde});
+    QCOMPARE(fake->messages, QStringList{message.arg(scratch.filePath("plain/arduino"))});
     QVERIFY(!window->uploadProcess);
     QCOMPARE(log()->toPlainText(), QString("earlier log"));
 }
@@ -596,35 +612,148 @@ void TestZintoWindow::missingIde()
 void TestZintoWindow::pathDialog()
 {
     QCOMPARE(window->arduinoPath(), QString());
-    setStoredPath("/opt/arduino $1/arduino");
-    QCOMPARE(fake->openFileCaption, QString("Set Arduino Path"));
-    QCOMPARE(window->arduinoPath(), QString("/opt/arduino $1/arduino"));
+    const QString ide = installIde("opt arduino $1", "arduino");
+    setStoredPath(ide);
+    QCOMPARE(fake->dialogCaption, QString("Set Arduino Path"));
+    QCOMPARE(fake->dialogFileMode, QFileDialog::ExistingFile);
+    QCOMPARE(window->arduinoPath(), ide);
     setStoredPath(QString()); // cancelled
-    QCOMPARE(window->arduinoPath(), QString("/opt/arduino $1/arduino"));
+    QCOMPARE(window->arduinoPath(), ide);
+    QVERIFY(fake->messages.isEmpty());
     // The choice outlives the window.
     window->close();
     delete window;
     window = new ZintoWindow(nullptr, fake);
-    QCOMPARE(window->arduinoPath(), QString("/opt/arduino $1/arduino"));
+    QCOMPARE(window->arduinoPath(), ide);
 }
 
-void TestZintoWindow::invalidTemporaryDir()
+// Open on a folder that holds the IDE chooses the folder; on any other
+// folder the dialog goes into it, as for any file dialog.
+void TestZintoWindow::pathDialogTakesIdeFolder()
 {
-    // Nobody, not even root, makes directories in /proc. (A TMPDIR that does
-    // not exist would not do: Qt then falls back to the root directory.)
+    const QString ideFolder = QFileInfo(installIde("unpacked ide", "arduino")).path();
+    const QString plainFolder = scratch.filePath("plain folder");
+    QVERIFY(QDir().mkpath(plainFolder));
+    IdePathDialog dialog;
+    dialog.setDirectory(scratch.path());
+    dialog.selectFile(ideFolder);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.selectedFiles(), QStringList{ideFolder});
+
+    IdePathDialog other;
+    other.setDirectory(scratch.path());
+    other.selectFile(plainFolder);
+    other.accept();
+    QCOMPARE(other.result(), int(QDialog::Rejected));
+    QCOMPARE(other.directory().path(), plainFolder);
+}
+
+// A settings store that cannot be written: here its folder would have to be
+// made inside a regular file, which not even root can do.
+void TestZintoWindow::unwritableSettings()
+{
+    const QString blocker = scratch.filePath("settings-blocker");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker);
+    setStoredPath(installIde("ide", "arduino"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
+    QCOMPARE(fake->messages.size(), 1);
+    QVERIFY2(fake->messages[0].startsWith("Error. Could not save the settings to " + blocker + "/"),
+             qPrintable(fake->messages[0]));
+    QVERIFY(fake->messages[0].endsWith("\"Arduino Path\" will be forgotten when ZINTOprog ends."));
+}
+
+void TestZintoWindow::pinsSharedWithI2c_data()
+{
+    QTest::addColumn<QStringList>("used"); // box names set to their first module
+    QTest::addColumn<QString>("named");    // in the warning; empty for none
+    QTest::newRow("D2 with I2C") << QStringList{"comboBoxD2", "comboBoxI2C3"} << "D2";
+    QTest::newRow("D2 and D3 with I2C") << QStringList{"comboBoxD2", "comboBoxD3", "comboBoxI2C1"} << "D2 and D3";
+    QTest::newRow("D3 with I2C") << QStringList{"comboBoxD3", "comboBoxI2C4"} << "D3";
+    QTest::newRow("D2 without I2C") << QStringList{"comboBoxD2", "comboBoxD3"} << "";
+    QTest::newRow("D4 with I2C") << QStringList{"comboBoxD4", "comboBoxI2C1"} << "";
+}
+
+// A warning, after which the board is still programmed.
+void TestZintoWindow::pinsSharedWithI2c()
+{
+    QFETCH(QStringList, used);
+    QFETCH(QString, named);
+    for (const QString &name : used)
+        box(name.toLatin1())->setCurrentIndex(1);
+    setStoredPath(installIde("ide", "arduino"));
+    fake->ports = {leonardo("ttyACM0")};
+    program();
+    if (named.isEmpty())
+        QVERIFY(fake->messages.isEmpty());
+    else
+        QCOMPARE(fake->messages,
+                 QStringList{"Warning: " + named + " shares pins 2 and 3 with the I2C connectors (SDA and SCL on the "
+                             "Leonardo). The module on " + named + " and the I2C modules will disturb each other; "
+                             "please use another digital connector."});
+    QVERIFY(window->uploadProcess);
+    waitForUploadEnd();
+}
+
+// Save Arduino Sketch while the IDE compiles: the IDE, reading its folder
+// late, still gets the selection that was programmed.
+void TestZintoWindow::saveSketchDuringUpload()
+{
+    const QString hold = scratch.filePath("hold");
+    QFile(hold).open(QIODevice::WriteOnly);
+    qputenv("ZINTO_STUB_IDE_HOLD", QFile::encodeName(hold));
+    const QString seen = scratch.filePath("seen.ino");
+    qputenv("ZINTO_STUB_IDE_SKETCH", QFile::encodeName(seen));
+    setStoredPath(installIde("ide", "arduino"));
+    fake->ports = {leonardo("ttyACM0")};
+    box("comboBoxA0")->setCurrentText("Sound Sensor");
+    window->setupCodegen();
+    const QByteArray programmed = window->codegen->sketchText();
+    program();
+    QTRY_COMPARE_WITH_TIMEOUT(ideRuns().size(), 1, 20000);
+
+    box("comboBoxA0")->setCurrentText("Light Sensor");
+    const QString target = scratch.filePath("saved during upload");
+    QVERIFY(QDir().mkpath(target));
+    fake->dialogDirectory = target;
+    fake->dialogChoice = target;
+    window->findChild<QAction *>("actionArduino")->trigger();
+    QVERIFY(fake->messages.isEmpty());
+    QFile saved(target + "/zinto-sketch/zinto-sketch.ino");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("\"Light\""));
+
+    QFile::remove(hold);
+    waitForUploadEnd();
+    qunsetenv("ZINTO_STUB_IDE_SKETCH");
+    QFile read(seen);
+    QVERIFY(read.open(QIODevice::ReadOnly));
+    QCOMPARE(read.readAll(), programmed);
+}
+
+// TMPDIR naming a folder that does not exist: the messages name it, and
+// only Program needs the temporary folder.
+void TestZintoWindow::missingTemporaryFolder()
+{
     const QByteArray temporary = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/proc");
+    const QString missing = scratch.filePath("no such tmp");
+    qputenv("TMPDIR", QFile::encodeName(missing));
     FakeWindowServices services;
     ZintoWindow broken(nullptr, &services);
     qputenv("TMPDIR", temporary);
     QCOMPARE(services.messages.size(), 2); // this and the missing bridge
-    QVERIFY(services.messages[0].startsWith("Error. Could not create a temporary folder for the Arduino sketch"));
+    QVERIFY2(services.messages[0].startsWith("Error. Could not create a temporary folder for the Arduino sketch in "
+                                             + missing + " ("),
+             qPrintable(services.messages[0]));
     services.messages.clear();
 
     services.ports = {leonardo("ttyACM0")};
     broken.findChild<QPushButton *>("pushButtonProgram")->click();
     QCOMPARE(services.messages.size(), 1);
-    QVERIFY(services.messages[0].startsWith("Error. Could not write the Arduino sketch"));
+    QVERIFY2(services.messages[0].startsWith("Error. Could not write the Arduino sketch into the temporary folder "
+                                             + missing + ": "),
+             qPrintable(services.messages[0]));
     QVERIFY(!broken.uploadProcess);
 
     const QString target = scratch.filePath("sketch target");
@@ -632,9 +761,8 @@ void TestZintoWindow::invalidTemporaryDir()
     services.dialogDirectory = target;
     services.dialogChoice = target;
     broken.findChild<QAction *>("actionArduino")->trigger();
-    QCOMPARE(services.messages.size(), 2);
-    QVERIFY(services.messages[1].startsWith("Error. Could not write the Arduino sketch"));
-    QVERIFY(QDir(target).isEmpty());
+    QCOMPARE(services.messages.size(), 1);
+    QVERIFY(QFile::exists(target + "/zinto-sketch/zinto-sketch.ino"));
     broken.close();
 }
 

@@ -5,11 +5,16 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,11 +55,15 @@ private slots:
     void pdExports_data();
     void pdExports();
     void sketchExport();
+    void sketchReplaceAsks();
+    void fullDisk_data();
+    void fullDisk();
     void cancelledDialogs_data();
     void cancelledDialogs();
     void failures_data();
     void failures();
     void documentation();
+    void documentationWithoutBrowser();
     void about();
 
 private:
@@ -121,10 +130,13 @@ void TestWindowExport::pdExports_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("selected");
-    QTest::newRow("extended, suffix added") << "actionSavePd" << "patch" << "patch.pd" << true;
-    QTest::newRow("extended, nothing selected") << "actionSavePd" << "empty.pd" << "empty.pd" << false;
-    QTest::newRow("vanilla, suffix added") << "actionSavePdVanilla" << "patch" << "patch.pd" << true;
-    QTest::newRow("vanilla, own suffix kept") << "actionSavePdVanilla" << "live.pd" << "live.pd" << true;
+    QTest::addColumn<QString>("caption");
+    const QString extended = "Save PureData patch";
+    const QString vanilla = "Save Pd patch (vanilla)";
+    QTest::newRow("extended, suffix added") << "actionSavePd" << "patch" << "patch.pd" << true << extended;
+    QTest::newRow("extended, nothing selected") << "actionSavePd" << "empty.pd" << "empty.pd" << false << extended;
+    QTest::newRow("vanilla, suffix added") << "actionSavePdVanilla" << "patch" << "patch.pd" << true << vanilla;
+    QTest::newRow("vanilla, own suffix kept") << "actionSavePdVanilla" << "live.pd" << "live.pd" << true << vanilla;
 }
 
 void TestWindowExport::pdExports()
@@ -133,6 +145,7 @@ void TestWindowExport::pdExports()
     QFETCH(QString, typed);
     QFETCH(QString, written);
     QFETCH(bool, selected);
+    QFETCH(QString, caption);
     if (selected)
         select();
     // An earlier, longer file of that name is replaced as a whole.
@@ -152,7 +165,7 @@ void TestWindowExport::pdExports()
     fake->dialogChoice = typed;
     trigger(action);
 
-    QCOMPARE(fake->dialogCaption, QString("Save PureData patch"));
+    QCOMPARE(fake->dialogCaption, caption);
     QCOMPARE(fake->dialogStartDirectory, QDir::homePath());
     QCOMPARE(fake->dialogFileMode, QFileDialog::AnyFile);
     QCOMPARE(fake->dialogAcceptMode, QFileDialog::AcceptSave);
@@ -163,6 +176,7 @@ void TestWindowExport::pdExports()
     QVERIFY(!patch.isEmpty());
     QCOMPARE(patch, readAll(expected.fileName()));
     QVERIFY(!QFile::exists(scratch->filePath("patch")));
+    QCOMPARE(QDir(scratch->path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary file left
 }
 
 void TestWindowExport::sketchExport()
@@ -184,6 +198,76 @@ void TestWindowExport::sketchExport()
     QCOMPARE(copy.entryList(QDir::Files).size(), 10);
     QCOMPARE(readAll(copy.filePath("zinto-sketch.ino")),
              readAll(reference->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
+}
+
+// Saving again over a copy the user edited asks before replacing the edits;
+// a copy that is still as saved is replaced without a question.
+void TestWindowExport::sketchReplaceAsks()
+{
+    select();
+    const QString target = scratch->path();
+    const QString sketch = target + "/zinto-sketch/zinto-sketch.ino";
+    fake->dialogDirectory = target;
+    fake->dialogChoice = target;
+    trigger("actionArduino");
+    trigger("actionArduino");
+    QVERIFY(fake->questions.isEmpty());
+    const QByteArray saved = readAll(sketch);
+
+    QFile edited(sketch);
+    QVERIFY(edited.open(QIODevice::Append));
+    edited.write("// my change\n");
+    edited.close();
+    fake->answers = {QMessageBox::No};
+    trigger("actionArduino");
+    QCOMPARE(fake->questions, QStringList{"The sketch in " + target + "/zinto-sketch differs from the one to be "
+                                          "saved in: zinto-sketch.ino. Replace these files?"});
+    QCOMPARE(readAll(sketch), saved + "// my change\n");
+
+    fake->answers = {QMessageBox::Yes};
+    trigger("actionArduino");
+    QCOMPARE(fake->questions.size(), 2);
+    QCOMPARE(readAll(sketch), saved);
+    QVERIFY(fake->messages.isEmpty());
+}
+
+void TestWindowExport::fullDisk_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Pd-extended") << "actionSavePd" << "patch.pd" << "Error. Could not write the Pd patch to ";
+    QTest::newRow("Pd vanilla") << "actionSavePdVanilla" << "patch.pd" << "Error. Could not write the Pd patch to ";
+    QTest::newRow("sketch") << "actionArduino" << "" << "Error. Could not save the Arduino sketch into ";
+}
+
+// On a full disk every export says so and leaves nothing behind: no empty
+// patch, no half-written sketch folder. A small tmpfs is the full disk.
+void TestWindowExport::fullDisk()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, choice);
+    QFETCH(QString, message);
+    const QString disk = scratch->filePath("disk");
+    QVERIFY(QDir().mkpath(disk));
+    if (::geteuid() != 0 || ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("mounting a small tmpfs needs root");
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+    QFile filler(disk + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+
+    select();
+    fake->dialogDirectory = choice.isEmpty() ? scratch->path() : disk;
+    fake->dialogChoice = choice.isEmpty() ? disk : choice;
+    trigger(action);
+    QCOMPARE(fake->messages.size(), 1);
+    const QString path = choice.isEmpty() ? disk : disk + "/" + choice;
+    QVERIFY2(fake->messages[0].startsWith(message + path + ": "), qPrintable(fake->messages[0]));
+    QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"filler"});
 }
 
 void TestWindowExport::cancelledDialogs_data()
@@ -237,6 +321,15 @@ void TestWindowExport::documentation()
     const QString guide = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../Resources/guide/index.html");
     QCOMPARE(fake->openedUrls, QList<QUrl>{QUrl::fromLocalFile(guide)});
     QVERIFY(fake->messages.isEmpty());
+}
+
+void TestWindowExport::documentationWithoutBrowser()
+{
+    fake->urlOpens = false;
+    trigger("actionDocumentation");
+    const QString guide = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../Resources/guide/index.html");
+    QCOMPARE(fake->messages, QStringList{"No program was found to open the user guide. Please open it in a web "
+                                         "browser: " + guide});
 }
 
 void TestWindowExport::about()

@@ -63,19 +63,10 @@ bool writeFile(const QString &path, const QString &text)
 
 // --- SuperCollider -------------------------------------------------------
 
-// Put in front of the harness: every responder posts its own address before
-// the values, so that each line says which responder printed it.
-const char tagResponders[] = R"(
-AbstractResponderFunc.allFuncProxies.do { |list| list.do { |responder|
-    var inner = responder.func, path = responder.path;
-    responder.prFunc_({ |...args| ("@" ++ path ++ " ").post; inner.valueArray(args) });
-} };
-)";
-
-// A responder's line "@/zinto/<name> <value> ... ": name and values.
+// A responder's line "/zinto/<name> <value> ... ": name and values.
 bool parsePosted(const QString &line, QString *name, QVector<double> *values)
 {
-    static const QRegularExpression posted(QStringLiteral("^@/zinto/(\\S+) (.*) $"));
+    static const QRegularExpression posted(QStringLiteral("^/zinto/(\\S+) (.*) $"));
     const QRegularExpressionMatch match = posted.match(line);
     if (!match.hasMatch())
         return false;
@@ -291,7 +282,7 @@ void TestEndToEnd::selections()
 
 namespace {
 
-// The folder that zinto-generate wrote for the current selection; the board
+// The folder that `zinto generate` wrote for the current selection; the board
 // program put its reports there.
 QString generated()
 {
@@ -355,7 +346,7 @@ void TestEndToEnd::supercollider()
     const QString code = readFile(generated() + QStringLiteral("/receiver.scd"));
     QVERIFY2(!code.isEmpty(), qPrintable(generated() + "/receiver.scd is missing"));
 
-    const std::unique_ptr<livepeers::Peer> sclang = livepeers::startSclang(home.path(), code + tagResponders);
+    const std::unique_ptr<livepeers::Peer> sclang = livepeers::startSclang(home.path(), code);
     if (!sclang)
         QSKIP("sclang (SuperCollider) is not installed");
     QVERIFY2(sclang->waitForReady(), qPrintable(lastLines(sclang->output())));

@@ -1,0 +1,326 @@
+#include "zintocommand.h"
+
+#include "arduinoupload.h"
+#include "codegen.h"
+#include "serialports.h"
+#include "setup.h"
+
+#include <QBuffer>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+const char usageText[] =
+    "Usage:\n"
+    "  zinto modules                       the modules the sensor board takes: kind, name\n"
+    "  zinto generate SETUP OUTDIR         the sketch folder and every receiver into OUTDIR\n"
+    "  zinto program SETUP [--port PORT]   compile the sketch and upload it to the board\n"
+    "  zinto receivers SETUP --max|--pd|--pd-extended|--sc [FILE]\n"
+    "                                      one receiver, into FILE or to standard output\n"
+    "  zinto --help | --version\n"
+    "SETUP is a set-up file (.zinto) as the window saves it.\n";
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void rememberSignal(int signal)
+{
+    stopSignal = signal;
+}
+
+// Ctrl+C or SIGTERM during an upload stops the IDE and lets the command end
+// normally, so that the temporary sketch folder is removed.
+void catchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = rememberSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void writeOut(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void writeLine(const QString &line)
+{
+    writeOut(line.toUtf8() + '\n');
+}
+
+struct Receiver
+{
+    const char *option;
+    const char *fileName; // in generate's OUTDIR
+    QString (*makeText)(Codegen &, int port);
+    int (*makeFile)(Codegen &, int port, QIODevice *);
+};
+
+const Receiver receiverKinds[] = {
+    {"max", "receiver.maxpat", [](Codegen &c, int port) { return c.makePatcher(port); }, nullptr},
+    {"pd", "receiver.pd", nullptr, [](Codegen &c, int port, QIODevice *d) { return c.makePdVanillaFile(port, d); }},
+    {"pd-extended", "receiver-extended.pd", nullptr,
+     [](Codegen &c, int port, QIODevice *d) { return c.makePdFile(port, d); }},
+    {"sc", "receiver.scd", [](Codegen &c, int port) { return c.makeSupercollider(port); }, nullptr},
+};
+
+// The Pd generators write into a device; a buffer makes that text like the
+// others'.
+QByteArray receiverText(Codegen &codegen, const Receiver &kind, int port)
+{
+    if (kind.makeText)
+        return kind.makeText(codegen, port).toUtf8();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    kind.makeFile(codegen, port, &buffer);
+    return buffer.data();
+}
+
+// Replaces the file as a whole or not at all.
+bool writeFile(const QString &path, const QByteArray &bytes, QString &error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    error = file.errorString();
+    return false;
+}
+
+} // namespace
+
+int ZintoCommand::run(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return usageError(tr("no command given"));
+    const QString command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help"))
+        return usage();
+    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+        writeLine(QStringLiteral("zinto ") + QCoreApplication::applicationVersion());
+        return 0;
+    }
+    if (command == QLatin1String("modules"))
+        return modules(rest);
+    if (command == QLatin1String("generate"))
+        return generate(rest);
+    if (command == QLatin1String("program"))
+        return program(rest);
+    if (command == QLatin1String("receivers"))
+        return receivers(rest);
+    return usageError(tr("unknown command \"%1\"").arg(command));
+}
+
+int ZintoCommand::modules(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    int status = 0;
+    if (!parse(parser, QStringLiteral("modules"), arguments, {}, 0, status))
+        return status;
+    const Modules catalogue;
+    for (const Module &module : catalogue.all())
+        writeLine(module.type + QLatin1Char('\t') + module.name);
+    return 0;
+}
+
+int ZintoCommand::generate(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    int status = 0;
+    if (!parse(parser, QStringLiteral("generate"), arguments, {QStringLiteral("SETUP"), QStringLiteral("OUTDIR")}, 2,
+               status))
+        return status;
+    Setup setup;
+    if (!loadSetup(parser.positionalArguments()[0], setup))
+        return 1;
+    const QString out = parser.positionalArguments()[1];
+    if (!QDir().mkpath(out))
+        return fail(tr("Cannot create the folder %1.").arg(QDir::toNativeSeparators(out)));
+
+    Codegen codegen;
+    setup.assignTo(codegen);
+    if (!codegen.generateCode())
+        return fail(ArduinoUpload::sketchNotWrittenMessage(codegen.getTemporaryDir()->path(), codegen.errorString()));
+    if (!codegen.copySketchTo(out))
+        return fail(tr("Cannot write the sketch folder into %1: %2.")
+                        .arg(QDir::toNativeSeparators(out), codegen.errorString()));
+    for (const Receiver &kind : receiverKinds) {
+        const QString path = QDir(out).filePath(QLatin1String(kind.fileName));
+        QString error;
+        if (!writeFile(path, receiverText(codegen, kind, setup.receiverPort()), error))
+            return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
+    }
+    return 0;
+}
+
+int ZintoCommand::program(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption portOption(QStringLiteral("port"), tr("The board's serial port, such as ttyACM0."),
+                                        QStringLiteral("PORT"));
+    parser.addOption(portOption);
+    int status = 0;
+    if (!parse(parser, QStringLiteral("program"), arguments, {QStringLiteral("SETUP")}, 1, status))
+        return status;
+    Setup setup;
+    if (!loadSetup(parser.positionalArguments()[0], setup))
+        return 1;
+    if (!setup.uniqueI2cModules())
+        return fail(ArduinoUpload::duplicateI2cMessage());
+
+    Codegen codegen;
+    setup.assignTo(codegen);
+    if (!codegen.generateCode())
+        return fail(ArduinoUpload::sketchNotWrittenMessage(codegen.getTemporaryDir()->path(), codegen.errorString()));
+
+    // The command names ports under /dev, as the window does.
+    QString portName = parser.value(portOption);
+    if (portName.startsWith(QLatin1String("/dev/")))
+        portName = portName.mid(5);
+    if (!parser.isSet(portOption))
+        portName = ArduinoUpload::leonardoPort(serialPorts());
+    if (portName.isEmpty())
+        return fail(ArduinoUpload::noBoardMessage());
+
+    const QString executable = ArduinoUpload::executable(ArduinoUpload::storedPath());
+    if (executable.isEmpty()) {
+        const QString chosen = ArduinoUpload::chosenFile(ArduinoUpload::storedPath());
+        return fail(QFileInfo(chosen).isFile() ? ArduinoUpload::notExecutableMessage(chosen)
+                                               : ArduinoUpload::noIdeMessage());
+    }
+
+    const QString command =
+        ArduinoUpload::command(executable, codegen.getTemporaryDir()->path() + QStringLiteral("/zinto-sketch"), portName);
+    catchStopSignals();
+    QProcess upload;
+    upload.setProcessChannelMode(QProcess::MergedChannels);
+    upload.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), command});
+    if (!upload.waitForStarted(-1))
+        return fail(ArduinoUpload::bashFailedMessage(upload.errorString()));
+    writeLine(ArduinoUpload::startMessage());
+    char lastByte = '\n';
+    const auto pass = [&](const QByteArray &output) {
+        writeOut(output);
+        if (!output.isEmpty())
+            lastByte = output.back();
+    };
+    while (upload.state() != QProcess::NotRunning && !stopSignal) {
+        if (upload.waitForReadyRead(100))
+            pass(upload.readAll());
+    }
+    if (stopSignal) {
+        upload.kill();
+        upload.waitForFinished(-1);
+    }
+    pass(upload.readAll());
+    // The closing line stands on a line of its own.
+    if (lastByte != '\n')
+        writeOut("\n");
+
+    if (stopSignal) {
+        fail(tr("Upload stopped."));
+        return 128 + stopSignal;
+    }
+    const QString end = ArduinoUpload::endMessage(upload.exitCode(), upload.exitStatus());
+    if (upload.exitStatus() != QProcess::NormalExit || upload.exitCode() != 0)
+        return fail(end);
+    writeLine(end);
+    return 0;
+}
+
+int ZintoCommand::receivers(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    for (const Receiver &kind : receiverKinds)
+        parser.addOption(QCommandLineOption(QLatin1String(kind.option)));
+    int status = 0;
+    if (!parse(parser, QStringLiteral("receivers"), arguments, {QStringLiteral("SETUP"), QStringLiteral("[FILE]")}, 1,
+               status))
+        return status;
+    const Receiver *chosen = nullptr;
+    for (const Receiver &kind : receiverKinds) {
+        if (!parser.isSet(QLatin1String(kind.option)))
+            continue;
+        if (chosen)
+            return usageError(tr("receivers: choose one of --max, --pd, --pd-extended and --sc"));
+        chosen = &kind;
+    }
+    if (!chosen)
+        return usageError(tr("receivers: choose one of --max, --pd, --pd-extended and --sc"));
+
+    Setup setup;
+    if (!loadSetup(parser.positionalArguments()[0], setup))
+        return 1;
+    Codegen codegen;
+    setup.assignTo(codegen);
+    const QByteArray text = receiverText(codegen, *chosen, setup.receiverPort());
+    if (parser.positionalArguments().size() < 2) {
+        writeOut(text);
+        return 0;
+    }
+    const QString path = parser.positionalArguments()[1];
+    QString error;
+    if (!writeFile(path, text, error))
+        return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
+    return 0;
+}
+
+bool ZintoCommand::parse(QCommandLineParser &parser, const QString &command, const QStringList &arguments,
+                         const QStringList &positionals, int required, int &status)
+{
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOption(help);
+    if (!parser.parse(QStringList{QStringLiteral("zinto")} + arguments)) {
+        status = usageError(command + QStringLiteral(": ") + parser.errorText());
+        return false;
+    }
+    if (parser.isSet(help)) {
+        status = usage();
+        return false;
+    }
+    const int given = parser.positionalArguments().size();
+    if (given < required) {
+        status = usageError(tr("%1: %2 missing").arg(command, positionals.mid(given, required - given).join(' ')));
+        return false;
+    }
+    if (given > positionals.size()) {
+        status = usageError(tr("%1: unexpected argument \"%2\"").arg(command, parser.positionalArguments()[positionals.size()]));
+        return false;
+    }
+    return true;
+}
+
+bool ZintoCommand::loadSetup(const QString &path, Setup &setup)
+{
+    QString error;
+    if (setup.load(path, &error))
+        return true;
+    fail(error);
+    return false;
+}
+
+int ZintoCommand::usage()
+{
+    writeOut(usageText);
+    return 0;
+}
+
+int ZintoCommand::usageError(const QString &problem)
+{
+    std::fprintf(stderr, "zinto: %s (see zinto --help)\n", qPrintable(problem));
+    return 2;
+}
+
+int ZintoCommand::fail(const QString &message)
+{
+    std::fprintf(stderr, "zinto: %s\n", qPrintable(message));
+    return 1;
+}

@@ -1,0 +1,219 @@
+#include "setup.h"
+
+#include "codegen.h"
+#include "destination.h"
+#include "modules.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+const QString formatName = QStringLiteral("zinto-setup");
+
+// The rates the firmware can run at.
+bool isSampleRate(int hz)
+{
+    return hz == 100 || hz == 200 || hz == 500 || hz == 1000;
+}
+
+const Modules &catalogue()
+{
+    static const Modules modules;
+    return modules;
+}
+
+} // namespace
+
+const QString Setup::noDevice = QStringLiteral("No Device");
+
+const QStringList &Setup::connectorLabels()
+{
+    static const QStringList labels = [] {
+        QStringList list;
+        for (const Codegen::Connector &connector : Codegen::connectors)
+            list << QString::fromLatin1(connector.identifier).mid(3); // "ConA0" -> "A0"
+        return list;
+    }();
+    return labels;
+}
+
+Setup::Setup()
+    : destinations{QStringLiteral("127.0.0.1:9876")}
+{
+    for (int i = 0; i < Codegen::connectorCount; ++i)
+        modules << noDevice;
+}
+
+QString Setup::module(const QString &label) const
+{
+    return modules.value(connectorLabels().indexOf(label));
+}
+
+bool Setup::setModule(const QString &label, const QString &module)
+{
+    const int index = connectorLabels().indexOf(label);
+    if (index < 0)
+        return false;
+    modules[index] = module;
+    return true;
+}
+
+bool Setup::fromJson(const QByteArray &document, const QString &source, QString *error)
+{
+    const auto fail = [&](const QString &what) {
+        if (error)
+            *error = what;
+        return false;
+    };
+    const QString notASetup = QStringLiteral("%1 is not a ZINTO set-up").arg(source);
+
+    QJsonParseError parseError;
+    const QJsonDocument json = QJsonDocument::fromJson(document, &parseError);
+    const QJsonObject root = json.object();
+    if (parseError.error != QJsonParseError::NoError || !json.isObject()
+        || root.value(QLatin1String("format")).toString() != formatName)
+        return fail(notASetup + QLatin1Char('.'));
+
+    const QJsonValue versionValue = root.value(QLatin1String("version"));
+    const int version = versionValue.toInt(0);
+    if (!versionValue.isDouble() || version < 1)
+        return fail(notASetup + QStringLiteral(": it has no valid format version."));
+    if (version > formatVersion)
+        return fail(QStringLiteral("%1 comes from a newer ZINTO (set-up format %2); this one reads format %3.")
+                        .arg(source)
+                        .arg(version)
+                        .arg(formatVersion));
+
+    // Fields left out take their defaults, so that a hand-written file can
+    // name just the connectors it uses.
+    Setup read;
+    const QJsonValue connectorsValue = root.value(QLatin1String("connectors"));
+    if (!connectorsValue.isUndefined() && !connectorsValue.isObject())
+        return fail(notASetup + QStringLiteral(": \"connectors\" is not an object."));
+    const QJsonObject connectors = connectorsValue.toObject();
+    for (auto it = connectors.begin(); it != connectors.end(); ++it) {
+        const int index = connectorLabels().indexOf(it.key());
+        if (index < 0)
+            return fail(QStringLiteral("%1 names an unknown connector \"%2\".").arg(source, it.key()));
+        if (!it.value().isString())
+            return fail(notASetup + QStringLiteral(": the module on %1 is not a name.").arg(it.key()));
+        const QString name = it.value().toString();
+        if (!Codegen::isDevice(name))
+            continue;
+        const Module module = catalogue().moduleForName(name);
+        if (module.name.isEmpty())
+            return fail(QStringLiteral("%1 names an unknown module \"%2\" on %3.").arg(source, name, it.key()));
+        const QLatin1String kind(Codegen::connectors[index].kind);
+        if (module.type != kind)
+            return fail(QStringLiteral("%1 puts \"%2\" on %3, which takes %4 modules only.")
+                            .arg(source, module.name, it.key(), kind));
+        read.modules[index] = module.name; // the catalogue's spelling
+    }
+
+    const QJsonValue rateValue = root.value(QLatin1String("sampleRate"));
+    if (!rateValue.isUndefined()) {
+        read.sampleRate = rateValue.toInt(0);
+        if (!rateValue.isDouble() || !isSampleRate(read.sampleRate))
+            return fail(QStringLiteral("%1 has an unsupported sample rate; use 100, 200, 500 or 1000 Hz.").arg(source));
+    }
+
+    const QJsonValue destinationsValue = root.value(QLatin1String("destinations"));
+    if (!destinationsValue.isUndefined()) {
+        if (!destinationsValue.isArray())
+            return fail(notASetup + QStringLiteral(": \"destinations\" is not a list."));
+        read.destinations.clear();
+        for (const QJsonValue &destination : destinationsValue.toArray()) {
+            if (!destination.isString())
+                return fail(notASetup + QStringLiteral(": a destination is not a text."));
+            Destination parsed;
+            std::string problem;
+            if (!parseDestination(destination.toString().toStdString(), parsed, problem))
+                return fail(QStringLiteral("%1 has a bad %2.").arg(source, QString::fromStdString(problem)));
+            read.destinations << destination.toString();
+        }
+    }
+
+    const QJsonValue conditioningValue = root.value(QLatin1String("conditioning"));
+    if (!conditioningValue.isUndefined() && !conditioningValue.isObject())
+        return fail(notASetup + QStringLiteral(": \"conditioning\" is not an object."));
+    read.conditioning = conditioningValue.toObject();
+
+    *this = read;
+    return true;
+}
+
+QByteArray Setup::toJson() const
+{
+    QJsonObject connectors;
+    for (int i = 0; i < Codegen::connectorCount; ++i) {
+        if (Codegen::isDevice(modules[i]))
+            connectors.insert(connectorLabels()[i], modules[i]);
+    }
+    QJsonObject root;
+    root.insert(QLatin1String("format"), formatName);
+    root.insert(QLatin1String("version"), formatVersion);
+    root.insert(QLatin1String("connectors"), connectors);
+    root.insert(QLatin1String("sampleRate"), sampleRate);
+    root.insert(QLatin1String("destinations"), QJsonArray::fromStringList(destinations));
+    root.insert(QLatin1String("conditioning"), conditioning);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+bool Setup::load(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1: %2.").arg(path, file.errorString());
+        return false;
+    }
+    return fromJson(file.readAll(), path, error);
+}
+
+bool Setup::save(const QString &path, QString *error) const
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(toJson()) >= 0 && file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot save %1: %2.").arg(path, file.errorString());
+    return false;
+}
+
+void Setup::assignTo(Codegen &codegen) const
+{
+    for (int i = 0; i < Codegen::connectorCount; ++i)
+        codegen.assignments[i] = modules[i];
+    codegen.setSampleRate(sampleRate);
+}
+
+bool Setup::uniqueI2cModules() const
+{
+    QStringList used;
+    for (int i = 0; i < Codegen::connectorCount; ++i) {
+        if (QLatin1String(Codegen::connectors[i].kind) != QLatin1String("i2c") || !Codegen::isDevice(modules[i]))
+            continue;
+        if (used.contains(modules[i], Qt::CaseInsensitive))
+            return false;
+        used << modules[i];
+    }
+    return true;
+}
+
+int Setup::receiverPort() const
+{
+    Destination first;
+    std::string problem;
+    if (destinations.isEmpty() || !parseDestination(destinations.first().toStdString(), first, problem))
+        return defaultPort;
+    return first.port;
+}
+
+bool Setup::operator==(const Setup &other) const
+{
+    return modules == other.modules && sampleRate == other.sampleRate && destinations == other.destinations
+        && conditioning == other.conditioning;
+}

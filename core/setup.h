@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// One set-up: the module on each of the sixteen connectors, the sample rate,
+// the OSC destinations and the conditioning settings. Stored as a JSON file
+// (".zinto") with a format name and version, so that a later version can tell
+// its own files from older ones and an older one refuses what it cannot read.
+class Codegen;
+
+class Setup
+{
+public:
+    static constexpr int formatVersion = 1;
+    static constexpr int defaultPort = 9876;
+    static const QString noDevice; // "No Device"
+
+    // The sixteen connector labels in board order: A0..A3, D2..D8,
+    // I2C1..I2C4, UART (the order of Codegen's connector table).
+    static const QStringList &connectorLabels();
+
+    // Every connector "No Device", 100 Hz, one destination 127.0.0.1:9876,
+    // no conditioning.
+    Setup();
+
+    // The module's display name on a connector, or "No Device"; an unknown
+    // label gives an empty string.
+    QString module(const QString &label) const;
+    QString moduleAt(int index) const { return modules.value(index); }
+    // False (and nothing changed) for an unknown label.
+    bool setModule(const QString &label, const QString &module);
+
+    int sampleRate = 100;
+    QStringList destinations;
+    QJsonObject conditioning; // kept as it is; its contents are the conditioning's business
+
+    // Hands the selection to the generator.
+    void assignTo(Codegen &codegen) const;
+
+    // False when one I2C module is chosen for two I2C connectors: they would
+    // share one bus address.
+    bool uniqueI2cModules() const;
+    // The port the receivers listen on: the first destination's, 9876
+    // without one.
+    int receiverPort() const;
+
+    // Reads a set-up document. On failure returns false, leaves this set-up
+    // as it was and sets error to one sentence saying what is wrong; source
+    // names the document in that sentence (usually its path).
+    bool fromJson(const QByteArray &document, const QString &source, QString *error);
+    QByteArray toJson() const;
+
+    // File forms of the above; save replaces the file atomically, so a
+    // failed save leaves the old file as it was.
+    bool load(const QString &path, QString *error);
+    bool save(const QString &path, QString *error) const;
+
+    bool operator==(const Setup &other) const;
+    bool operator!=(const Setup &other) const { return !(*this == other); }
+
+private:
+    QStringList modules; // one per connector label, in label order
+};

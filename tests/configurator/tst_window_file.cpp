@@ -1,0 +1,186 @@
+#include "fakewindowservices.h"
+#include "zintowindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The File menu: set-ups saved and opened through the window, the unsaved
+// mark in the title, the question on closing, and bad files.
+class TestWindowFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void roundTrip();
+    void badFiles_data();
+    void badFiles();
+    void unsavedMarkAndClose();
+
+private:
+    QComboBox *box(const char *name) { return window->findChild<QComboBox *>(name); }
+    void trigger(const char *action) { window->findChild<QAction *>(action)->trigger(); }
+    void choose(const QString &path)
+    {
+        fake->dialogDirectory = QFileInfo(path).path();
+        fake->dialogChoice = QFileInfo(path).fileName();
+    }
+
+    QTemporaryDir scratch;
+    FakeWindowServices *fake = nullptr;
+    ZintoWindow *window = nullptr;
+};
+
+void TestWindowFile::initTestCase()
+{
+    QVERIFY(scratch.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
+}
+
+void TestWindowFile::init()
+{
+    QSettings("org.zinto", "ZINTOprog").clear();
+    fake = new FakeWindowServices;
+    window = new ZintoWindow(nullptr, fake);
+    fake->messages.clear(); // the missing bridge
+}
+
+void TestWindowFile::cleanup()
+{
+    window->close();
+    delete window;
+    delete fake;
+}
+
+// Every field out through Save As and back through Open, with a field of a
+// later version passing through untouched.
+void TestWindowFile::roundTrip()
+{
+    box("comboBoxA0")->setCurrentText("Sound Sensor");
+    box("comboBoxI2C2")->setCurrentText("IMU 9DOF");
+    box("comboBoxUART")->setCurrentText("GPS");
+    QSettings settings("org.zinto", "ZINTOprog");
+    settings.setValue("Sample Rate", 500);
+    settings.setValue("OSC Destinations", QStringList{"127.0.0.1:9000", "[::1]:9001"});
+    settings.setValue("Conditioning", R"({"A0":{"smooth":0.5}})");
+    const Setup before = window->currentSetup();
+
+    const QString path = scratch.filePath("show.zinto");
+    choose(scratch.filePath("show"));
+    trigger("actionSaveAs");
+    QVERIFY(fake->messages.isEmpty());
+    QCOMPARE(window->windowTitle(), QString("show.zinto - ZINTOprog"));
+    Setup saved;
+    QVERIFY(saved.load(path, nullptr));
+    QCOMPARE(saved.module("I2C2"), QString("IMU 9DOF"));
+
+    // A later version's field in the file.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    document.insert("laterField", QJsonObject{{"kept", true}});
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(document).toJson());
+    file.close();
+
+    trigger("actionNew");
+    QCOMPARE(box("comboBoxA0")->currentText(), QString("No Device"));
+    QCOMPARE(settings.value("Sample Rate").toInt(), 100);
+    QCOMPARE(window->windowTitle(), QString("ZINTOprog"));
+
+    choose(path);
+    trigger("actionOpen");
+    QVERIFY(fake->messages.isEmpty());
+    QVERIFY(window->currentSetup() == before);
+    QCOMPARE(window->windowTitle(), QString("show.zinto - ZINTOprog"));
+    QCOMPARE(window->findChild<QMenu *>("menuRecent")->actions().first()->text(), path);
+
+    box("comboBoxA1")->setCurrentText("Light Sensor");
+    trigger("actionSave");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    document = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(document.value("laterField").toObject().value("kept").toBool(), true);
+    QCOMPARE(document.value("connectors").toObject().value("A1").toString(), QString("Light Sensor"));
+
+    // The last set-up comes back in a new window.
+    window->close();
+    delete window;
+    window = new ZintoWindow(nullptr, fake);
+    window->restoreLastSetup();
+    QCOMPARE(box("comboBoxA1")->currentText(), QString("Light Sensor"));
+    QCOMPARE(window->windowTitle(), QString("show.zinto - ZINTOprog"));
+}
+
+void TestWindowFile::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("said"); // part of the message
+    QTest::newRow("not JSON") << QByteArray("A0=Sound Sensor\n") << "not a ZINTO set-up";
+    QTest::newRow("other JSON") << QByteArray(R"({"format":"something else","version":1})") << "not a ZINTO set-up";
+    QTest::newRow("unknown module")
+        << QByteArray(R"({"format":"zinto-setup","version":1,"connectors":{"A0":"Theremin"}})") << "Theremin";
+    QTest::newRow("newer format") << QByteArray(R"({"format":"zinto-setup","version":2})") << "newer";
+    QTest::newRow("missing file") << QByteArray() << "Cannot read";
+}
+
+void TestWindowFile::badFiles()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, said);
+    box("comboBoxD4")->setCurrentText("Button");
+    QSettings("org.zinto", "ZINTOprog").setValue("Sample Rate", 200);
+    const Setup before = window->currentSetup();
+    const QString title = window->windowTitle();
+
+    const QString path = scratch.filePath("bad.zinto");
+    QFile::remove(path);
+    if (!contents.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    QVERIFY(!window->openSetupFile(path));
+    QCOMPARE(fake->messages.size(), 1);
+    QVERIFY2(fake->messages[0].contains(said, Qt::CaseInsensitive) && fake->messages[0].contains(path),
+             qPrintable(fake->messages[0]));
+    QVERIFY(window->currentSetup() == before);
+    QCOMPARE(window->windowTitle(), title);
+}
+
+void TestWindowFile::unsavedMarkAndClose()
+{
+    window->show();
+    const QString path = scratch.filePath("kept.zinto");
+    choose(path);
+    trigger("actionSaveAs");
+    QCOMPARE(window->windowTitle(), QString("kept.zinto - ZINTOprog"));
+    box("comboBoxA2")->setCurrentText("Light Sensor");
+    QCOMPARE(window->windowTitle(), QString("*kept.zinto - ZINTOprog"));
+    box("comboBoxA2")->setCurrentIndex(0); // back as saved
+    QCOMPARE(window->windowTitle(), QString("kept.zinto - ZINTOprog"));
+
+    box("comboBoxA2")->setCurrentText("Light Sensor");
+    fake->answers = {QMessageBox::Cancel};
+    QVERIFY(!window->close());
+    QCOMPARE(fake->questions, QStringList{path + " has unsaved changes. Save them?"});
+    QVERIFY(window->isVisible());
+
+    fake->answers = {QMessageBox::Save};
+    QVERIFY(window->close());
+    Setup saved;
+    QVERIFY(saved.load(path, nullptr));
+    QCOMPARE(saved.module("A2"), QString("Light Sensor"));
+}
+
+QTEST_MAIN(TestWindowFile)
+#include "tst_window_file.moc"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks it with lintian, installs it, starts the
+# installed window under Xvfb and checks that it started its bridge from the
+# installed tree and that its guide lies where it looks, then purges it.
+#   package-test.sh BUILD_DIR WORK_DIR
+# Installing needs root (as on CI): exits 77 (skipped) otherwise.
+set -euo pipefail
+build=$1
+work=$2
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "package test skipped: installing a package needs root"
+  exit 77
+fi
+if dpkg-query -W -f='${Status}' zinto 2>/dev/null | grep -q 'install ok installed'; then
+  echo "package test: a zinto package is installed already; not touching it" >&2
+  exit 1
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work"
+deb=$(echo "$work"/zinto_*.deb)
+[ -f "$deb" ] || { echo "no package built" >&2; exit 1; }
+
+lintian --fail-on error --tag-display-limit 0 "$deb"
+
+window=
+cleanup() {
+  if [ -n "$window" ]; then kill "$window" 2>/dev/null || true; fi
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y zinto >/dev/null || true
+}
+trap cleanup EXIT
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb"
+
+for command in ZINTOprog zinto; do
+  [ "$(command -v "$command")" = "/usr/bin/$command" ] || { echo "$command is not in /usr/bin" >&2; exit 1; }
+done
+zinto modules | grep -qx $'analog\tSound Sensor'
+
+# The window, found through its link, with a display of its own.
+xvfb-run -a /usr/bin/ZINTOprog > "$work/window.log" 2>&1 &
+runner=$!
+bridge=
+for _ in $(seq 100); do
+  window=$(pgrep -P "$runner" -x ZINTOprog || true)
+  if [ -n "$window" ]; then
+    bridge=$(pgrep -P "$window" || true)
+    [ -n "$bridge" ] && break
+  fi
+  sleep 0.2
+done
+[ -n "$window" ] || { echo "the window did not start" >&2; cat "$work/window.log" >&2; exit 1; }
+[ -n "$bridge" ] || { echo "the window started no bridge" >&2; cat "$work/window.log" >&2; exit 1; }
+exe=$(readlink "/proc/$bridge/exe")
+[ "$exe" = /usr/lib/zinto/Resources/ZintoOSC ] || { echo "the bridge runs from $exe" >&2; exit 1; }
+# The guide, by the window's rule: its own folder, then ../Resources/guide.
+guide="$(dirname "$(readlink "/proc/$window/exe")")/../Resources/guide/index.html"
+[ -f "$guide" ] || { echo "no guide at $guide" >&2; exit 1; }
+echo "window $window started bridge $exe; guide at $(realpath "$guide")"
+
+kill "$window"
+window=
+wait "$runner" || true
