@@ -75,13 +75,18 @@ Setup ZintoWindow::currentSetup()
     return setup;
 }
 
+// The bridge is started again when the set-up changes what it is started
+// with (its destinations, or the simulated selection).
 void ZintoWindow::applySetup(const Setup &setup)
 {
+    const QStringList bridgeWas = bridgeArguments();
     for (const QString &label : Setup::connectorLabels())
         connectorBox(label)->setCurrentText(setup.module(label));
     storeSetting(sampleRateKey, setup.sampleRate);
     storeSetting(destinationsKey, setup.destinations);
     storeSetting(conditioningKey, QString::fromUtf8(QJsonDocument(setup.conditioning).toJson(QJsonDocument::Compact)));
+    if (oscProcess && bridgeArguments() != bridgeWas)
+        restartBridge();
 }
 
 bool ZintoWindow::isSetupModified()
