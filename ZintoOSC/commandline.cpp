@@ -73,7 +73,13 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
                                          "LABEL=MODULE may follow without the option."),
                                       qt("LABEL=MODULE"));
     const QCommandLineOption rate(qt("rate"), qt("Sample rate of the simulated board (default 100)."), qt("HZ"));
-    parser.addOptions({help, version, to, ttl, board, list, status, simulate, rate});
+    const QCommandLineOption config(qt("config"),
+                                    qt("Conditions the values (mapping, smoothing, send on change, MIDI assignments) "
+                                       "as FILE says; a changed FILE takes effect while the bridge runs."),
+                                    qt("FILE"));
+    const QCommandLineOption midi(qt("midi"), qt("Sends the MIDI assignments of --config on the virtual MIDI port "
+                                                 "\"ZINTO\" (ALSA or JACK)."));
+    parser.addOptions({help, version, to, ttl, board, list, status, simulate, rate, config, midi});
 
     QStringList qtArguments;
     for (const std::string &a : arguments)
@@ -120,6 +126,10 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
         return failed("--board needs a path");
     if (!options.board.empty() && !options.simulate.empty())
         return failed("--board and --simulate exclude each other");
+    options.config = std8(parser.value(config));
+    if (parser.isSet(config) && options.config.empty())
+        return failed("--config needs a file");
+    options.midi = parser.isSet(midi);
     options.list = parser.isSet(list);
     options.status = parser.isSet(status);
     return result;

@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -98,9 +100,14 @@ bool HidapiDevice::open()
 
 bool HidapiDevice::openPathOrFail(const std::string &path)
 {
+    errno = 0;
     handle = hid_open_path(path.c_str());
     if (!handle) {
-        lastError = "cannot open " + path + ": " + hidError(nullptr);
+        // hidapi's own text repeats the path; the system's reason is enough.
+        const int reason = errno;
+        lastError = "cannot open " + path + ": " + (reason ? std::strerror(reason) : hidError(nullptr));
+        if (reason == EACCES)
+            lastError += " (the udev rule of the README gives access)";
         return false;
     }
     openPath = path;

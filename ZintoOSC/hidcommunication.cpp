@@ -46,9 +46,7 @@ void HIDCommunication::run()
     unsigned char buffer[readBufferSize];
     while (running) {
         if (!deviceOpen && !openHID()) {
-            ++failures;
-            osc->tick(std::chrono::steady_clock::now());
-            std::this_thread::sleep_for(backoff(failures));
+            retryLater();
             continue;
         }
         const int n = device->read(buffer, sizeof buffer, readTimeoutMs);
@@ -56,9 +54,7 @@ void HIDCommunication::run()
             const std::string why = device->error();
             fail("cannot read " + openPath + (why.empty() ? std::string() : ": " + why));
             closeHID();
-            ++failures;
-            osc->tick(std::chrono::steady_clock::now());
-            std::this_thread::sleep_for(backoff(failures));
+            retryLater();
             continue;
         }
         if (failures > 0) {
@@ -75,6 +71,13 @@ void HIDCommunication::run()
             osc->report(decodeReport(buffer, n));
         osc->tick(std::chrono::steady_clock::now());
     }
+}
+
+void HIDCommunication::retryLater()
+{
+    ++failures;
+    osc->tick(std::chrono::steady_clock::now());
+    std::this_thread::sleep_for(backoff(failures));
 }
 
 void HIDCommunication::stop()

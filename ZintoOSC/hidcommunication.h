@@ -36,6 +36,8 @@ private:
     bool openHID();
     bool lockBoard();
     void closeHID();
+    // Counts a failed open or read and pauses as long as the failures so far ask.
+    void retryLater();
     void fail(const std::string &message);
 
     ZintoOSC *osc;

@@ -23,8 +23,12 @@ bool LineOutput::flushPending()
 {
     while (!pending.empty()) {
         pollfd writable{fd, POLLOUT, 0};
-        if (::poll(&writable, 1, 0) != 1 || !(writable.revents & POLLOUT))
+        if (::poll(&writable, 1, 0) != 1)
             return false;
+        if (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            pending.clear(); // a closed reader: nothing will ever take it
+            return false;
+        }
         const ssize_t n = ::write(fd, pending.data(), pending.size());
         if (n < 0) {
             if (errno == EINTR)
@@ -46,6 +50,11 @@ bool LineOutput::write(const std::string &line)
     }
     pending = line;
     pending += '\n';
-    flushPending();
+    // A line that does not fit now waits for the next write; one whose
+    // reader has gone is lost.
+    if (!flushPending() && pending.empty()) {
+        ++droppedLines;
+        return false;
+    }
     return true;
 }

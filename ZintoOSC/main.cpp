@@ -2,8 +2,12 @@
 // decoder -> sensor table -> sinks) and runs it until it is killed.
 #include "boardlock.h"
 #include "commandline.h"
+#include "conditioning.h"
+#include "conditionwatch.h"
 #include "hiddevice.h"
 #include "lineoutput.h"
+#include "midirtmidi.h"
+#include "midisink.h"
 #include "oscsender.h"
 #include "simulateddevice.h"
 #include "statusstream.h"
@@ -97,17 +101,45 @@ int main(int argc, char **argv)
 
     if (!options.status)
         std::cout << startupLine(options) << std::endl;
-    LineOutput out(1);
     LineOutput err(2);
     StderrLog log(err);
+    std::optional<LineOutput> out;
     std::optional<StatusStream> status;
     ZintoOSC bridge({&sender, &log});
     if (options.status) {
-        status.emplace(out);
+        out.emplace(1);
+        status.emplace(*out);
         status->started(ZINTO_VERSION, destinations, !options.simulate.empty());
         bridge.addSink(&*status);
     }
     sender.onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
+
+    Conditioning conditioning;
+    bridge.setConditioning(&conditioning);
+    if (status)
+        status->showRawBeside(&conditioning);
+    std::optional<ConditionWatch> watch;
+    if (!options.config.empty()) {
+        watch.emplace(options.config, conditioning);
+        watch->onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
+        watch->load();
+        bridge.addSink(&*watch);
+    }
+    RtMidiOutput midiPort;
+    std::optional<MidiSink> midi;
+    if (options.midi) {
+        std::string why;
+        const bool available = midiPort.open(why);
+        if (available) {
+            midi.emplace(midiPort, conditioning);
+            bridge.addSink(&*midi);
+        } else {
+            // Said once; the OSC destinations go on as before.
+            err.write("ZintoOSC: MIDI unavailable: " + why);
+        }
+        if (status)
+            status->midi(available, available ? std::string() : "MIDI unavailable: " + why);
+    }
 
     bridge.startHidOsc(std::move(device), BoardLock::defaultDirectory());
     return 0;

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr auto resolveInterval = std::chrono::seconds(1);
+// A refusing receiver fails every other datagram; telling each would flood
+// the log.
+constexpr auto tellInterval = std::chrono::seconds(10);
 
 bool isMulticast(const sockaddr *address)
 {
@@ -37,7 +40,7 @@ OscSender::OscSender(std::vector<Destination> destinations, int ttl)
     : ttl(ttl)
 {
     for (Destination &d : destinations)
-        targets.push_back({std::move(d), -1, {}, false});
+        targets.push_back({std::move(d), -1, {}, {}, {}, {}});
 }
 
 OscSender::~OscSender()
@@ -77,16 +80,17 @@ bool OscSender::connect(Target &target, std::string &error)
     // destination's socket alone.
     if (ok)
         ok = ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;
-    if (!ok)
-        error = "cannot send to \"" + name + "\": " + std::strerror(errno);
+    const int reason = errno;
     ::freeaddrinfo(found);
+    if (target.fd >= 0)
+        ::close(target.fd);
+    target.fd = -1;
     if (!ok) {
         if (fd >= 0)
             ::close(fd);
-        return false;
+        target.unusable = std::strerror(reason);
+        return true;
     }
-    if (target.fd >= 0)
-        ::close(target.fd);
     target.fd = fd;
     return true;
 }
@@ -110,20 +114,21 @@ void OscSender::send(const std::string &address, const std::vector<float> &value
 
 void OscSender::sendTo(Target &target, const unsigned char *data, std::size_t size)
 {
-    if (target.fd >= 0 && ::send(target.fd, data, size, MSG_NOSIGNAL) == ssize_t(size)) {
-        target.failing = false;
+    if (target.fd >= 0 && ::send(target.fd, data, size, MSG_NOSIGNAL) == ssize_t(size))
         return;
-    }
     ++errors;
-    const std::string why = target.fd >= 0 ? std::strerror(errno) : "no socket";
-    if (!target.failing) {
-        target.failing = true;
+    const auto now = Clock::now();
+    const std::string message = "cannot send to " + formatDestination(target.destination) + ": "
+                                + (target.fd >= 0 ? std::strerror(errno) : target.unusable);
+    if (message != target.told || now - target.toldAt >= tellInterval) {
+        target.told = message;
+        target.toldAt = now;
         if (onFailure)
-            onFailure("cannot send to " + formatDestination(target.destination) + ": " + why);
+            onFailure(message);
     }
     // The name may point elsewhere now (a changed address, a network that
     // came up); ask again, but not for every message.
-    if (Clock::now() - target.resolved >= resolveInterval) {
+    if (now - target.resolved >= resolveInterval) {
         std::string error;
         if (!connect(target, error) && onFailure)
             onFailure(error);

@@ -13,7 +13,8 @@
 // datagram (never a bundle) to every destination in order. Each destination
 // has a connected, non-blocking socket of its own, so one that fails (no
 // route, refused, full) costs the others nothing: its failures are counted,
-// told once, and the destination is resolved again, at most once a second.
+// told (each kind once, again after ten seconds of it), and the destination
+// is resolved again, at most once a second.
 class OscSender : public Sink
 {
 public:
@@ -24,7 +25,9 @@ public:
     OscSender &operator=(const OscSender &) = delete;
 
     // Resolves every destination and makes its socket. False, with a
-    // one-line error naming it, for the first one that does not resolve.
+    // one-line error naming it, for the first one that does not resolve. A
+    // destination without a route now is no reason to stop: it is told and
+    // tried again at its first messages.
     bool open(std::string &error);
 
     // One message with one float argument per value, values[0] first.
@@ -33,7 +36,7 @@ public:
     void sensorValues(const Sensor &sensor, const std::vector<float> &values) override;
     void addCounts(Counts &counts) const override;
 
-    // A destination's first failure after it worked, one line.
+    // A destination's failure, one line.
     std::function<void(const std::string &)> onFailure;
 
 private:
@@ -42,9 +45,13 @@ private:
         Destination destination;
         int fd = -1;
         Clock::time_point resolved;
-        bool failing = false;
+        std::string unusable; // why there is no socket
+        std::string told;
+        Clock::time_point toldAt;
     };
 
+    // False, with error, when the name does not resolve; a socket that
+    // cannot be connected leaves the target without one and says why.
     bool connect(Target &target, std::string &error);
     void sendTo(Target &target, const unsigned char *data, std::size_t size);
 

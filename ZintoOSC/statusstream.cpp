@@ -1,5 +1,6 @@
 #include "statusstream.h"
 
+#include "conditioning.h"
 #include "lineoutput.h"
 #include "sensortable.h"
 
@@ -20,9 +21,12 @@ QString text(const std::string &s)
     return QString::fromStdString(s);
 }
 
-QJsonObject event(const char *name)
+// An object with "event": name and the given keys.
+QJsonObject event(const char *name, std::initializer_list<QPair<QString, QJsonValue>> keys = {})
 {
-    return QJsonObject{{QStringLiteral("event"), QLatin1String(name)}};
+    QJsonObject object(keys);
+    object.insert(QStringLiteral("event"), QLatin1String(name));
+    return object;
 }
 
 // The float's shortest decimal form as a double, so that 0.1f reads 0.1 and
@@ -33,6 +37,14 @@ double shortest(float value)
     const auto end = std::to_chars(digits, digits + sizeof digits - 1, value).ptr;
     *end = 0;
     return std::strtod(digits, nullptr);
+}
+
+QJsonArray numbers(const std::vector<float> &values)
+{
+    QJsonArray array;
+    for (float v : values)
+        array.append(shortest(v));
+    return array;
 }
 
 void write(LineOutput &output, const QJsonObject &object)
@@ -53,10 +65,14 @@ void StatusStream::started(const std::string &version, const std::vector<Destina
     QJsonArray names;
     for (const Destination &d : destinations)
         names.append(text(formatDestination(d)));
-    QJsonObject line = event("started");
-    line.insert(QStringLiteral("version"), text(version));
-    line.insert(QStringLiteral("destinations"), names);
-    line.insert(QStringLiteral("simulated"), simulated);
+    write(output, event("started", {{"version", text(version)}, {"destinations", names}, {"simulated", simulated}}));
+}
+
+void StatusStream::midi(bool available, const std::string &message)
+{
+    QJsonObject line = event("midi", {{"available", available}});
+    if (!message.empty())
+        line.insert(QStringLiteral("message"), text(message));
     write(output, line);
 }
 
@@ -65,46 +81,38 @@ void StatusStream::sensorValues(const Sensor &sensor, const std::vector<float> &
     // Only kept here; tick() writes them at most 30 times a second.
     Latest &slot = latest[std::size_t(sensor.id - 1)];
     slot.values = values;
+    slot.withRaw = conditioning && conditioning->configured();
+    if (slot.withRaw)
+        slot.raw = sensor.values;
     slot.changed = true;
     anyChanged = true;
 }
 
 void StatusStream::sensorAnnounced(const Sensor &sensor)
 {
-    QJsonObject line = event("sensor");
-    line.insert(QStringLiteral("id"), sensor.id);
-    line.insert(QStringLiteral("name"), text(sensor.connectorName));
-    line.insert(QStringLiteral("channels"), int(sensor.values.size()));
-    write(output, line);
+    write(output, event("sensor", {{"id", sensor.id},
+                                   {"name", text(sensor.connectorName)},
+                                   {"channels", int(sensor.values.size())}}));
 }
 
 void StatusStream::boardOpened(const std::string &path)
 {
-    QJsonObject line = event("board");
-    line.insert(QStringLiteral("path"), text(path));
-    write(output, line);
+    write(output, event("board", {{"path", text(path)}}));
 }
 
 void StatusStream::boardLost(const std::string &path)
 {
-    QJsonObject line = event("lost");
-    line.insert(QStringLiteral("path"), text(path));
-    write(output, line);
+    write(output, event("lost", {{"path", text(path)}}));
 }
 
 void StatusStream::waitingForBoard(const std::string &path, long holderPid)
 {
-    QJsonObject line = event("waiting");
-    line.insert(QStringLiteral("board"), text(path));
-    line.insert(QStringLiteral("pid"), double(holderPid));
-    write(output, line);
+    write(output, event("waiting", {{"board", text(path)}, {"pid", double(holderPid)}}));
 }
 
 void StatusStream::failure(const std::string &message)
 {
-    QJsonObject line = event("error");
-    line.insert(QStringLiteral("message"), text(message));
-    write(output, line);
+    write(output, event("error", {{"message", text(message)}}));
 }
 
 void StatusStream::tick(Clock::time_point now, const Counts &counts)
@@ -116,28 +124,24 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
             if (!slot.changed)
                 continue;
             slot.changed = false;
-            QJsonArray values;
-            for (float v : slot.values)
-                values.append(shortest(v));
-            sensors.append(QJsonObject{{QStringLiteral("id"), int(s) + 1}, {QStringLiteral("values"), values}});
+            QJsonObject entry{{"id", int(s) + 1}, {"values", numbers(slot.values)}};
+            if (slot.withRaw)
+                entry.insert(QStringLiteral("raw"), numbers(slot.raw));
+            sensors.append(entry);
         }
         anyChanged = false;
         nextValues = now + valuesInterval;
-        QJsonObject line = event("values");
-        line.insert(QStringLiteral("sensors"), sensors);
-        write(output, line);
+        write(output, event("values", {{"sensors", sensors}}));
     }
     if (now >= nextCounts) {
         nextCounts += countsInterval;
         if (nextCounts <= now)
             nextCounts = now + countsInterval;
-        QJsonObject line = event("counts");
-        line.insert(QStringLiteral("reports"), double(counts.reports));
-        line.insert(QStringLiteral("messages"), double(counts.messages));
-        line.insert(QStringLiteral("sendErrors"), double(counts.sendErrors));
-        line.insert(QStringLiteral("dropped"), double(counts.dropped));
-        line.insert(QStringLiteral("statusDropped"), double(counts.statusDropped));
-        write(output, line);
+        write(output, event("counts", {{"reports", double(counts.reports)},
+                                       {"messages", double(counts.messages)},
+                                       {"sendErrors", double(counts.sendErrors)},
+                                       {"dropped", double(counts.dropped)},
+                                       {"statusDropped", double(counts.statusDropped)}}));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class Conditioning;
 class LineOutput;
 
 // The status stream: one JSON object per line, each with "event", for a
@@ -20,6 +21,10 @@ public:
     explicit StatusStream(LineOutput &output);
 
     void started(const std::string &version, const std::vector<Destination> &destinations, bool simulated);
+    // Whether the MIDI port opened; message says why not.
+    void midi(bool available, const std::string &message);
+    // With this stage configured, "values" lines carry the raw values too.
+    void showRawBeside(const Conditioning *stage) { conditioning = stage; }
 
     void sensorValues(const Sensor &sensor, const std::vector<float> &values) override;
     void sensorAnnounced(const Sensor &sensor) override;
@@ -34,10 +39,13 @@ private:
     struct Latest
     {
         std::vector<float> values;
+        std::vector<float> raw;
+        bool withRaw = false;
         bool changed = false;
     };
 
     LineOutput &output;
+    const Conditioning *conditioning = nullptr;
     std::array<Latest, 16> latest;
     bool anyChanged = false;
     Clock::time_point nextValues;

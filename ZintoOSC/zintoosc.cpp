@@ -1,5 +1,6 @@
 #include "zintoosc.h"
 
+#include "conditioning.h"
 #include "connectorname.h"
 #include "hidcommunication.h"
 #include "hiddevice.h"
@@ -61,11 +62,21 @@ void ZintoOSC::newValue(float value, int sensor, int valueID)
 
 void ZintoOSC::sendOSCFloat(const Sensor &sensor)
 {
+    if (!conditioning || !conditioning->configured()) {
+        deliver(sensor, sensor.values);
+        return;
+    }
+    // Null: the send gate holds these values back.
+    if (const std::vector<float> *values =
+            conditioning->condition(sensor.id, sensor.name, sensor.values, Sink::Clock::now()))
+        deliver(sensor, *values);
+}
+
+void ZintoOSC::deliver(const Sensor &sensor, const std::vector<float> &values)
+{
     ++own.messages;
-    // A conditioning stage goes here: it maps sensor.values to the values
-    // the sinks send.
     for (Sink *sink : sinks)
-        sink->sensorValues(sensor, sensor.values);
+        sink->sensorValues(sensor, values);
 }
 
 void ZintoOSC::boardOpened(const std::string &path)
@@ -94,6 +105,10 @@ void ZintoOSC::failure(const std::string &message)
 
 void ZintoOSC::tick(Sink::Clock::time_point now)
 {
+    if (conditioning && conditioning->configured())
+        for (int id = 1; id <= 16; ++id)
+            if (const std::vector<float> *values = conditioning->due(id, now))
+                deliver(sensors.sensor(id), *values);
     const Counts totals = counts();
     for (Sink *sink : sinks)
         sink->tick(now, totals);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class Conditioning;
 class HidDevice;
 class HIDCommunication;
 struct HidReport;
@@ -25,6 +26,9 @@ public:
     ZintoOSC &operator=(const ZintoOSC &) = delete;
 
     void addSink(Sink *sink) { sinks.push_back(sink); }
+    // The conditioning stage between the sensor table and the sinks; none,
+    // or one with nothing configured, leaves every value as it is.
+    void setConditioning(Conditioning *stage) { conditioning = stage; }
 
     // Reads the device on the calling thread; returns only when the reader
     // is stopped, which the program itself never does. Boards with a path
@@ -39,7 +43,7 @@ public:
     void signature(int sensor, const std::string &name, const std::string &types);
     // One value record. The sensor ID is 1 to 16 (the decoder drops others).
     void newValue(float value, int sensor, int valueID);
-    // Hands a sensor's values to the sinks.
+    // Hands a sensor's values to the sinks, conditioned where configured.
     void sendOSCFloat(const Sensor &sensor);
 
     // What the reader tells the sinks.
@@ -47,6 +51,9 @@ public:
     void boardLost(const std::string &path);
     void waitingForBoard(const std::string &path, long holderPid);
     void failure(const std::string &message);
+    // After every pass of the reader: conditioned values that are due
+    // without new data (heartbeats, changes held by a rate limit), then the
+    // sinks' own tick.
     void tick(Sink::Clock::time_point now);
 
     Counts counts() const;
@@ -55,7 +62,10 @@ public:
     static std::string getConnectorName(int sensor, const std::string &name);
 
 private:
+    void deliver(const Sensor &sensor, const std::vector<float> &values);
+
     std::vector<Sink *> sinks;
+    Conditioning *conditioning = nullptr;
     std::unique_ptr<HIDCommunication> reader;
     SensorTable sensors;
     Counts own;

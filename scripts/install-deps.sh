@@ -9,6 +9,7 @@ run_packages=(
   g++ cmake make pkg-config
   qtbase5-dev libqt5serialport5-dev
   libhidapi-dev liblo-dev
+  librtmidi-dev      # the bridge's MIDI port (ALSA or JACK)
   arduino            # the IDE's command line compiles and uploads the sketch
   xvfb xauth         # a virtual display where there is no real one
 )
@@ -17,6 +18,7 @@ test_packages=(
   liblo-tools        # oscsend / oscdump
   supercollider-language
   puredata-core
+  jackd2 libjack-jackd2-dev   # MIDI test: a JACK server with the dummy driver and a recording client
   librsvg2-bin fonts-dejavu-core   # re-render the pictures from their SVG sources
   imagemagick        # `import -window root`: the window's picture under Xvfb
 )

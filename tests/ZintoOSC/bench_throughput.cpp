@@ -2,7 +2,9 @@
 // of ten one-channel sensors (ten messages a report, the worst case) go
 // through the real reader loop, decoder, sensor table and OSC sender to one
 // or two UDP receivers on loopback; then the same datagrams go out by bare
-// sendto(), one per message.
+// sendto(), one per message. A third series runs with range mapping and
+// 1-euro smoothing on every channel.
+#include "conditioning.h"
 #include "hidcommunication.h"
 #include "hiddevice.h"
 #include "reports.h"
@@ -98,8 +100,23 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Mapping and smoothing on every channel of the benchmark's sensors.
+std::shared_ptr<const ConditioningConfig> mapAndSmoothAll()
+{
+    ChannelConditioning channel;
+    channel.mapped = true;
+    channel.output = {0, 1};
+    channel.smoothing = OneEuroFilter::Parameters{1.0, 0.01, 1.0};
+    ConnectorConditioning connector;
+    connector.otherChannels = channel;
+    auto config = std::make_shared<ConditioningConfig>();
+    for (int s = 1; s <= sensors; ++s)
+        config->byConnector[s] = {"", connector};
+    return config;
+}
+
 // Messages per second through the bridge, each message to every port.
-double bridgeRun(const std::vector<int> &ports)
+double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const ConditioningConfig> &conditioned)
 {
     std::vector<Report> announcements;
     std::vector<RecordBytes> records;
@@ -115,6 +132,9 @@ double bridgeRun(const std::vector<int> &ports)
     if (!sender.open(error))
         return 0;
     ZintoOSC bridge({&sender});
+    Conditioning conditioning;
+    conditioning.setConfig(conditioned);
+    bridge.setConditioning(&conditioning);
     auto device = std::make_unique<RepeatingDevice>(announcements, valueReport(records), reportsPerRun);
     RepeatingDevice *repeating = device.get();
     HIDCommunication reader(&bridge, std::move(device));
@@ -177,12 +197,13 @@ struct Figures
 
 // Runs alternate, and each bridge run is compared with the bare run next to
 // it, so that load from other processes weighs on both alike.
-Figures measure(const std::vector<int> &ports, double &bare)
+Figures measure(const std::vector<int> &ports, double &bare,
+                const std::shared_ptr<const ConditioningConfig> &conditioned = nullptr)
 {
     std::vector<double> bridgeRates, bareRates, ratios;
     Figures figures;
     for (int run = 0; run < runs; ++run) {
-        bridgeRates.push_back(bridgeRun(ports));
+        bridgeRates.push_back(bridgeRun(ports, conditioned));
         bareRates.push_back(bareRun(ports.front()));
         ratios.push_back(bridgeRates.back() / bareRates.back());
         figures.sent += long(ports.size() + 1) * reportsPerRun * sensors;
@@ -205,18 +226,22 @@ int main()
     const Figures one = measure({first.port()}, bare);
     double bareAgain = 0;
     const Figures two = measure({first.port(), second.port()}, bareAgain);
+    double bareConditioned = 0;
+    const Figures conditioned = measure({first.port()}, bareConditioned, mapAndSmoothAll());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     std::printf("throughput, ten one-channel sensors per value report, median of %d runs of %d reports:\n", runs,
                 reportsPerRun);
     std::printf("  bare sendto:          %9.0f messages/s  %6.2f us/message\n", bare, 1e6 / bare);
-    for (const auto &[label, f] : {std::pair{"one destination: ", &one}, {"two destinations:", &two}})
+    for (const auto &[label, f] : {std::pair{"one destination: ", &one}, {"two destinations:", &two},
+                                   {"one, conditioned:", &conditioned}})
         std::printf("  bridge, %s %9.0f reports/s  %9.0f messages/s  %6.2f us/message  %3.0f %% of bare sendto\n",
                     label, f->bridge / sensors, f->bridge, 1e6 / f->bridge, 100.0 * f->ratio);
-    std::printf("  goals: one destination at least 80 %%, two at least 40 %%\n");
+    std::printf("  (conditioned: range mapping and 1-euro smoothing on every channel)\n");
+    std::printf("  goals: one destination at least 80 %%, two at least 40 %%, conditioned at least 70 %%\n");
     std::printf("  bridge (one destination)/USB limit of %.0f reports/s: %.0fx\n", usbReportsPerSecond,
                 one.bridge / sensors / usbReportsPerSecond);
     std::printf("  datagrams received by the listeners: %ld of %ld\n",
-                drainFirst.count.load() + drainSecond.count.load(), one.sent + two.sent);
+                drainFirst.count.load() + drainSecond.count.load(), one.sent + two.sent + conditioned.sent);
     return 0;
 }

@@ -52,20 +52,31 @@ std::optional<OscMessage> parseOsc(Datagram datagram)
     return parsed;
 }
 
-UdpReceiver::UdpReceiver(int port)
+UdpReceiver::UdpReceiver(int port, Family family)
 {
-    fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (family == Family::IPv6) {
+        auto *address = reinterpret_cast<sockaddr_in6 *>(&storage);
+        address->sin6_family = AF_INET6;
+        address->sin6_port = htons(static_cast<uint16_t>(port));
+        address->sin6_addr = in6addr_loopback;
+        length = sizeof *address;
+    } else {
+        auto *address = reinterpret_cast<sockaddr_in *>(&storage);
+        address->sin_family = AF_INET;
+        address->sin_port = htons(static_cast<uint16_t>(port));
+        address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof *address;
+    }
+    fd = ::socket(storage.ss_family, SOCK_DGRAM, 0);
     // A large buffer, so that a burst from a benchmark is not cut short.
     const int bufferSize = 4 << 20;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize);
-    bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    socklen_t length = sizeof address;
-    if (bound && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        boundPort = ntohs(address.sin_port);
+    bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&storage), length) == 0;
+    if (bound && ::getsockname(fd, reinterpret_cast<sockaddr *>(&storage), &length) == 0)
+        boundPort = ntohs(family == Family::IPv6 ? reinterpret_cast<sockaddr_in6 *>(&storage)->sin6_port
+                                                 : reinterpret_cast<sockaddr_in *>(&storage)->sin_port);
 }
 
 UdpReceiver::~UdpReceiver()

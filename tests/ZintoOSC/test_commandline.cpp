@@ -1,0 +1,134 @@
+#include "commandline.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+// The options as one line, for comparing a whole parse at once.
+std::string summary(const BridgeOptions &o)
+{
+    std::string s = "to";
+    for (const Destination &d : o.destinations)
+        s += " " + formatDestination(d);
+    s += " ttl " + std::to_string(o.ttl) + " board '" + o.board + "'";
+    if (o.list)
+        s += " list";
+    if (o.status)
+        s += " status";
+    for (const auto &[label, module] : o.simulate)
+        s += " sim " + label + "=" + module;
+    if (!o.config.empty())
+        s += " config '" + o.config + "'";
+    if (o.midi)
+        s += " midi";
+    return s + " rate " + std::to_string(o.rate);
+}
+
+struct GoodCase
+{
+    const char *name;
+    std::vector<std::string> arguments;
+    std::string options;
+};
+
+void PrintTo(const GoodCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CommandLineGood : public testing::TestWithParam<GoodCase>
+{
+};
+
+TEST_P(CommandLineGood, ReadsTheOptions)
+{
+    std::vector<std::string> arguments{"ZintoOSC"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const CommandLine result = parseCommandLine(arguments);
+    EXPECT_FALSE(result.exit) << result.error;
+    EXPECT_EQ(summary(result.options), GetParam().options);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLineGood,
+    testing::Values(
+        GoodCase{"none", {}, "to ttl -1 board '' rate 100"},
+        GoodCase{"destinations_in_order",
+                 {"--to", "192.168.1.20:9000", "--to=[::1]:9001", "--to", "studio.local:57120"},
+                 "to 192.168.1.20:9000 [::1]:9001 studio.local:57120 ttl -1 board '' rate 100"},
+        GoodCase{"multicast_with_ttl", {"--to", "239.1.2.3:9000", "--ttl", "4"}, "to 239.1.2.3:9000 ttl 4 board '' rate 100"},
+        GoodCase{"board_status", {"--board", "/dev/hidraw3", "--status"}, "to ttl -1 board '/dev/hidraw3' status rate 100"},
+        GoodCase{"list", {"--list"}, "to ttl -1 board '' list rate 100"},
+        GoodCase{"config_and_midi", {"--config", "knobs.json", "--midi"},
+                 "to ttl -1 board '' config 'knobs.json' midi rate 100"},
+        GoodCase{"simulate_twice_with_rate",
+                 {"--simulate", "A0=Sound Sensor", "--simulate", "I2C1=IMU 9DOF", "--rate", "500"},
+                 "to ttl -1 board '' sim A0=Sound Sensor sim I2C1=IMU 9DOF rate 500"}),
+    [](const testing::TestParamInfo<GoodCase> &info) { return std::string(info.param.name); });
+
+struct BadCase
+{
+    const char *name;
+    std::vector<std::string> arguments;
+    std::string error;
+};
+
+void PrintTo(const BadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CommandLineBad : public testing::TestWithParam<BadCase>
+{
+};
+
+TEST_P(CommandLineBad, OneLineNamingItAndStatus2)
+{
+    std::vector<std::string> arguments{"ZintoOSC"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const CommandLine result = parseCommandLine(arguments);
+    EXPECT_TRUE(result.exit);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.error, "ZintoOSC: " + GetParam().error);
+    EXPECT_EQ(result.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CommandLineBad,
+    testing::Values(
+        BadCase{"unknown_option", {"--port", "9000"}, "Unknown option 'port'."},
+        BadCase{"to_without_value", {"--to"}, "Missing value after '--to'."},
+        BadCase{"destination_without_port", {"--to", "studio"}, "destination \"studio\": no port (expected HOST:PORT)"},
+        BadCase{"second_destination_bad", {"--to", "127.0.0.1:9000", "--to", "::1:9000"},
+                "destination \"::1:9000\": put an IPv6 address in brackets, as in [::1]:9000"},
+        BadCase{"ttl_too_big", {"--ttl", "256"}, "bad --ttl \"256\" (expected 0 to 255)"},
+        BadCase{"ttl_not_a_number", {"--ttl", "two"}, "bad --ttl \"two\" (expected 0 to 255)"},
+        BadCase{"stray_argument", {"9000"}, "unexpected argument \"9000\""},
+        BadCase{"simulate_without_module", {"--simulate", "A0"},
+                "bad --simulate \"A0\" (expected LABEL=MODULE, as in \"A0=Sound Sensor\")"},
+        BadCase{"rate_without_simulate", {"--rate", "200"}, "--rate applies only to a simulated board (--simulate)"},
+        BadCase{"rate_zero", {"--simulate", "A0=Sound Sensor", "--rate", "0"}, "bad --rate \"0\" (expected 1 to 1000)"},
+        BadCase{"board_empty", {"--board", ""}, "--board needs a path"},
+        BadCase{"config_empty", {"--config="}, "--config needs a file"},
+        BadCase{"board_and_simulate", {"--board", "/dev/hidraw0", "--simulate", "A0=Sound Sensor"},
+                "--board and --simulate exclude each other"}),
+    [](const testing::TestParamInfo<BadCase> &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpAndVersionEndWithStatus0)
+{
+    const CommandLine help = parseCommandLine({"ZintoOSC", "--help"});
+    EXPECT_TRUE(help.exit);
+    EXPECT_EQ(help.exitStatus, 0);
+    for (const char *option : {"--to <HOST:PORT>", "--ttl <N>", "--board <PATH>", "--list", "--status",
+                               "--simulate <LABEL=MODULE>", "--rate <HZ>", "--config <FILE>", "--midi"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+
+    const CommandLine version = parseCommandLine({"ZintoOSC", "--version"});
+    EXPECT_TRUE(version.exit);
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.output.rfind("ZintoOSC ", 0), 0u);
+}
+
+} // namespace
