@@ -3,6 +3,7 @@
 #include "modules.h"
 #include "uploadprocess.h"
 
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QProcess>
 #include <QVarLengthArray>
@@ -26,7 +27,8 @@ class WindowServices;
 // bridge while it is built, keeps it running and shows what it reports, and
 // ends it when it is closed. Spread over files by concern: zintowindow.cpp
 // (construction, panel), zintowindow_bridge.cpp (the bridge, its status
-// bar, the live views, the simulated board, the OSC destinations),
+// bar, the live views, the simulated board, the OSC destinations, the
+// conditioning),
 // zintowindow_program.cpp (board programming, IDE path) and
 // zintowindow_export.cpp (Export and Help menus).
 class ZintoWindow : public QMainWindow
@@ -91,6 +93,13 @@ private:
     void announced(int id, const QString &name);
     void clearAnnouncements();
     void showMismatches();
+    void editConditioning(int connector);
+    QJsonObject conditioning() const;
+    // Keeps the configuration with the settings and hands it to the bridge:
+    // a rewritten file, or a restart when the arguments change (--midi).
+    void setConditioning(const QJsonObject &configuration);
+    static QString conditioningPath();
+    void writeConditioningFile();
 
     std::unique_ptr<Ui_ZintoWindow> ui;
     Modules modules;
@@ -114,4 +123,6 @@ private:
     QLabel *errorsLabel = nullptr;
     qint64 lastMessages = 0;
     QString lastBridgeError;
+    // Whether the bridge gets --config: the file was written.
+    bool conditioningWritten = false;
 };
