@@ -284,7 +284,8 @@ QJsonObject ZintoWindow::conditioning() const
 // the window's conditioning.
 QString ZintoWindow::conditioningPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/conditioning.json";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + organisation + '/'
+           + application + "/conditioning.json";
 }
 
 // Written whole or not at all: the bridge reads the file again whenever it
