@@ -100,6 +100,7 @@ private:
     void setConditioning(const QJsonObject &configuration);
     static QString conditioningPath();
     void writeConditioningFile();
+    void findShapedConnectors();
 
     std::unique_ptr<Ui_ZintoWindow> ui;
     Modules modules;
@@ -125,4 +126,7 @@ private:
     QString lastBridgeError;
     // Whether the bridge gets --config: the file was written.
     bool conditioningWritten = false;
+    // Connectors with conditioning for their module: their live views show
+    // the values as read beside the values as sent.
+    std::array<bool, 16> shaped{};
 };

@@ -131,7 +131,7 @@ void ZintoWindow::connectBridge()
     });
     connect(status, &StatusStream::values, this, [this](int id, const QVector<float> &values, const QVector<float> &raw) {
         if (id >= 1 && id <= Codegen::connectorCount)
-            liveViews[id - 1]->setValues(values, raw);
+            liveViews[id - 1]->setValues(values, shaped[id - 1] ? raw : QVector<float>());
     });
     // A board that cannot be opened is retried several times a second: its
     // error goes to the log once, until another one comes.
@@ -227,6 +227,7 @@ void ZintoWindow::actionOscOutput()
 void ZintoWindow::selectionChanged(int connector)
 {
     liveViews[connector]->setModule(modules.moduleForName(connectorBoxes()[connector]->currentText()));
+    findShapedConnectors();
     showMismatches();
     if (simulateAction->isChecked())
         simulationRestart->start();
@@ -307,6 +308,7 @@ void ZintoWindow::setConditioning(const QJsonObject &configuration)
     QSettings(organisation, application)
         .setValue(conditioningKey, QString::fromUtf8(QJsonDocument(configuration).toJson(QJsonDocument::Compact)));
     writeConditioningFile();
+    findShapedConnectors();
     // A running bridge reads the new file by itself.
     if (bridgeArguments() != oscProcess->arguments())
         restartBridge();
@@ -330,4 +332,19 @@ void ZintoWindow::editConditioning(int connector)
     if (services->execDialog(dialog) != QDialog::Accepted || !dialog.acceptable())
         return;
     setConditioning(dialog.model().writeInto(conditioning()));
+}
+
+// The bridge reports raw values for every connector once anything is
+// conditioned; only those with an entry for their module show them.
+void ZintoWindow::findShapedConnectors()
+{
+    const QJsonObject configuration = conditioning();
+    const QJsonObject connectors = configuration.value("connectors").toObject();
+    const auto boxes = connectorBoxes();
+    for (int k = 0; k < Codegen::connectorCount; ++k) {
+        const Module module = modules.moduleForName(boxes[k]->currentText());
+        shaped[k] = !module.name.isEmpty()
+                    && (!ConditioningModel::read(configuration, k, module).entry().isEmpty()
+                        || connectors.contains(Codegen::getConnectorName(k + 1, module.shortname)));
+    }
 }

@@ -557,13 +557,23 @@ void TestWindowBridge::conditioningReachesBridge()
 void TestWindowBridge::rawBesideConditioned()
 {
     openWindow({started, board, R"({"event":"sensor","id":1,"name":"A0-Sound","channels":1})",
+                R"({"event":"sensor","id":2,"name":"A1-Light","channels":1})",
                 R"({"event":"sensor","id":12,"name":"I2C-Accelerometer","channels":3})",
                 R"({"event":"values","sensors":[{"id":1,"values":[0.5],"raw":[512]},)"
                 R"({"id":12,"values":[0.1,-0.25,1.0],"raw":[0.15,-0.375,1.5]}]})"});
     box("A0")->setCurrentText("Sound Sensor");
     box("I2C1")->setCurrentText("3-Axis Digital Accelerometer (1.5g)");
+    box("A1")->setCurrentText("Light Sensor");
+    // A0 shaped in the window, the accelerometer in a file written by hand
+    // (by its connector name); A1 not at all.
+    window->setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10},)"
+                                                    R"("I2C-Accelerometer":{"onChange":true}}})")
+                                .object());
+    window->oscProcess->status()->feed(R"({"event":"values","sensors":[{"id":2,"values":[7],"raw":[7]}]})"
+                                       "\n");
     QTRY_COMPARE_WITH_TIMEOUT(liveText("A0"), QString("512 → 0.5"), 10000);
     QCOMPARE(liveText("I2C1"), QString("0.15 → 0.1, -0.375 → -0.25, 1.5 → 1"));
+    QCOMPARE(liveText("A1"), QString("7"));
     closeWindow();
 }
 
