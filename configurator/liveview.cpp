@@ -6,7 +6,7 @@
 
 namespace {
 
-const int columns = 3;
+const int plainColumns = 3;
 const int silenceMs = 1000;
 const int barHeight = 4;
 
@@ -19,6 +19,18 @@ LiveView::LiveView(QWidget *parent) : QWidget(parent)
     setFont(small);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     sinceData.start();
+    shapeAction = new QAction(tr("Shape values..."), this);
+    shapeAction->setObjectName("shapeAction");
+    shapeAction->setEnabled(false);
+    connect(shapeAction, &QAction::triggered, this, &LiveView::conditioningRequested);
+    addAction(shapeAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void LiveView::mouseDoubleClickEvent(QMouseEvent *)
+{
+    if (shapeAction->isEnabled())
+        emit conditioningRequested();
 }
 
 void LiveView::setModule(const Module &newModule)
@@ -26,6 +38,7 @@ void LiveView::setModule(const Module &newModule)
     if (newModule.name == module.name)
         return;
     module = newModule;
+    shapeAction->setEnabled(!module.name.isEmpty());
     clear();
     updateGeometry();
 }
@@ -33,21 +46,28 @@ void LiveView::setModule(const Module &newModule)
 void LiveView::clear()
 {
     values.clear();
+    raw.clear();
     ranges.clear();
     sinceData.restart();
     changed = true;
 }
 
-void LiveView::setValues(const QVector<float> &newValues)
+void LiveView::setValues(const QVector<float> &newValues, const QVector<float> &newRaw)
 {
-    if (ranges.size() != newValues.size()) {
-        // Analog inputs read 0 to 1023 and booleans 0 or 1; other channels
-        // grow their range from zero to what they have shown.
+    const bool conditioned = newRaw.size() == newValues.size() && !newRaw.isEmpty();
+    if (ranges.size() != newValues.size() || conditioned != !raw.isEmpty()) {
+        // Analog inputs read 0 to 1023 and booleans 0 or 1; other channels,
+        // and all conditioned ones, grow their range from zero to what they
+        // have shown.
         ranges.clear();
         for (int i = 0; i < newValues.size(); ++i) {
             const QChar letter = i < module.channels.size() ? module.channels[i] : QChar('f');
-            ranges.append(letter == 'b' ? Range{0, 1} : module.type == "analog" ? Range{0, 1023} : Range{0, 0});
+            ranges.append(letter == 'b'                              ? Range{0, 1}
+                          : module.type == "analog" && !conditioned ? Range{0, 1023}
+                                                                     : Range{0, 0});
         }
+        if (conditioned != !raw.isEmpty())
+            updateGeometry();
     }
     for (int i = 0; i < newValues.size(); ++i) {
         if (!std::isfinite(newValues[i]))
@@ -56,6 +76,7 @@ void LiveView::setValues(const QVector<float> &newValues)
         ranges[i].high = qMax(ranges[i].high, newValues[i]);
     }
     values = newValues;
+    raw = conditioned ? newRaw : QVector<float>();
     sinceData.restart();
     changed = true;
 }
@@ -92,9 +113,16 @@ QString LiveView::text() const
     if (silent())
         return tr("no data");
     QStringList numbers;
-    for (float value : values)
-        numbers.append(formatValue(value));
-    return numbers.join(' ');
+    for (int i = 0; i < values.size(); ++i)
+        numbers.append(cellText(i));
+    return numbers.join(raw.isEmpty() ? " " : ", ");
+}
+
+// "512" or, conditioned, "512 → 0.5".
+QString LiveView::cellText(int channel) const
+{
+    const QString value = formatValue(values[channel]);
+    return raw.isEmpty() ? value : formatValue(raw[channel]) + QString::fromUtf8(" → ") + value;
 }
 
 // Whole numbers as such (analog readings, levels, distances); others with
@@ -111,6 +139,11 @@ int LiveView::channelCount() const
     return qMax(module.channels.size(), values.size());
 }
 
+int LiveView::columns() const
+{
+    return raw.isEmpty() ? plainColumns : 1;
+}
+
 int LiveView::cellHeight() const
 {
     return fontMetrics().height() + barHeight + 3;
@@ -118,7 +151,7 @@ int LiveView::cellHeight() const
 
 QSize LiveView::sizeHint() const
 {
-    const int rows = qMax(1, (channelCount() + columns - 1) / columns);
+    const int rows = qMax(1, (channelCount() + columns() - 1) / columns());
     // Three cells of a signed number with five digits each.
     return {fontMetrics().horizontalAdvance('0') * 23, rows * cellHeight()};
 }
@@ -137,10 +170,10 @@ void LiveView::paintEvent(QPaintEvent *)
         return;
     }
     const int count = values.size();
-    const int perRow = qMin(count, columns);
+    const int perRow = qMin(count, columns());
     for (int i = 0; i < count; ++i) {
         const int width = this->width() / perRow;
-        const QRect cell((i % columns) * width, (i / columns) * cellHeight(), width - 4, cellHeight());
+        const QRect cell((i % columns()) * width, (i / columns()) * cellHeight(), width - 4, cellHeight());
         paintCell(painter, cell, i);
     }
 }
@@ -151,7 +184,7 @@ void LiveView::paintCell(QPainter &painter, const QRect &cell, int channel)
 {
     const float value = values[channel];
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(cell.adjusted(0, 0, 0, -barHeight - 2), Qt::AlignLeft | Qt::AlignVCenter, formatValue(value));
+    painter.drawText(cell.adjusted(0, 0, 0, -barHeight - 2), Qt::AlignLeft | Qt::AlignVCenter, cellText(channel));
 
     const QRect track(cell.left(), cell.bottom() - barHeight - 1, cell.width(), barHeight);
     painter.fillRect(track, palette().color(QPalette::Midlight));

@@ -2,6 +2,7 @@
 
 #include "module.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QVector>
 #include <QWidget>
@@ -11,7 +12,10 @@
 // rows). A selected module that has sent nothing for more than a second shows
 // "no data"; a hint (the board was programmed for something else) replaces
 // the values. Values are taken at any rate; the picture changes only in
-// frame(), which the window calls at most 30 times a second.
+// frame(), which the window calls at most 30 times a second. When the bridge
+// conditions the values it also reports them as read ("raw"): each channel
+// then shows both, raw first, one channel a row. A double click or the
+// context menu's "Shape values..." asks for the conditioning dialog.
 class LiveView : public QWidget
 {
     Q_OBJECT
@@ -21,7 +25,8 @@ public:
 
     // The module selected on the connector; an empty Module for "No Device".
     void setModule(const Module &module);
-    void setValues(const QVector<float> &values);
+    // raw: the values before conditioning, when the bridge reports them.
+    void setValues(const QVector<float> &values, const QVector<float> &raw = {});
     void setHint(const QString &hint);
     // Forgets the values, e.g. when the bridge or the board starts anew.
     void clear();
@@ -34,8 +39,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+signals:
+    void conditioningRequested();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     struct Range
@@ -46,13 +55,17 @@ private:
 
     bool silent() const;
     int channelCount() const;
+    int columns() const;
+    QString cellText(int channel) const;
     int cellHeight() const;
     void paintCell(QPainter &painter, const QRect &cell, int channel);
 
     Module module;
     QVector<float> values;
+    QVector<float> raw;
     QVector<Range> ranges;
     QString hint;
+    QAction *shapeAction;
     QElapsedTimer sinceData;
     bool shownSilent = false;
     bool changed = true;

@@ -62,7 +62,8 @@ void StatusStream::readLine(const QByteArray &line)
     } else if (event == "values") {
         for (const QJsonValue &entry : object.value("sensors").toArray()) {
             const QJsonObject sensor = entry.toObject();
-            emit values(sensor.value("id").toInt(), floats(sensor.value("values").toArray()));
+            emit values(sensor.value("id").toInt(), floats(sensor.value("values").toArray()),
+                        floats(sensor.value("raw").toArray()));
         }
     } else if (event == "error") {
         emit error(object.value("message").toString());

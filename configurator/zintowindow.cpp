@@ -113,6 +113,7 @@ void ZintoWindow::startZintoOsc()
                                    "directory of the application bundle."));
     oscProcess.reset(new BridgeSupervisor(path));
     connectBridge();
+    writeConditioningFile();
     oscProcess->start(bridgeArguments());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QProcess>
 #include <QVarLengthArray>
@@ -31,7 +32,8 @@ class WindowServices;
 // bridge while it is built, keeps it running and shows what it reports, and
 // ends it when it is closed. Spread over files by concern: zintowindow.cpp
 // (construction, panel), zintowindow_bridge.cpp (the bridge, its status
-// bar, the live views, the simulated board, the OSC destinations),
+// bar, the live views, the simulated board, the OSC destinations, the
+// conditioning),
 // zintowindow_program.cpp (board programming, IDE path),
 // zintowindow_export.cpp (Export and Help menus), zintowindow_rate.cpp
 // (the sample rate setting) and zintowindow_file.cpp (File menu and set-up
@@ -127,6 +129,14 @@ private:
     void announced(int id, const QString &name);
     void clearAnnouncements();
     void showMismatches();
+    void editConditioning(int connector);
+    QJsonObject conditioning() const;
+    // Keeps the configuration with the settings and hands it to the bridge:
+    // a rewritten file, or a restart when the arguments change (--midi).
+    void setConditioning(const QJsonObject &configuration);
+    static QString conditioningPath();
+    void writeConditioningFile();
+    void findShapedConnectors();
 
     std::unique_ptr<Ui_ZintoWindow> ui;
     Modules modules;
@@ -156,4 +166,9 @@ private:
     QString setupPath;     // empty for a set-up never saved
     Setup savedSetup;      // as last opened or saved, for the unsaved mark
     QJsonObject setupExtras; // fields of the opened file this version does not read
+    // Whether the bridge gets --config: the file was written.
+    bool conditioningWritten = false;
+    // Connectors with conditioning for their module: their live views show
+    // the values as read beside the values as sent.
+    std::array<bool, 16> shaped{};
 };

@@ -2,16 +2,21 @@
 
 #include "bridgesupervisor.h"
 #include "codegen.h"
+#include "conditioningdialog.h"
 #include "destinationsdialog.h"
 #include "liveview.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
+#include <QDir>
 #include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -21,6 +26,7 @@ const char organisation[] = "org.zinto";
 const char application[] = "ZINTOprog";
 const char destinationsKey[] = "OSC Destinations";
 const char sampleRateKey[] = "Sample Rate";
+const char conditioningKey[] = "Conditioning";
 const int defaultSampleRate = 100;
 const int framesPerSecond = 30;
 
@@ -46,6 +52,7 @@ void ZintoWindow::setupBridgeView()
         layout->addWidget(view, 0, Qt::AlignTop | Qt::AlignLeft);
         liveViews[k] = view;
         connect(boxes[k], QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, k] { selectionChanged(k); });
+        connect(view, &LiveView::conditioningRequested, this, [this, k] { editConditioning(k); });
     }
     // The width stays fixed, now with room for the live views.
     const int width = qMax(725, centralWidget()->layout()->minimumSize().width());
@@ -122,9 +129,9 @@ void ZintoWindow::connectBridge()
         lastMessages = messages;
         errorsLabel->setText(tr("Send errors: %1").arg(sendErrors));
     });
-    connect(status, &StatusStream::values, this, [this](int id, const QVector<float> &values) {
+    connect(status, &StatusStream::values, this, [this](int id, const QVector<float> &values, const QVector<float> &raw) {
         if (id >= 1 && id <= Codegen::connectorCount)
-            liveViews[id - 1]->setValues(values);
+            liveViews[id - 1]->setValues(values, shaped[id - 1] ? raw : QVector<float>());
     });
     // A board that cannot be opened is retried several times a second: its
     // error goes to the log once, until another one comes.
@@ -164,6 +171,10 @@ QStringList ZintoWindow::bridgeArguments() const
     QStringList arguments{"--status"};
     for (const QString &destination : destinations())
         arguments << "--to" << destination;
+    if (conditioningWritten)
+        arguments << "--config" << conditioningPath();
+    if (conditioningWritten && ConditioningModel::anyMidi(conditioning()))
+        arguments << "--midi";
     if (!simulateAction || !simulateAction->isChecked())
         return arguments;
     const auto boxes = connectorBoxes();
@@ -180,6 +191,7 @@ void ZintoWindow::restartBridge()
         view->clear();
     clearAnnouncements();
     lastBridgeError.clear();
+    writeConditioningFile();
     oscProcess->start(bridgeArguments());
 }
 
@@ -215,6 +227,7 @@ void ZintoWindow::actionOscOutput()
 void ZintoWindow::selectionChanged(int connector)
 {
     liveViews[connector]->setModule(modules.moduleForName(connectorBoxes()[connector]->currentText()));
+    findShapedConnectors();
     showMismatches();
     if (simulateAction->isChecked())
         simulationRestart->start();
@@ -260,4 +273,78 @@ void ZintoWindow::showMismatches()
         statusBar()->showMessage(message);
     else if (statusBar()->currentMessage() == message)
         statusBar()->clearMessage();
+}
+
+QJsonObject ZintoWindow::conditioning() const
+{
+    const QString stored = QSettings(organisation, application).value(conditioningKey).toString();
+    return QJsonDocument::fromJson(stored.toUtf8()).object();
+}
+
+// Beside the settings, so that the bridge can also be started by hand with
+// the window's conditioning.
+QString ZintoWindow::conditioningPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + organisation + '/'
+           + application + "/conditioning.json";
+}
+
+// Written whole or not at all: the bridge reads the file again whenever it
+// changes and must never see half of it.
+void ZintoWindow::writeConditioningFile()
+{
+    const QString path = conditioningPath();
+    QSaveFile file(path);
+    const bool written = QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+                         && file.write(QJsonDocument(conditioning()).toJson()) >= 0 && file.commit();
+    if (!written && conditioningWritten != written)
+        appendLog(tr("Could not write the conditioning file %1: %2. The bridge sends the values as read.")
+                      .arg(QDir::toNativeSeparators(path), file.errorString()));
+    conditioningWritten = written;
+}
+
+void ZintoWindow::setConditioning(const QJsonObject &configuration)
+{
+    QSettings(organisation, application)
+        .setValue(conditioningKey, QString::fromUtf8(QJsonDocument(configuration).toJson(QJsonDocument::Compact)));
+    writeConditioningFile();
+    findShapedConnectors();
+    // A running bridge reads the new file by itself.
+    if (oscProcess && bridgeArguments() != oscProcess->arguments())
+        restartBridge();
+}
+
+void ZintoWindow::editConditioning(int connector)
+{
+    const Module module = modules.moduleForName(connectorBoxes()[connector]->currentText());
+    if (module.name.isEmpty())
+        return;
+    ConditioningDialog dialog(ConditioningModel::read(conditioning(), connector, module),
+                              ConditioningModel(connector, module),
+                              tr("Shape values of %1").arg(Codegen::getConnectorName(connector + 1, module.shortname)),
+                              this);
+    // Learn takes the values as read: "raw" where the bridge conditions.
+    connect(oscProcess->status(), &StatusStream::values, &dialog,
+            [&dialog, connector](int id, const QVector<float> &values, const QVector<float> &raw) {
+                if (id == connector + 1)
+                    dialog.seen(raw.isEmpty() ? values : raw);
+            });
+    if (services->execDialog(dialog) != QDialog::Accepted || !dialog.acceptable())
+        return;
+    setConditioning(dialog.model().writeInto(conditioning()));
+}
+
+// The bridge reports raw values for every connector once anything is
+// conditioned; only those with an entry for their module show them.
+void ZintoWindow::findShapedConnectors()
+{
+    const QJsonObject configuration = conditioning();
+    const QJsonObject connectors = configuration.value("connectors").toObject();
+    const auto boxes = connectorBoxes();
+    for (int k = 0; k < Codegen::connectorCount; ++k) {
+        const Module module = modules.moduleForName(boxes[k]->currentText());
+        shaped[k] = !module.name.isEmpty()
+                    && (!ConditioningModel::read(configuration, k, module).entry().isEmpty()
+                        || connectors.contains(Codegen::getConnectorName(k + 1, module.shortname)));
+    }
 }

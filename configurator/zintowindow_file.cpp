@@ -75,18 +75,16 @@ Setup ZintoWindow::currentSetup()
     return setup;
 }
 
-// The bridge is started again when the set-up changes what it is started
-// with (its destinations, or the simulated selection).
 void ZintoWindow::applySetup(const Setup &setup)
 {
-    const QStringList bridgeWas = bridgeArguments();
     for (const QString &label : Setup::connectorLabels())
         connectorBox(label)->setCurrentText(setup.module(label));
     storeSetting(sampleRateKey, setup.sampleRate);
     storeSetting(destinationsKey, setup.destinations);
     storeSetting(conditioningKey, QString::fromUtf8(QJsonDocument(setup.conditioning).toJson(QJsonDocument::Compact)));
-    if (oscProcess && bridgeArguments() != bridgeWas)
-        restartBridge();
+    // Writes the bridge's configuration file and starts the bridge again
+    // when the set-up changed what it is started with.
+    setConditioning(setup.conditioning);
 }
 
 bool ZintoWindow::isSetupModified()

@@ -1,5 +1,6 @@
 #include "bridgesupervisor.h"
 #include "codegen.h"
+#include "conditioningdialog.h"
 #include "destinationsdialog.h"
 #include "fakewindowservices.h"
 #include "liveview.h"
@@ -8,6 +9,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QSettings>
 #include <QStatusBar>
@@ -17,6 +22,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 
 // Built into a directory whose path holds a blank, beside the Resources
 // directory where the window looks for the bridge.
@@ -42,6 +48,8 @@ private slots:
     void destinationsDialog();
     void destinationsReachBridgeAndReceivers();
     void simulateBoard();
+    void conditioningReachesBridge();
+    void rawBesideConditioned();
 
 private:
     // The stub bridge in place, set to play these status lines.
@@ -56,6 +64,8 @@ private:
     // The arguments of the bridge's latest start.
     QStringList bridgeArguments();
     int bridgeStarts();
+    // What the bridge gets besides its destinations: the conditioning file.
+    static QStringList config() { return {"--config", ZintoWindow::conditioningPath()}; }
 
     FakeWindowServices *fake = nullptr;
     ZintoWindow *window = nullptr;
@@ -81,6 +91,8 @@ void TestWindowBridge::initTestCase()
     argumentsPath = scratch.filePath("bridge.args");
     qputenv("ZINTO_STUB_BRIDGE_ARGS", QFile::encodeName(argumentsPath));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
+    // The conditioning file lies beside the settings.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath("config")));
 }
 
 void TestWindowBridge::missingBridge()
@@ -399,7 +411,7 @@ void TestWindowBridge::destinationsDialog()
 void TestWindowBridge::destinationsReachBridgeAndReceivers()
 {
     openWindow({started});
-    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}) + config(), 10000);
     box("A0")->setCurrentText("Sound Sensor");
 
     fake->answerDialog = [](QDialog &dialog) {
@@ -408,7 +420,7 @@ void TestWindowBridge::destinationsReachBridgeAndReceivers()
     };
     window->findChild<QAction *>("actionOscOutput")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
-                              QStringList({"--status", "--to", "127.0.0.1:9000", "--to", "[::1]:9001"}), 10000);
+                              QStringList({"--status", "--to", "127.0.0.1:9000", "--to", "[::1]:9001"}) + config(), 10000);
     QCOMPARE(QSettings("org.zinto", "ZINTOprog").value("OSC Destinations").toStringList(),
              QStringList({"127.0.0.1:9000", "[::1]:9001"}));
     window->findChild<QAction *>("actionSupercollider")->trigger();
@@ -428,7 +440,7 @@ void TestWindowBridge::destinationsReachBridgeAndReceivers()
     QVERIFY(QFile::copy(ZINTO_STUB_BRIDGE, bridgePath));
     window = new ZintoWindow(nullptr, fake);
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
-                              QStringList({"--status", "--to", "127.0.0.1:9000", "--to", "[::1]:9001"}), 10000);
+                              QStringList({"--status", "--to", "127.0.0.1:9000", "--to", "[::1]:9001"}) + config(), 10000);
     QCOMPARE(window->codegen->receiverPort(), 9000);
     closeWindow();
 }
@@ -448,7 +460,7 @@ void TestWindowBridge::simulateBoard()
     QSettings("org.zinto", "ZINTOprog").setValue("Sample Rate", 200);
     simulate->trigger();
     QVERIFY(simulate->isChecked());
-    const QStringList simulated{"--status", "--to", "127.0.0.1:9876", "--simulate", "A0=Sound Sensor",
+    const QStringList simulated = QStringList{"--status", "--to", "127.0.0.1:9876"} + config() + QStringList{"--simulate", "A0=Sound Sensor",
                                 "--simulate", "D2=Button", "--simulate", "I2C1=3-Axis Digital Accelerometer (1.5g)",
                                 "--rate", "200"};
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), simulated, 10000);
@@ -458,7 +470,110 @@ void TestWindowBridge::simulateBoard()
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments().count("--simulate"), 2, 10000);
 
     simulate->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}) + config(), 10000);
+    closeWindow();
+}
+
+namespace {
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+} // namespace
+
+// The dialog from the live view: its choice goes to the settings and into the
+// file the bridge reads again by itself; only a change of MIDI restarts it.
+void TestWindowBridge::conditioningReachesBridge()
+{
+    openWindow({started});
+    const QString path = ZintoWindow::conditioningPath();
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}) + config(), 10000);
+    QCOMPARE(readJson(path), QJsonObject());
+    box("A2")->setCurrentText("Rotary Angle Sensor");
+    LiveView *view = window->findChild<LiveView *>("liveViewA2");
+    QAction *shape = view->findChild<QAction *>("shapeAction");
+
+    auto edit = [this, shape](std::function<void(ConditioningModel &)> change) {
+        fake->answerDialog = [change](QDialog &dialog) {
+            auto &conditioning = static_cast<ConditioningDialog &>(dialog);
+            ConditioningModel model = conditioning.model();
+            change(model);
+            conditioning.setModel(model);
+            return int(QDialog::Accepted);
+        };
+        shape->trigger();
+    };
+    const int starts = bridgeStarts();
+    edit([](ConditioningModel &model) {
+        model.channels[0].mapped = true;
+        model.channels[0].smooth = true;
+    });
+    const QJsonObject mapped = readJson(path).value("connectors").toObject().value("A2").toObject();
+    QCOMPARE(mapped.value("module").toString(), QString("Rotary"));
+    QCOMPARE(mapped.value("channels").toObject().value("0").toObject().value("out").toArray(), QJsonArray({0, 1}));
+    QCOMPARE(QJsonDocument::fromJson(QSettings("org.zinto", "ZINTOprog").value("Conditioning").toByteArray()).object(),
+             readJson(path));
+    QTest::qWait(200);
+    QCOMPARE(bridgeStarts(), starts);
+
+    // Learn takes the values as read from the status stream while it runs.
+    fake->answerDialog = [this](QDialog &dialog) {
+        dialog.findChild<QPushButton *>("learnButton")->click();
+        window->oscProcess->status()->feed(R"({"event":"values","sensors":[{"id":3,"values":[0.2],"raw":[100]}]})"
+                                           "\n"
+                                           R"({"event":"values","sensors":[{"id":3,"values":[0.9],"raw":[900]}]})"
+                                           "\n");
+        return int(QDialog::Accepted);
+    };
+    shape->trigger();
+    QCOMPARE(readJson(path).value("connectors").toObject().value("A2").toObject().value("channels").toObject()
+                 .value("0").toObject().value("in").toArray(),
+             QJsonArray({100, 900}));
+
+    edit([](ConditioningModel &model) {
+        model.channels[0].midi = ChannelShape::Midi::Controller14;
+        model.channels[0].midiNumber = 7;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
+                              QStringList({"--status", "--to", "127.0.0.1:9876"}) + config() + QStringList{"--midi"},
+                              10000);
+    QVERIFY(readJson(path).value("connectors").toObject().value("A2").toObject().contains("channels"));
+
+    // Restore Defaults takes it all back; a connector without a module has no dialog.
+    fake->answerDialog = [](QDialog &dialog) {
+        dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::RestoreDefaults)->click();
+        return int(QDialog::Accepted);
+    };
+    shape->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}) + config(), 10000);
+    QCOMPARE(readJson(path), QJsonObject({{"connectors", QJsonObject()}}));
+    QVERIFY(!window->findChild<LiveView *>("liveViewA3")->findChild<QAction *>("shapeAction")->isEnabled());
+    closeWindow();
+}
+
+void TestWindowBridge::rawBesideConditioned()
+{
+    openWindow({started, board, R"({"event":"sensor","id":1,"name":"A0-Sound","channels":1})",
+                R"({"event":"sensor","id":2,"name":"A1-Light","channels":1})",
+                R"({"event":"sensor","id":12,"name":"I2C-Accelerometer","channels":3})",
+                R"({"event":"values","sensors":[{"id":1,"values":[0.5],"raw":[512]},)"
+                R"({"id":12,"values":[0.1,-0.25,1.0],"raw":[0.15,-0.375,1.5]}]})"});
+    box("A0")->setCurrentText("Sound Sensor");
+    box("I2C1")->setCurrentText("3-Axis Digital Accelerometer (1.5g)");
+    box("A1")->setCurrentText("Light Sensor");
+    // A0 shaped in the window, the accelerometer in a file written by hand
+    // (by its connector name); A1 not at all.
+    window->setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10},)"
+                                                    R"("I2C-Accelerometer":{"onChange":true}}})")
+                                .object());
+    window->oscProcess->status()->feed(R"({"event":"values","sensors":[{"id":2,"values":[7],"raw":[7]}]})"
+                                       "\n");
+    QTRY_COMPARE_WITH_TIMEOUT(liveText("A0"), QString("512 → 0.5"), 10000);
+    QCOMPARE(liveText("I2C1"), QString("0.15 → 0.1, -0.375 → -0.25, 1.5 → 1"));
+    QCOMPARE(liveText("A1"), QString("7"));
     closeWindow();
 }
 

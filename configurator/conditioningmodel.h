@@ -1,0 +1,72 @@
+#pragma once
+
+#include "module.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QVector>
+
+// One channel's shaping as the conditioning dialog edits it.
+struct ChannelShape
+{
+    enum class Midi { None, Controller7, Controller14, Note };
+
+    bool mapped = false;
+    double inLow = 0.0; // prefilled with the module kind's range
+    double inHigh = 1.0;
+    double outLow = 0.0;
+    double outHigh = 1.0;
+    bool clamp = true;
+    bool invert = false;
+    bool smooth = false;
+    double minCutoff = 1.0;
+    double beta = 0.0;
+    double dCutoff = 1.0; // not in the dialog; kept as read
+    double deadband = 0.0;
+    Midi midi = Midi::None;
+    int midiChannel = 1;
+    int midiNumber = 0; // controller or note
+    int velocity = 127; // not in the dialog; kept as read
+
+    bool operator==(const ChannelShape &other) const;
+    bool operator!=(const ChannelShape &other) const { return !(*this == other); }
+};
+
+// One connector's conditioning, converted to and from its entry in the
+// bridge's conditioning file: {"connectors": {"A0": {"module": "Rotary",
+// "onChange": true, "channels": {"0": {"in": [0, 1023], ...}}}}}. The window
+// keys its entries by connector label with the module's short name, so that
+// an entry rests while another module is selected on that connector. Entries
+// it did not write (connector names, other labels) are left as they are.
+class ConditioningModel
+{
+public:
+    ConditioningModel() = default;
+    // Defaults for the module on connector k (0 to 15): nothing shaped, the
+    // input ranges prefilled with the module kind's.
+    ConditioningModel(int connector, const Module &module);
+
+    // The connector's entry in a whole configuration, or the defaults when it
+    // has none for this module. Channels without an entry take "*".
+    static ConditioningModel read(const QJsonObject &configuration, int connector, const Module &module);
+    // The configuration with this connector's entry replaced (removed when
+    // nothing is shaped, unless it is another module's).
+    QJsonObject writeInto(QJsonObject configuration) const;
+    // The entry alone; empty when nothing is shaped.
+    QJsonObject entry() const;
+
+    // Whether any channel of the configuration goes to MIDI.
+    static bool anyMidi(const QJsonObject &configuration);
+    // The input range a channel of this connector reads in without a mapping.
+    static void defaultInputRange(int connector, const Module &module, int channel, double &low, double &high);
+
+    bool operator==(const ConditioningModel &other) const;
+
+    int connector = 0;
+    QString module;    // short name
+    bool digital = false; // notes on/off are offered
+    bool onChange = false;
+    int heartbeatMs = 0;
+    double maxRate = 0.0;
+    QVector<ChannelShape> channels;
+};
