@@ -164,19 +164,26 @@ std::vector<Datagram> bridgeDatagrams()
 }
 
 // Messages per second by bare sendto(), as liblo calls it.
-double bareRun(int port)
+// Messages per second; each message goes to every port in turn, as the
+// bridge sends to its destinations.
+double bareRun(const std::vector<int> &ports)
 {
     const std::vector<Datagram> datagrams = bridgeDatagrams();
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<sockaddr_in> destinations;
+    for (int port : ports) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        destinations.push_back(to);
+    }
 
     const auto start = Clock::now();
     for (int r = 0; r < reportsPerRun; ++r)
         for (const Datagram &d : datagrams)
-            ::sendto(fd, d.data(), d.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&to), sizeof to);
+            for (const sockaddr_in &to : destinations)
+                ::sendto(fd, d.data(), d.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&to), sizeof to);
     const double rate = reportsPerRun * sensors / secondsSince(start);
     ::close(fd);
     return rate;
@@ -204,7 +211,7 @@ Figures measure(const std::vector<int> &ports, double &bare,
     Figures figures;
     for (int run = 0; run < runs; ++run) {
         bridgeRates.push_back(bridgeRun(ports, conditioned));
-        bareRates.push_back(bareRun(ports.front()));
+        bareRates.push_back(bareRun({ports.front()}));
         ratios.push_back(bridgeRates.back() / bareRates.back());
         figures.sent += long(ports.size() + 1) * reportsPerRun * sensors;
     }
@@ -226,6 +233,13 @@ int main()
     const Figures one = measure({first.port()}, bare);
     double bareAgain = 0;
     const Figures two = measure({first.port(), second.port()}, bareAgain);
+    // The same two destinations by bare sendto: on a machine with few cores
+    // the second listener competes with the sender, for the bridge and for
+    // sendto alike.
+    std::vector<double> bareTwoRates;
+    for (int run = 0; run < runs; ++run)
+        bareTwoRates.push_back(bareRun({first.port(), second.port()}));
+    const double bareTwo = median(bareTwoRates);
     double bareConditioned = 0;
     const Figures conditioned = measure({first.port()}, bareConditioned, mapAndSmoothAll());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -237,11 +251,14 @@ int main()
                                    {"one, conditioned:", &conditioned}})
         std::printf("  bridge, %s %9.0f reports/s  %9.0f messages/s  %6.2f us/message  %3.0f %% of bare sendto\n",
                     label, f->bridge / sensors, f->bridge, 1e6 / f->bridge, 100.0 * f->ratio);
+    std::printf("  bare sendto, two destinations: %9.0f messages/s (the bridge reaches %.0f %% of it)\n", bareTwo,
+                100.0 * two.bridge / bareTwo);
     std::printf("  (conditioned: range mapping and 1-euro smoothing on every channel)\n");
     std::printf("  goals: one destination at least 80 %%, two at least 40 %%, conditioned at least 70 %%\n");
     std::printf("  bridge (one destination)/USB limit of %.0f reports/s: %.0fx\n", usbReportsPerSecond,
                 one.bridge / sensors / usbReportsPerSecond);
     std::printf("  datagrams received by the listeners: %ld of %ld\n",
-                drainFirst.count.load() + drainSecond.count.load(), one.sent + two.sent + conditioned.sent);
+                drainFirst.count.load() + drainSecond.count.load(),
+                one.sent + two.sent + conditioned.sent + 2L * runs * reportsPerRun * sensors);
     return 0;
 }
