@@ -17,6 +17,9 @@
 
 const char settingsOrganisation[] = "org.zinto";
 const char settingsApplication[] = "ZINTOprog";
+const char sampleRateKey[] = "Sample Rate";
+const char destinationsKey[] = "OSC Destinations";
+const char conditioningKey[] = "Conditioning";
 
 namespace {
 WindowServices desktopServices;

@@ -41,6 +41,10 @@ class WindowServices;
 // Where the window keeps its settings (QSettings organisation and application).
 extern const char settingsOrganisation[];
 extern const char settingsApplication[];
+// The settings that a set-up file carries besides the selection.
+extern const char sampleRateKey[];
+extern const char destinationsKey[];
+extern const char conditioningKey[];
 
 class ZintoWindow : public QMainWindow
 {

@@ -22,11 +22,6 @@
 
 namespace {
 
-const char organisation[] = "org.zinto";
-const char application[] = "ZINTOprog";
-const char destinationsKey[] = "OSC Destinations";
-const char sampleRateKey[] = "Sample Rate";
-const char conditioningKey[] = "Conditioning";
 const int defaultSampleRate = 100;
 const int framesPerSecond = 30;
 
@@ -162,7 +157,7 @@ void ZintoWindow::boardState(const QString &text)
 QStringList ZintoWindow::destinations() const
 {
     const QStringList stored =
-        QSettings(organisation, application).value(destinationsKey, DestinationsDialog::defaults).toStringList();
+        QSettings(settingsOrganisation, settingsApplication).value(destinationsKey, DestinationsDialog::defaults).toStringList();
     return stored.isEmpty() ? DestinationsDialog::defaults : stored;
 }
 
@@ -181,7 +176,7 @@ QStringList ZintoWindow::bridgeArguments() const
     for (int k = 0; k < Codegen::connectorCount; ++k)
         if (Codegen::isDevice(boxes[k]->currentText()))
             arguments << "--simulate" << connectorLabel(k) + '=' + boxes[k]->currentText();
-    const int rate = QSettings(organisation, application).value(sampleRateKey, defaultSampleRate).toInt();
+    const int rate = QSettings(settingsOrganisation, settingsApplication).value(sampleRateKey, defaultSampleRate).toInt();
     return arguments << "--rate" << QString::number(rate);
 }
 
@@ -219,7 +214,7 @@ void ZintoWindow::actionOscOutput()
     DestinationsDialog dialog(destinations(), this);
     if (services->execDialog(dialog) != QDialog::Accepted || !dialog.acceptable())
         return;
-    QSettings(organisation, application).setValue(destinationsKey, dialog.destinations());
+    QSettings(settingsOrganisation, settingsApplication).setValue(destinationsKey, dialog.destinations());
     codegen->setReceiverPort(DestinationsDialog::port(dialog.destinations().first()));
     restartBridge();
 }
@@ -277,7 +272,7 @@ void ZintoWindow::showMismatches()
 
 QJsonObject ZintoWindow::conditioning() const
 {
-    const QString stored = QSettings(organisation, application).value(conditioningKey).toString();
+    const QString stored = QSettings(settingsOrganisation, settingsApplication).value(conditioningKey).toString();
     return QJsonDocument::fromJson(stored.toUtf8()).object();
 }
 
@@ -285,8 +280,8 @@ QJsonObject ZintoWindow::conditioning() const
 // the window's conditioning.
 QString ZintoWindow::conditioningPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + organisation + '/'
-           + application + "/conditioning.json";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + settingsOrganisation + '/'
+           + settingsApplication + "/conditioning.json";
 }
 
 // Written whole or not at all: the bridge reads the file again whenever it
@@ -305,7 +300,7 @@ void ZintoWindow::writeConditioningFile()
 
 void ZintoWindow::setConditioning(const QJsonObject &configuration)
 {
-    QSettings(organisation, application)
+    QSettings(settingsOrganisation, settingsApplication)
         .setValue(conditioningKey, QString::fromUtf8(QJsonDocument(configuration).toJson(QJsonDocument::Compact)));
     writeConditioningFile();
     findShapedConnectors();

@@ -18,9 +18,6 @@
 
 namespace {
 
-const char sampleRateKey[] = "Sample Rate";
-const char destinationsKey[] = "OSC Destinations";
-const char conditioningKey[] = "Conditioning";
 const char lastSetupKey[] = "Last Set-up";
 const char recentKey[] = "Recent Set-ups";
 const int recentCount = 8;

@@ -12,13 +12,11 @@
 
 namespace {
 
-// The window's settings store (see zintowindow_program.cpp).
+// The window's settings store.
 QSettings settingsStore()
 {
-    return QSettings("org.zinto", "ZINTOprog");
+    return QSettings(settingsOrganisation, settingsApplication);
 }
-
-const char rateKey[] = "Sample Rate";
 
 } // namespace
 
@@ -35,7 +33,7 @@ void ZintoWindow::setupSampleRateMenu()
         group->addAction(action);
     }
     connect(group, &QActionGroup::triggered, this, [this](QAction *action) {
-        settingsStore().setValue(rateKey, action->data().toInt());
+        settingsStore().setValue(sampleRateKey, action->data().toInt());
         const QString limit = rateLimit();
         if (!limit.isEmpty())
             services->message(this, limit);
@@ -45,7 +43,7 @@ void ZintoWindow::setupSampleRateMenu()
 // The stored rate; 100 Hz when none or an unknown one is stored.
 int ZintoWindow::sampleRate()
 {
-    const int rate = settingsStore().value(rateKey, 100).toInt();
+    const int rate = settingsStore().value(sampleRateKey, 100).toInt();
     return Codegen::sampleRates().contains(rate) ? rate : 100;
 }
 
