@@ -14,6 +14,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -542,7 +543,14 @@ void TestZintoWindow::cancelEndsIdeAndItsChildren()
         program();
     for (const QByteArray &pid : both)
         QTRY_VERIFY_WITH_TIMEOUT(processGone(pid.toLongLong()), 5000);
-    QCOMPARE(log()->toPlainText().split('\n').last(), QString("Upload cancelled."));
+    // No bridge lies beside the test binary, so the supervisor's own report
+    // of that may land in the log at any moment; the upload's last word is
+    // what counts here.
+    QStringList lines = log()->toPlainText().split('\n');
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString &line) { return line.startsWith("The bridge "); }),
+                lines.end());
+    QCOMPARE(lines.last(), QString("Upload cancelled."));
     QCOMPARE(button->text(), QString("&Program"));
     QCOMPARE(progressBar()->maximum(), 100);
     QCOMPARE(progressBar()->value(), 0);

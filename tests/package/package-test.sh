@@ -5,6 +5,8 @@
 #   package-test.sh BUILD_DIR WORK_DIR
 # Installing needs root (as on CI): exits 77 (skipped) otherwise.
 set -euo pipefail
+# A step that fails under set -e would otherwise end the test without a word.
+trap 'echo "package test: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 build=$1
 work=$2
 
@@ -36,7 +38,11 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb"
 for command in ZINTOprog zinto; do
   [ "$(command -v "$command")" = "/usr/bin/$command" ] || { echo "$command is not in /usr/bin" >&2; exit 1; }
 done
-zinto modules | grep -qx $'analog\tSound Sensor'
+# Read the whole list first: grep -q stops at the first line, and the
+# command, still writing, would die of SIGPIPE and fail the pipeline.
+catalogue=$(zinto modules)
+grep -qx $'analog\tSound Sensor' <<< "$catalogue"
+
 
 # The window, found through its link, with a display of its own.
 xvfb-run -a /usr/bin/ZINTOprog > "$work/window.log" 2>&1 &
