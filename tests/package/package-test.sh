@@ -48,17 +48,21 @@ grep -qx $'analog\tSound Sensor' <<< "$catalogue"
 xvfb-run -a /usr/bin/ZINTOprog > "$work/window.log" 2>&1 &
 runner=$!
 bridge=
+exe=
+# The bridge is read while it runs: one the window restarts has a new pid.
 for _ in $(seq 100); do
   window=$(pgrep -P "$runner" -x ZINTOprog || true)
   if [ -n "$window" ]; then
-    bridge=$(pgrep -P "$window" || true)
-    [ -n "$bridge" ] && break
+    bridge=$(pgrep -P "$window" -x ZintoOSC | head -n 1 || true)
+    if [ -n "$bridge" ]; then
+      exe=$(readlink "/proc/$bridge/exe" || true)
+      [ -n "$exe" ] && break
+    fi
   fi
   sleep 0.2
 done
 [ -n "$window" ] || { echo "the window did not start" >&2; cat "$work/window.log" >&2; exit 1; }
-[ -n "$bridge" ] || { echo "the window started no bridge" >&2; cat "$work/window.log" >&2; exit 1; }
-exe=$(readlink "/proc/$bridge/exe")
+[ -n "$exe" ] || { echo "the window started no bridge" >&2; cat "$work/window.log" >&2; exit 1; }
 [ "$exe" = /usr/lib/zinto/Resources/ZintoOSC ] || { echo "the bridge runs from $exe" >&2; exit 1; }
 # The guide, by the window's rule: its own folder, then ../Resources/guide.
 guide="$(dirname "$(readlink "/proc/$window/exe")")/../Resources/guide/index.html"
