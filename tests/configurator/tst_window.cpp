@@ -14,7 +14,6 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -130,6 +129,10 @@ void TestZintoWindow::init()
     window = new ZintoWindow(nullptr, fake);
     // The test binary has no bridge beside it; that message is the bridge test's.
     fake->messages.clear();
+    // The supervisor learns that its start failed from the event loop and
+    // logs it once; waited for here, so that it never lands in a test's log.
+    QTRY_VERIFY_WITH_TIMEOUT(log()->toPlainText().startsWith("The bridge could not be started"), 10000);
+    log()->clear();
 }
 
 void TestZintoWindow::cleanup()
@@ -543,14 +546,7 @@ void TestZintoWindow::cancelEndsIdeAndItsChildren()
         program();
     for (const QByteArray &pid : both)
         QTRY_VERIFY_WITH_TIMEOUT(processGone(pid.toLongLong()), 5000);
-    // No bridge lies beside the test binary, so the supervisor's own report
-    // of that may land in the log at any moment; the upload's last word is
-    // what counts here.
-    QStringList lines = log()->toPlainText().split('\n');
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const QString &line) { return line.startsWith("The bridge "); }),
-                lines.end());
-    QCOMPARE(lines.last(), QString("Upload cancelled."));
+    QCOMPARE(log()->toPlainText().split('\n').last(), QString("Upload cancelled."));
     QCOMPARE(button->text(), QString("&Program"));
     QCOMPARE(progressBar()->maximum(), 100);
     QCOMPARE(progressBar()->value(), 0);
