@@ -43,11 +43,9 @@ done
 catalogue=$(zinto modules)
 grep -qx $'analog\tSound Sensor' <<< "$catalogue"
 
-
 # The window, found through its link, with a display of its own.
 xvfb-run -a /usr/bin/ZINTOprog > "$work/window.log" 2>&1 &
 runner=$!
-bridge=
 exe=
 # The bridge is read while it runs: one the window restarts has a new pid.
 for _ in $(seq 100); do
