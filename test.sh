@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test through CTest.
-#   ./test.sh                   normal build in build-tests/
+# Builds everything and runs the tests through CTest.
+#   ./test.sh                   normal build in build-tests/, every test that checks
+#                               behaviour (not the benchmarks, nor the slow
+#                               Arduino compiles and simavr runs)
+#   ./test.sh CTEST-ARGS...     the same build, CTest chooses by these arguments
+#                               (./test.sh -L 'benchmark|toolchain' for the rest)
 #   ZINTO_SANITIZE=1 ./test.sh  AddressSanitizer and UBSan build in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,4 +18,7 @@ else
 fi
 cmake -S . -B "$dir" "${flags[@]}"
 cmake --build "$dir" -j"$(nproc)"
+if [ "$#" -eq 0 ]; then
+  set -- -LE 'benchmark|toolchain'
+fi
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
