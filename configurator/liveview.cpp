@@ -1,5 +1,7 @@
 #include "liveview.h"
 
+#include "plotview.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -9,6 +11,10 @@ namespace {
 const int plainColumns = 3;
 const int silenceMs = 1000;
 const int barHeight = 4;
+const int plotHeight = 64;
+// Values arrive at most 30 times a second: room for the plot's seconds and
+// a few more for the larger view.
+const std::size_t historySamples = 30 * 20;
 
 } // namespace
 
@@ -24,7 +30,67 @@ LiveView::LiveView(QWidget *parent) : QWidget(parent)
     shapeAction->setEnabled(false);
     connect(shapeAction, &QAction::triggered, this, &LiveView::conditioningRequested);
     addAction(shapeAction);
+
+    plotAction = new QAction(tr("Show &plot"), this);
+    plotAction->setObjectName("plotAction");
+    plotAction->setCheckable(true);
+    connect(plotAction, &QAction::toggled, this, &LiveView::setPlotShown);
+    addAction(plotAction);
+    largerAction = new QAction(tr("&Larger plot..."), this);
+    largerAction->setObjectName("largerPlotAction");
+    largerAction->setEnabled(false);
+    connect(largerAction, &QAction::triggered, this, &LiveView::largerPlotRequested);
+    addAction(largerAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    plot = new PlotView(this);
+    plot->setSeconds(plotSeconds);
+    plot->hide();
+    clock.start();
+    resetHistories(1);
+}
+
+double LiveView::clockSeconds() const
+{
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void LiveView::resetHistories(int channels)
+{
+    sent = std::make_unique<ValueHistory>(channels, historySamples);
+    rawValues = std::make_unique<ValueHistory>(channels, historySamples);
+    plot->setHistories(sent.get(), nullptr);
+}
+
+void LiveView::setPlotShown(bool shown)
+{
+    if (shown == !plot->isHidden())
+        return;
+    plotAction->setChecked(shown);
+    plot->setVisible(shown);
+    updateGeometry();
+    changed = true;
+}
+
+bool LiveView::plotShown() const
+{
+    return !plot->isHidden();
+}
+
+void LiveView::setChannelNames(const QStringList &names)
+{
+    plot->setChannelNames(names);
+}
+
+int LiveView::numbersHeight() const
+{
+    const int rows = qMax(1, (channelCount() + columns() - 1) / columns());
+    return rows * cellHeight();
+}
+
+void LiveView::resizeEvent(QResizeEvent *)
+{
+    plot->setGeometry(0, numbersHeight() + 2, width() - 4, plotHeight);
 }
 
 void LiveView::mouseDoubleClickEvent(QMouseEvent *)
@@ -39,6 +105,7 @@ void LiveView::setModule(const Module &newModule)
         return;
     module = newModule;
     shapeAction->setEnabled(!module.name.isEmpty());
+    largerAction->setEnabled(!module.name.isEmpty());
     clear();
     updateGeometry();
 }
@@ -48,6 +115,7 @@ void LiveView::clear()
     values.clear();
     raw.clear();
     ranges.clear();
+    resetHistories(qMax(1, module.channels.size()));
     sinceData.restart();
     changed = true;
 }
@@ -75,8 +143,17 @@ void LiveView::setValues(const QVector<float> &newValues, const QVector<float> &
         ranges[i].low = qMin(ranges[i].low, newValues[i]);
         ranges[i].high = qMax(ranges[i].high, newValues[i]);
     }
+    if (sent->channels() != newValues.size() && !newValues.isEmpty())
+        resetHistories(newValues.size());
+    const double now = clockSeconds();
+    sent->append(now, newValues.constData(), newValues.size());
+    if (conditioned)
+        rawValues->append(now, newRaw.constData(), newRaw.size());
+    else
+        rawValues->clear();
     values = newValues;
     raw = conditioned ? newRaw : QVector<float>();
+    plot->setHistories(sent.get(), rawHistory());
     sinceData.restart();
     changed = true;
 }
@@ -104,6 +181,10 @@ void LiveView::frame()
     if (changed)
         update();
     changed = false;
+    if (plot->isVisible()) {
+        plot->setNow(clockSeconds());
+        plot->update();
+    }
 }
 
 QString LiveView::text() const
@@ -151,9 +232,8 @@ int LiveView::cellHeight() const
 
 QSize LiveView::sizeHint() const
 {
-    const int rows = qMax(1, (channelCount() + columns() - 1) / columns());
     // Three cells of a signed number with five digits each.
-    return {fontMetrics().horizontalAdvance('0') * 23, rows * cellHeight()};
+    return {fontMetrics().horizontalAdvance('0') * 23, numbersHeight() + (plotShown() ? plotHeight + 4 : 0)};
 }
 
 void LiveView::paintEvent(QPaintEvent *)

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "module.h"
+#include "valuehistory.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QVector>
 #include <QWidget>
+
+#include <memory>
+
+class PlotView;
 
 // The latest values of one connector, drawn beside its box: per channel the
 // number and a small bar, up to three channels a row (the IMU's nine in three
@@ -16,6 +21,9 @@
 // conditions the values it also reports them as read ("raw"): each channel
 // then shows both, raw first, one channel a row. A double click or the
 // context menu's "Shape values..." asks for the conditioning dialog.
+// "Show plot" adds a scrolling plot of the last seconds under the numbers
+// (the values as sent, and as read when shaped); "Larger plot..." asks the
+// window for a view of its own over the same histories.
 class LiveView : public QWidget
 {
     Q_OBJECT
@@ -31,6 +39,15 @@ public:
     // Forgets the values, e.g. when the bridge or the board starts anew.
     void clear();
     void frame();
+    void setPlotShown(bool shown);
+    bool plotShown() const;
+    void setChannelNames(const QStringList &names);
+
+    // The recent values, as sent and (when shaped) as read, on clockSeconds().
+    const ValueHistory *sentHistory() const { return sent.get(); }
+    const ValueHistory *rawHistory() const { return raw.isEmpty() ? nullptr : rawValues.get(); }
+    double clockSeconds() const;
+    static constexpr double plotSeconds = 5.0;
 
     // What the view shows, as text: the hint, "no data", or the numbers.
     QString text() const;
@@ -41,10 +58,12 @@ public:
 
 signals:
     void conditioningRequested();
+    void largerPlotRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Range
@@ -58,6 +77,8 @@ private:
     int columns() const;
     QString cellText(int channel) const;
     int cellHeight() const;
+    int numbersHeight() const;
+    void resetHistories(int channels);
     void paintCell(QPainter &painter, const QRect &cell, int channel);
 
     Module module;
@@ -66,6 +87,12 @@ private:
     QVector<Range> ranges;
     QString hint;
     QAction *shapeAction;
+    QAction *plotAction;
+    QAction *largerAction;
+    PlotView *plot;
+    std::unique_ptr<ValueHistory> sent;
+    std::unique_ptr<ValueHistory> rawValues;
+    QElapsedTimer clock;
     QElapsedTimer sinceData;
     bool shownSilent = false;
     bool changed = true;

@@ -5,6 +5,7 @@
 #include "conditioningdialog.h"
 #include "destinationsdialog.h"
 #include "liveview.h"
+#include "plotwindow.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
@@ -48,6 +49,10 @@ void ZintoWindow::setupBridgeView()
         liveViews[k] = view;
         connect(boxes[k], QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, k] { selectionChanged(k); });
         connect(view, &LiveView::conditioningRequested, this, [this, k] { editConditioning(k); });
+        connect(view, &LiveView::largerPlotRequested, this, [this, k, view] {
+            const QString title = tr("%1: %2").arg(connectorLabel(k), connectorBoxes()[k]->currentText());
+            (new PlotWindow(view, title, {}, this))->show();
+        });
     }
     // The width stays fixed, now with room for the live views.
     const int width = qMax(725, centralWidget()->layout()->minimumSize().width());
