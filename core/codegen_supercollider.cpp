@@ -1,19 +1,48 @@
 #include "codegen.h"
 
+#include <QStringList>
+
 namespace {
 
-// One responder per connector: prints the message's address and values on
-// one line, so that the lines of several sensors can be told apart.
-const char responderTemplate[] = "OSCFunc.new({\n"
-                                 "    arg msg, time, addr, port;\n"
-                                 "    for (0, msg.size - 1, {\n"
-                                 "        arg index;\n"
-                                 "        post(msg[index]);\n"
-                                 "        post(\" \");\n"
-                                 "    });\n"
-                                 "    postln(\"\");\n"
-                                 "}, \"/zinto/%1\", recvPort: %2);\n"
-                                 "\n";
+// The receiver keeps each connector's latest values in ~zinto, keyed by
+// address, for user code to read at its own pace, and posts the connectors
+// that sent once a second instead of every message: at 100 Hz a post per
+// message floods the post window and slows the language down. Running it
+// again replaces the previous responders and poster instead of doubling
+// them. The whole is one parenthesised block, so one evaluation runs it.
+const char receiverTemplate[] =
+    "// ZINTO receiver on UDP port %2. ~zinto holds each connector's latest values by address,\n"
+    "// for example ~zinto['/zinto/A0-Sound'][0]. The connectors that sent are posted once a\n"
+    "// second; ~zintoPost = false stops that.\n"
+    "(\n"
+    "~zintoPost = true;\n"
+    "~zinto = IdentityDictionary.new;\n"
+    "~zintoAddresses = [%1];\n"
+    "~zintoFresh = IdentitySet.new;\n"
+    "~zintoResponders.do(_.free);\n"
+    "~zintoResponders = ~zintoAddresses.collect { |address|\n"
+    "    OSCFunc({ |msg|\n"
+    "        ~zinto[msg[0]] = msg[1..];\n"
+    "        ~zintoFresh.add(msg[0]);\n"
+    "    }, address, recvPort: %2)\n"
+    "};\n"
+    "~zintoPoster.stop;\n"
+    "~zintoPoster = Routine {\n"
+    "    loop {\n"
+    "        1.wait;\n"
+    "        if (~zintoPost == true) {\n"
+    "            ~zintoAddresses.do { |address|\n"
+    "                if (~zintoFresh.includes(address)) {\n"
+    "                    post(address); post(\" \");\n"
+    "                    ~zinto[address].do { |value| post(value); post(\" \") };\n"
+    "                    postln(\"\");\n"
+    "                };\n"
+    "            };\n"
+    "        };\n"
+    "        ~zintoFresh.clear;\n"
+    "    };\n"
+    "}.play(SystemClock);\n"
+    ");\n";
 
 } // namespace
 
@@ -23,9 +52,14 @@ QString Codegen::makeSupercollider(int port)
     QVarLengthArray<Module, 256> moduleList;
     getConnectorsAndModules(&connectorList, &moduleList);
 
-    const QString responder = QString::fromLatin1(responderTemplate);
-    QString code;
-    for (int i = 0; i < connectorList.size(); ++i)
-        code += responder.arg(getConnectorName(connectorList[i], moduleList[i].shortname), QString::number(port));
-    return code;
+    // A connector name appears once even when it is used twice (the I2C
+    // connectors share their label), as one responder serves both.
+    QStringList addresses;
+    for (int i = 0; i < connectorList.size(); ++i) {
+        const QString address =
+            QStringLiteral("'/zinto/%1'").arg(getConnectorName(connectorList[i], moduleList[i].shortname));
+        if (!addresses.contains(address))
+            addresses << address;
+    }
+    return QString::fromLatin1(receiverTemplate).arg(addresses.join(QStringLiteral(", ")), QString::number(port));
 }

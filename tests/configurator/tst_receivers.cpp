@@ -314,7 +314,7 @@ void TestReceivers::supercollider_data()
     QTest::addColumn<QStringList>("names");
     QTest::newRow("nothing used") << QStringList{} << 9876 << QStringList{};
     QTest::newRow("same I2C module twice, port without grouping")
-        << QStringList{"13=IMU 9DOF", "15=IMU 9DOF"} << 57120 << QStringList{"I2C-IMU", "I2C-IMU"};
+        << QStringList{"13=IMU 9DOF", "15=IMU 9DOF"} << 57120 << QStringList{"I2C-IMU"};
     QTest::newRow("blank in a short name") << QStringList{"7=Ultrasonic Ranger"} << 9876 << QStringList{"D4-US_Ranger"};
     QTest::newRow("all sixteen connectors")
         << QStringList{"1=Sound Sensor",
@@ -335,7 +335,7 @@ void TestReceivers::supercollider_data()
                        "16=GPS"}
         << 9876 << QStringList{"A0-Sound",          "A1-Light", "A2-UV",   "A3-GSR",  "D2-Button",    "D3-Touch",
                                "D4-Switch",         "D5-Tilt",  "D6-Hall", "D7-Line", "D8-Collision", "I2C-IMU",
-                               "I2C-Accelerometer", "I2C-IMU",  "I2C-IMU", "UART-GPS"};
+                               "I2C-Accelerometer", "UART-GPS"};
 }
 
 void TestReceivers::supercolliderWorkedExample()
@@ -345,8 +345,8 @@ void TestReceivers::supercolliderWorkedExample()
     QCOMPARE(codegen.makeSupercollider(9876), readFile("supercollider-worked-example.scd"));
 }
 
-// One responder per name: the worked example's first ten lines with the
-// name and port in the address line.
+// The worked example's receiver with the addresses, each once, and the port
+// in their places.
 void TestReceivers::supercollider()
 {
     QFETCH(QStringList, selection);
@@ -355,13 +355,12 @@ void TestReceivers::supercollider()
     Codegen codegen;
     select(codegen, selection);
 
-    const QStringList responder = readFile("supercollider-worked-example.scd").split('\n').mid(0, 10);
-    QString expected;
-    for (const QString &name : names) {
-        QStringList lines = responder;
-        lines[8] = QStringLiteral("}, \"/zinto/%1\", recvPort: %2);").arg(name).arg(port);
-        expected += lines.join('\n') + '\n';
-    }
+    QStringList addresses;
+    for (const QString &name : names)
+        addresses << "'/zinto/" + name + "'";
+    QString expected = readFile("supercollider-worked-example.scd");
+    expected.replace("['/zinto/A0-Sound', '/zinto/D2-Button']", '[' + addresses.join(", ") + ']');
+    expected.replace("9876", QString::number(port));
     QCOMPARE(codegen.makeSupercollider(port), expected);
 }
 
