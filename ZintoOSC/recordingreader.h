@@ -39,6 +39,8 @@ public:
 
     // After next() gave no record: one line saying where the recording ends.
     std::string end() const;
+    // After next() gave no record: whether the file ended whole.
+    bool complete() const { return ended == Result::End; }
     // Records read since open() or rewind(), and the last one's time.
     long records() const { return count; }
     std::uint64_t lastMicros() const { return last; }
