@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -120,6 +121,9 @@ int main(int argc, char **argv)
         return failAtStart(options, error);
     RecordingTap *tap = nullptr;
     if (!options.record.empty()) {
+        std::error_code ignored;
+        if (playback && std::filesystem::equivalent(options.replay, options.record, ignored))
+            return failAtStart(options, "cannot record into " + options.record + " while playing it");
         const std::string setup = recordedSetup(options, playback, error);
         if (!error.empty())
             return failAtStart(options, error);

@@ -10,6 +10,8 @@ namespace {
 // A reader that was away longer than this (stopped, suspended) goes on from
 // where it is rather than rushing through the reports it missed.
 constexpr auto longestLag = std::chrono::seconds(1);
+// The host polls the board once a millisecond.
+constexpr std::uint64_t usbFrameMicros = 1000;
 
 } // namespace
 
@@ -77,8 +79,10 @@ bool PlaybackDevice::fetch()
             return false;
         }
         // The first report follows the last after the mean interval between
-        // reports, so the loop keeps the recording's pace across its seam.
-        const std::uint64_t gap = played > 1 ? span / std::uint64_t(played - 1) : 1000;
+        // reports, so the loop keeps the recording's pace across its seam;
+        // at least a USB frame, so that a recording whose times are all the
+        // same cannot loop without pause.
+        const std::uint64_t gap = std::max<std::uint64_t>(usbFrameMicros, played > 1 ? span / std::uint64_t(played - 1) : 0);
         const std::uint64_t shiftBefore = loopShift;
         result = reader->next(pending);
         if (result != RecordingReader::Result::Record) {
