@@ -9,9 +9,7 @@
 #include "midirtmidi.h"
 #include "midisink.h"
 #include "oscsender.h"
-#include "playbackdevice.h"
-#include "recordingheader.h"
-#include "recordingtap.h"
+#include "recordingsession.h"
 #include "simulateddevice.h"
 #include "statusstream.h"
 #include "stderrlog.h"
@@ -19,7 +17,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -68,17 +65,6 @@ int failAtStart(const BridgeOptions &options, const std::string &message)
     return 2;
 }
 
-// The set-up a recording keeps: the simulated board's, the --setup file's
-// or the played recording's; empty when none is known.
-std::string recordedSetup(const BridgeOptions &options, const PlaybackDevice *playback, std::string &error)
-{
-    if (!options.simulate.empty())
-        return simulatedSetup(options.simulate, options.rate);
-    if (!options.setup.empty())
-        return setupFromFile(options.setup, error);
-    return playback ? setupOfRecording(playback->header()) : std::string();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,41 +92,18 @@ int main(int argc, char **argv)
     if (!sender.open(error))
         return failAtStart(options, error);
 
-    std::unique_ptr<HidDevice> device;
-    PlaybackDevice *playback = nullptr;
-    if (!options.replay.empty()) {
-        std::unique_ptr<PlaybackDevice> recorded = makePlaybackDevice(options.replay, options.loop, options.speed, error);
-        playback = recorded.get();
-        device = std::move(recorded);
-    } else if (options.simulate.empty()) {
-        device = makeHidDevice(options.board);
-    } else {
-        device = makeSimulatedDevice(options.simulate, options.rate, error);
-    }
+    RecordingSession recording(options);
+    std::unique_ptr<HidDevice> device = recording.playback(error);
+    if (!device && error.empty())
+        device = options.simulate.empty() ? makeHidDevice(options.board)
+                                          : makeSimulatedDevice(options.simulate, options.rate, error);
+    if (device)
+        device = recording.record(std::move(device), error);
     if (!device)
         return failAtStart(options, error);
-    RecordingTap *tap = nullptr;
-    if (!options.record.empty()) {
-        std::error_code ignored;
-        if (playback && std::filesystem::equivalent(options.replay, options.record, ignored))
-            return failAtStart(options, "cannot record into " + options.record + " while playing it");
-        const std::string setup = recordedSetup(options, playback, error);
-        if (!error.empty())
-            return failAtStart(options, error);
-        auto recorder = std::make_unique<RecordingTap>(std::move(device), options.record);
-        if (!recorder->start(recordingHeader(ZINTO_VERSION, setup), error))
-            return failAtStart(options, error);
-        tap = recorder.get();
-        device = std::move(recorder);
-    }
 
-    if (!options.status) {
-        std::cout << startupLine(options) << std::endl;
-        if (playback)
-            std::cout << "Playing " << options.replay << ", " << describeRecording(playback->header()) << "." << std::endl;
-        if (tap)
-            std::cout << "Recording into " << options.record << "." << std::endl;
-    }
+    if (!options.status)
+        std::cout << startupLine(options) << std::endl << recording.startupLines() << std::flush;
     LineOutput err(2);
     StderrLog log(err);
     std::optional<LineOutput> out;
@@ -153,25 +116,7 @@ int main(int argc, char **argv)
         bridge.addSink(&*status);
     }
     sender.onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
-    if (playback) {
-        if (status)
-            status->replaying(options.replay, playback->header(), options.loop, options.speed);
-        playback->onEnd = [&](const std::string &message, bool fault) {
-            if (fault)
-                bridge.failure(message);
-            else
-                err.write("ZintoOSC: " + message);
-            if (status)
-                status->replayEnded(options.replay, message, fault);
-        };
-    }
-    if (tap)
-        tap->onProgress = [&](const RecordingTap::Progress &progress) {
-            if (!progress.stopped.empty())
-                bridge.failure(progress.stopped);
-            if (status)
-                status->recording(progress.file, progress.seconds, progress.bytes, progress.stopped);
-        };
+    recording.connect(bridge, err, status ? &*status : nullptr);
 
     Conditioning conditioning;
     bridge.setConditioning(&conditioning);

@@ -1,7 +1,8 @@
 // Recordings: the file size per minute of a simulated board at 100 and
 // 1,000 Hz, and the timing of playback: a minute recorded at 1,000 Hz is
 // played through the playback device as the bridge's reader reads it, and
-// each report's moment is compared with its recorded offset.
+// each report's moment is compared with its recorded offset. Also the cost of
+// recording one report.
 #include "playbackdevice.h"
 #include "recordingreader.h"
 #include "recordingwriter.h"
@@ -77,6 +78,20 @@ int main()
         const long size = std::ftell(file);
         std::fclose(file);
         std::printf("  %4d Hz: %ld reports a minute, %.2f MB a minute (%ld bytes)\n", rate, reports, size / 1e6, size);
+    }
+
+    // What a recording adds to each report the bridge reads: one append.
+    {
+        RecordingWriter writer;
+        std::string error;
+        writer.open(dir + "/appends.zrec", "{}", error);
+        const std::vector<unsigned char> report(62, 3);
+        constexpr int appends = 200000;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < appends; ++i)
+            writer.append(std::uint64_t(i), report.data(), report.size(), error);
+        const double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / appends;
+        std::printf("  one report appended (write() to the file system of %s): %.2f us\n", dir.c_str(), micros);
     }
 
     std::string error;
