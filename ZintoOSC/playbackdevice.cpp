@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sys/prctl.h>
 #include <thread>
 
 namespace {
@@ -22,6 +23,9 @@ PlaybackDevice::PlaybackDevice(std::unique_ptr<RecordingReader> reader, bool loo
 
 bool PlaybackDevice::open()
 {
+    // The reader's sleeps end when a report is due, not up to 50 us later
+    // (the default timer slack): the timing is what a recording is for.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     hasPending = false;
     finished = false;
     started = false;
