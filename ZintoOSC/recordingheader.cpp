@@ -63,9 +63,9 @@ std::string describeRecording(const std::string &header)
     QString line = QStringLiteral("recorded %1 by %2")
                        .arg(object.value(QLatin1String("started")).toString(QStringLiteral("(time unknown)")),
                             object.value(QLatin1String("recordedBy")).toString(QStringLiteral("(unknown)")));
-    const QJsonObject setupObject = object.value(QLatin1String("setup")).toObject();
+    const std::string setupJson = setupOfRecording(header);
     Setup setup;
-    if (setupObject.isEmpty() || !setup.fromJson(QJsonDocument(setupObject).toJson(), QStringLiteral("header"), nullptr))
+    if (setupJson.empty() || !setup.fromJson(QByteArray::fromStdString(setupJson), QStringLiteral("header"), nullptr))
         return line.toStdString();
     QStringList modules;
     for (const QString &label : Setup::connectorLabels())

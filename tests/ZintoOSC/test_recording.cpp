@@ -4,6 +4,7 @@
 #include "conditionjson.h"
 #include "csvexport.h"
 #include "playbackdevice.h"
+#include "recordingheader.h"
 #include "recordingreader.h"
 #include "recordingwriter.h"
 #include "reports.h"
@@ -363,6 +364,25 @@ TEST_F(RecordingFiles, ExportsOneCsvRowPerValueSet)
                       "0.010250,I2C-Accel,-0.25,0.5,1\n"
                       "0.010250,A0-Sound,0\n"
                       "2.010001,A0-Sound," + inverted(0.1f) + "\n");
+}
+
+// The set-up a recording keeps names modules and labels as the window
+// does, whatever case --simulate was given in.
+TEST(RecordingHeader, KeepsTheSetUpItWasMadeWith)
+{
+    const std::string setup = simulatedSetup({{"a0", "sound sensor"}, {"I2C1", "3-axis digital accelerometer (1.5g)"}}, 200);
+    const std::string header = recordingHeader("1.2.3", setup);
+    const std::string line = describeRecording(header);
+    EXPECT_EQ(line.rfind("recorded 20", 0), 0u) << line;
+    EXPECT_NE(line.find("Z by ZintoOSC 1.2.3, A0=Sound Sensor, I2C1=3-Axis Digital Accelerometer (1.5g) at 200 Hz"),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(setupOfRecording(recordingHeader("1.2.3", {})), "");
+    EXPECT_EQ(describeRecording("{}"), "recorded (time unknown) by (unknown)");
+
+    std::string error;
+    EXPECT_EQ(setupFromFile("/nonexistent/stage.zinto", error), "");
+    EXPECT_EQ(error, "Cannot read /nonexistent/stage.zinto: No such file or directory.");
 }
 
 } // namespace
