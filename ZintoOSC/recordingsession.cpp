@@ -70,11 +70,15 @@ void RecordingSession::connect(ZintoOSC &bridge, LineOutput &err, StatusStream *
                 status->replayEnded(options.replay, message, fault);
         };
     }
-    if (tap)
-        tap->onProgress = [&bridge, status](const RecordingTap::Progress &progress) {
-            if (!progress.stopped.empty())
-                bridge.failure(progress.stopped);
-            if (status)
-                status->recording(progress.file, progress.seconds, progress.bytes, progress.stopped);
-        };
+    if (!tap)
+        return;
+    const auto tell = [&bridge, status](const RecordingTap::Progress &progress) {
+        if (!progress.stopped.empty())
+            bridge.failure(progress.stopped);
+        if (status)
+            status->recording(progress.file, progress.seconds, progress.bytes, progress.stopped);
+    };
+    // At once, so that a watching program shows the recording from its start.
+    tell(tap->progress());
+    tap->onProgress = tell;
 }

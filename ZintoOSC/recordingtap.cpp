@@ -48,8 +48,18 @@ void RecordingTap::tellIfDue(Clock::time_point now)
     tell(now);
 }
 
+RecordingTap::Progress RecordingTap::progress() const
+{
+    return progressAt(Clock::now());
+}
+
+RecordingTap::Progress RecordingTap::progressAt(Clock::time_point now, const std::string &stopped) const
+{
+    return {file, std::chrono::duration<double>(now - started).count(), writer.bytes(), stopped};
+}
+
 void RecordingTap::tell(Clock::time_point now, const std::string &stopped)
 {
     if (onProgress)
-        onProgress({file, std::chrono::duration<double>(now - started).count(), writer.bytes(), stopped});
+        onProgress(progressAt(now, stopped));
 }

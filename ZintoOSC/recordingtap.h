@@ -33,6 +33,8 @@ public:
     // Told from the reader's thread, about once a second while the
     // recording runs and once when it stops.
     std::function<void(const Progress &)> onProgress;
+    // Where the recording stands now.
+    Progress progress() const;
 
     bool open() override;
     int read(unsigned char *buffer, std::size_t length, int timeoutMs) override;
@@ -41,6 +43,7 @@ public:
     std::string error() const override { return device->error(); }
 
 private:
+    Progress progressAt(Clock::time_point now, const std::string &stopped = {}) const;
     void tell(Clock::time_point now, const std::string &stopped = {});
     void tellIfDue(Clock::time_point now);
 

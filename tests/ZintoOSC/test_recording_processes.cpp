@@ -183,9 +183,15 @@ TEST_F(RecordingBridge, AFullDiskStopsTheRecordingNotTheBridge)
     ::setrlimit(RLIMIT_FSIZE, &unlimited);
     std::signal(SIGXFSZ, SIG_DFL);
 
+    // At start, then once a second.
+    const auto started = statusLine(bridge, "recording", "bytes");
+    ASSERT_TRUE(started);
+    EXPECT_LT(started->value("seconds").toDouble(), 0.5);
+    EXPECT_GT(started->value("bytes").toDouble(), 0);
     const auto progress = statusLine(bridge, "recording", "bytes");
     ASSERT_TRUE(progress);
     EXPECT_GT(progress->value("seconds").toDouble(), 0.9);
+    EXPECT_GT(progress->value("bytes").toDouble(), started->value("bytes").toDouble());
     const auto stopped = statusLine(bridge, "recording", "stopped");
     ASSERT_TRUE(stopped);
     EXPECT_EQ(stopped->value("stopped").toString().toStdString(), "recording into " + path + " stopped: File too large");
