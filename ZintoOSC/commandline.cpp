@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "playbackdevice.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -79,7 +81,21 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
                                     qt("FILE"));
     const QCommandLineOption midi(qt("midi"), qt("Sends the MIDI assignments of --config on the virtual MIDI port "
                                                  "\"ZINTO\" (ALSA or JACK)."));
-    parser.addOptions({help, version, to, ttl, board, list, status, simulate, rate, config, midi});
+    const QCommandLineOption record(qt("record"),
+                                    qt("Records every report read from the board into FILE, with its time, while "
+                                       "the bridge runs as usual."),
+                                    qt("FILE"));
+    const QCommandLineOption replay(qt("replay"),
+                                    qt("Plays the recording FILE in place of a board, with its recorded timing."),
+                                    qt("FILE"));
+    const QCommandLineOption loop(qt("loop"), qt("Plays the recording of --replay again and again."));
+    const QCommandLineOption speed(qt("speed"), qt("Plays the recording of --replay F times as fast (0.01 to 100)."),
+                                   qt("F"));
+    const QCommandLineOption setup(qt("setup"),
+                                   qt("Keeps the set-up FILE (.zinto) the board runs in the header of --record."),
+                                   qt("FILE"));
+    parser.addOptions({help, version, to, ttl, board, list, status, simulate, rate, config, midi, record, replay, loop,
+                       speed, setup});
 
     QStringList qtArguments;
     for (const std::string &a : arguments)
@@ -130,6 +146,28 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
     if (parser.isSet(config) && options.config.empty())
         return failed("--config needs a file");
     options.midi = parser.isSet(midi);
+    options.record = std8(parser.value(record));
+    if (parser.isSet(record) && options.record.empty())
+        return failed("--record needs a file");
+    options.replay = std8(parser.value(replay));
+    if (parser.isSet(replay) && options.replay.empty())
+        return failed("--replay needs a file");
+    if (!options.replay.empty() && (!options.board.empty() || !options.simulate.empty()))
+        return failed("--replay excludes --board and --simulate");
+    options.loop = parser.isSet(loop);
+    if ((options.loop || parser.isSet(speed)) && options.replay.empty())
+        return failed(std::string(options.loop ? "--loop" : "--speed") + " applies only to a recording (--replay)");
+    if (parser.isSet(speed)) {
+        bool ok = false;
+        options.speed = parser.value(speed).toDouble(&ok);
+        if (!ok || !(options.speed >= PlaybackDevice::slowest && options.speed <= PlaybackDevice::fastest))
+            return failed("bad --speed \"" + std8(parser.value(speed)) + "\" (expected 0.01 to 100)");
+    }
+    options.setup = std8(parser.value(setup));
+    if (parser.isSet(setup) && options.record.empty())
+        return failed("--setup applies only to a recording (--record)");
+    if (parser.isSet(setup) && options.setup.empty())
+        return failed("--setup needs a file");
     options.list = parser.isSet(list);
     options.status = parser.isSet(status);
     return result;

@@ -18,6 +18,11 @@ struct BridgeOptions
     int rate = 100;
     std::string config; // conditioning file; empty: none
     bool midi = false;
+    std::string record; // recording file; empty: none
+    std::string replay; // recording played in place of a board; empty: none
+    bool loop = false;
+    double speed = 1.0;
+    std::string setup; // set-up file kept in a recording's header; empty: none
 };
 
 struct CommandLine

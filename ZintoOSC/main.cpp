@@ -9,6 +9,7 @@
 #include "midirtmidi.h"
 #include "midisink.h"
 #include "oscsender.h"
+#include "recordingsession.h"
 #include "simulateddevice.h"
 #include "statusstream.h"
 #include "stderrlog.h"
@@ -91,16 +92,18 @@ int main(int argc, char **argv)
     if (!sender.open(error))
         return failAtStart(options, error);
 
-    std::unique_ptr<HidDevice> device;
-    if (options.simulate.empty())
-        device = makeHidDevice(options.board);
-    else
-        device = makeSimulatedDevice(options.simulate, options.rate, error);
+    RecordingSession recording(options);
+    std::unique_ptr<HidDevice> device = recording.playback(error);
+    if (!device && error.empty())
+        device = options.simulate.empty() ? makeHidDevice(options.board)
+                                          : makeSimulatedDevice(options.simulate, options.rate, error);
+    if (device)
+        device = recording.record(std::move(device), error);
     if (!device)
         return failAtStart(options, error);
 
     if (!options.status)
-        std::cout << startupLine(options) << std::endl;
+        std::cout << startupLine(options) << std::endl << recording.startupLines() << std::flush;
     LineOutput err(2);
     StderrLog log(err);
     std::optional<LineOutput> out;
@@ -113,6 +116,7 @@ int main(int argc, char **argv)
         bridge.addSink(&*status);
     }
     sender.onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
+    recording.connect(bridge, err, status ? &*status : nullptr);
 
     Conditioning conditioning;
     bridge.setConditioning(&conditioning);

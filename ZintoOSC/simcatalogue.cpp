@@ -10,7 +10,7 @@
 // The catalogue document is a resource of zintocore. When the bridge gets
 // zintocore from this library's archive, the linker keeps the resource's
 // registration only if something names it.
-static void registerCatalogue()
+void registerCatalogue()
 {
     Q_INIT_RESOURCE(core);
 }

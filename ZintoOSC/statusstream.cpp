@@ -76,6 +76,25 @@ void StatusStream::midi(bool available, const std::string &message)
     write(output, line);
 }
 
+void StatusStream::recording(const std::string &file, double seconds, std::uint64_t bytes, const std::string &stopped)
+{
+    QJsonObject line = event("recording", {{"file", text(file)}, {"seconds", seconds}, {"bytes", double(bytes)}});
+    if (!stopped.empty())
+        line.insert(QStringLiteral("stopped"), text(stopped));
+    write(output, line);
+}
+
+void StatusStream::replaying(const std::string &file, const std::string &header, bool loop, double speed)
+{
+    const QJsonObject recorded = QJsonDocument::fromJson(QByteArray::fromStdString(header)).object();
+    write(output, event("replay", {{"file", text(file)}, {"header", recorded}, {"loop", loop}, {"speed", speed}}));
+}
+
+void StatusStream::replayEnded(const std::string &file, const std::string &message, bool fault)
+{
+    write(output, event("replay", {{"file", text(file)}, {"ended", text(message)}, {"fault", fault}}));
+}
+
 void StatusStream::sensorValues(const Sensor &sensor, const std::vector<float> &values)
 {
     // Only kept here; tick() writes them at most 30 times a second.

@@ -4,6 +4,7 @@
 #include "sink.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ public:
     void started(const std::string &version, const std::vector<Destination> &destinations, bool simulated);
     // Whether the MIDI port opened; message says why not.
     void midi(bool available, const std::string &message);
+    // A recording's time and size; with stopped, why it stopped.
+    void recording(const std::string &file, double seconds, std::uint64_t bytes, const std::string &stopped);
+    // The recording played in place of a board, with its header as it is.
+    void replaying(const std::string &file, const std::string &header, bool loop, double speed);
+    // Where the played recording ended; fault: cut off or damaged.
+    void replayEnded(const std::string &file, const std::string &message, bool fault);
     // With this stage configured, "values" lines carry the raw values too.
     void showRawBeside(const Conditioning *stage) { conditioning = stage; }
 

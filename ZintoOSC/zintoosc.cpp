@@ -21,14 +21,14 @@ void ZintoOSC::startHidOsc(std::unique_ptr<HidDevice> device, const std::string 
     reader->run();
 }
 
-void ZintoOSC::report(const HidReport &report)
+void ZintoOSC::report(const HidReport &report, Sink::Clock::time_point now)
 {
     ++own.reports;
     switch (report.kind) {
     case HidReport::Kind::Values:
         for (int r = 0; r < report.recordCount; ++r) {
             const ValueRecord &record = report.records[std::size_t(r)];
-            newValue(record.value, record.sensor, record.valueID);
+            newValue(record.value, record.sensor, record.valueID, now);
         }
         break;
     case HidReport::Kind::Info:
@@ -54,13 +54,13 @@ void ZintoOSC::signature(int sensor, const std::string &name, const std::string 
         sink->sensorAnnounced(sensors.sensor(sensor));
 }
 
-void ZintoOSC::newValue(float value, int sensor, int valueID)
+void ZintoOSC::newValue(float value, int sensor, int valueID, Sink::Clock::time_point now)
 {
     if (sensors.store(sensor, valueID, value))
-        sendOSCFloat(sensors.sensor(sensor));
+        sendOSCFloat(sensors.sensor(sensor), now);
 }
 
-void ZintoOSC::sendOSCFloat(const Sensor &sensor)
+void ZintoOSC::sendOSCFloat(const Sensor &sensor, Sink::Clock::time_point now)
 {
     if (!conditioning || !conditioning->configured()) {
         deliver(sensor, sensor.values);
@@ -68,7 +68,7 @@ void ZintoOSC::sendOSCFloat(const Sensor &sensor)
     }
     // Null: the send gate holds these values back.
     if (const std::vector<float> *values =
-            conditioning->condition(sensor.id, sensor.name, sensor.values, Sink::Clock::now()))
+            conditioning->condition(sensor.id, sensor.name, sensor.values, now))
         deliver(sensor, *values);
 }
 

@@ -35,16 +35,17 @@ public:
     // are locked in lockDirectory (empty: no lock).
     void startHidOsc(std::unique_ptr<HidDevice> device, const std::string &lockDirectory = {});
 
-    // One decoded report: counted, then handed on record by record.
-    void report(const HidReport &report);
+    // One decoded report: counted, then handed on record by record. now is
+    // the time the conditioning sees (a recording's own time when exported).
+    void report(const HidReport &report, Sink::Clock::time_point now = Sink::Clock::now());
     // Called by the reader after every successful open.
     void resetSettings();
     // An info report. The sensor ID is 1 to 16 (the decoder drops others).
     void signature(int sensor, const std::string &name, const std::string &types);
     // One value record. The sensor ID is 1 to 16 (the decoder drops others).
-    void newValue(float value, int sensor, int valueID);
+    void newValue(float value, int sensor, int valueID, Sink::Clock::time_point now = Sink::Clock::now());
     // Hands a sensor's values to the sinks, conditioned where configured.
-    void sendOSCFloat(const Sensor &sensor);
+    void sendOSCFloat(const Sensor &sensor, Sink::Clock::time_point now = Sink::Clock::now());
 
     // What the reader tells the sinks.
     void boardOpened(const std::string &path);

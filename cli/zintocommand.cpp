@@ -2,12 +2,16 @@
 
 #include "arduinoupload.h"
 #include "codegen.h"
+#include "conditionjson.h"
+#include "csvexport.h"
+#include "recordingreader.h"
 #include "serialports.h"
 #include "setup.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
@@ -24,6 +28,9 @@ const char usageText[] =
     "  zinto program SETUP [--port PORT]   compile the sketch and upload it to the board\n"
     "  zinto receivers SETUP --max|--pd|--pd-extended|--sc [FILE]\n"
     "                                      one receiver, into FILE or to standard output\n"
+    "  zinto csv RECORDING [--conditioning FILE]\n"
+    "                                      a bridge's recording as CSV rows (time, connector,\n"
+    "                                      values), raw or conditioned as FILE says\n"
     "  zinto --help | --version\n"
     "SETUP is a set-up file (.zinto) as the window saves it.\n";
 
@@ -116,6 +123,8 @@ int ZintoCommand::run(const QStringList &arguments)
         return program(rest);
     if (command == QLatin1String("receivers"))
         return receivers(rest);
+    if (command == QLatin1String("csv"))
+        return csv(rest);
     return usageError(tr("unknown command \"%1\"").arg(command));
 }
 
@@ -270,6 +279,40 @@ int ZintoCommand::receivers(const QStringList &arguments)
     QString error;
     if (!writeFile(path, text, error))
         return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
+    return 0;
+}
+
+int ZintoCommand::csv(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption conditioningOption(
+        QStringLiteral("conditioning"), tr("Conditions the values as FILE (a conditioning file or set-up) says."),
+        QStringLiteral("FILE"));
+    parser.addOption(conditioningOption);
+    int status = 0;
+    if (!parse(parser, QStringLiteral("csv"), arguments, {QStringLiteral("RECORDING")}, 1, status))
+        return status;
+    std::shared_ptr<ConditioningConfig> config;
+    if (parser.isSet(conditioningOption)) {
+        const QString path = parser.value(conditioningOption);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(tr("Cannot read %1: %2.").arg(QDir::toNativeSeparators(path), file.errorString()));
+        config = std::make_shared<ConditioningConfig>();
+        std::string error;
+        if (!readConditioning(file.readAll().toStdString(), *config, error))
+            return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
+    }
+    RecordingReader reader;
+    std::string error;
+    if (!reader.open(parser.positionalArguments()[0].toStdString(), error))
+        return fail(QString::fromStdString(error));
+    CsvExport::write(reader, config, stdout);
+    std::fflush(stdout);
+    // A recording cut off or damaged is exported up to there, and where it
+    // ends is said as the bridge says it when it plays the recording.
+    if (!reader.complete())
+        std::fprintf(stderr, "zinto: %s\n", reader.end().c_str());
     return 0;
 }
 

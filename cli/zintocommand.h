@@ -22,6 +22,7 @@ private:
     int generate(const QStringList &arguments);
     int program(const QStringList &arguments);
     int receivers(const QStringList &arguments);
+    int csv(const QStringList &arguments);
 
     // Parses one command's arguments; false (after saying why) when they
     // do not fit or when help was asked for (status then says which).

@@ -3,13 +3,15 @@
 // through the real reader loop, decoder, sensor table and OSC sender to one
 // or two UDP receivers on loopback; then the same datagrams go out by bare
 // sendto(), one per message. A third series runs with range mapping and
-// 1-euro smoothing on every channel.
+// 1-euro smoothing on every channel, a fourth records every report into a
+// file (--record).
 #include "conditioning.h"
 #include "hidcommunication.h"
 #include "hiddevice.h"
 #include "reports.h"
 #include "udpreceiver.h"
 #include "oscsender.h"
+#include "recordingtap.h"
 #include "zintoosc.h"
 
 #include <lo/lo.h>
@@ -116,7 +118,9 @@ std::shared_ptr<const ConditioningConfig> mapAndSmoothAll()
 }
 
 // Messages per second through the bridge, each message to every port.
-double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const ConditioningConfig> &conditioned)
+// With recording set, every report is recorded into that file.
+double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const ConditioningConfig> &conditioned,
+                 const std::string &recording)
 {
     std::vector<Report> announcements;
     std::vector<RecordBytes> records;
@@ -137,7 +141,14 @@ double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const Cond
     bridge.setConditioning(&conditioning);
     auto device = std::make_unique<RepeatingDevice>(announcements, valueReport(records), reportsPerRun);
     RepeatingDevice *repeating = device.get();
-    HIDCommunication reader(&bridge, std::move(device));
+    std::unique_ptr<HidDevice> read = std::move(device);
+    if (!recording.empty()) {
+        auto tap = std::make_unique<RecordingTap>(std::move(read), recording);
+        if (!tap->start("{}", error))
+            return 0;
+        read = std::move(tap);
+    }
+    HIDCommunication reader(&bridge, std::move(read));
     repeating->onEnd = [&reader] { reader.stop(); };
 
     const auto start = Clock::now();
@@ -205,12 +216,12 @@ struct Figures
 // Runs alternate, and each bridge run is compared with the bare run next to
 // it, so that load from other processes weighs on both alike.
 Figures measure(const std::vector<int> &ports, double &bare,
-                const std::shared_ptr<const ConditioningConfig> &conditioned = nullptr)
+                const std::shared_ptr<const ConditioningConfig> &conditioned = nullptr, const std::string &recording = {})
 {
     std::vector<double> bridgeRates, bareRates, ratios;
     Figures figures;
     for (int run = 0; run < runs; ++run) {
-        bridgeRates.push_back(bridgeRun(ports, conditioned));
+        bridgeRates.push_back(bridgeRun(ports, conditioned, recording));
         bareRates.push_back(bareRun({ports.front()}));
         ratios.push_back(bridgeRates.back() / bareRates.back());
         figures.sent += long(ports.size() + 1) * reportsPerRun * sensors;
@@ -242,23 +253,34 @@ int main()
     const double bareTwo = median(bareTwoRates);
     double bareConditioned = 0;
     const Figures conditioned = measure({first.port()}, bareConditioned, mapAndSmoothAll());
+    char folder[] = "/tmp/zinto-bench-throughput-XXXXXX";
+    if (!::mkdtemp(folder))
+        return 1;
+    const std::string recordingFile = std::string(folder) + "/take.zrec";
+    double bareRecorded = 0;
+    const Figures recorded = measure({first.port()}, bareRecorded, nullptr, recordingFile);
+    std::remove(recordingFile.c_str());
+    ::rmdir(folder);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     std::printf("throughput, ten one-channel sensors per value report, median of %d runs of %d reports:\n", runs,
                 reportsPerRun);
     std::printf("  bare sendto:          %9.0f messages/s  %6.2f us/message\n", bare, 1e6 / bare);
     for (const auto &[label, f] : {std::pair{"one destination: ", &one}, {"two destinations:", &two},
-                                   {"one, conditioned:", &conditioned}})
+                                   {"one, conditioned:", &conditioned}, {"one, recording: ", &recorded}})
         std::printf("  bridge, %s %9.0f reports/s  %9.0f messages/s  %6.2f us/message  %3.0f %% of bare sendto\n",
                     label, f->bridge / sensors, f->bridge, 1e6 / f->bridge, 100.0 * f->ratio);
     std::printf("  bare sendto, two destinations: %9.0f messages/s (the bridge reaches %.0f %% of it)\n", bareTwo,
                 100.0 * two.bridge / bareTwo);
     std::printf("  (conditioned: range mapping and 1-euro smoothing on every channel)\n");
+    std::printf("  recording overhead: the recording bridge reaches %.1f %% of the bridge's rate (ratio of the "
+                "medians of bridge/bare)\n",
+                100.0 * recorded.ratio / one.ratio);
     std::printf("  goals: one destination at least 80 %%, two at least 40 %%, conditioned at least 70 %%\n");
     std::printf("  bridge (one destination)/USB limit of %.0f reports/s: %.0fx\n", usbReportsPerSecond,
                 one.bridge / sensors / usbReportsPerSecond);
     std::printf("  datagrams received by the listeners: %ld of %ld\n",
                 drainFirst.count.load() + drainSecond.count.load(),
-                one.sent + two.sent + conditioned.sent + 2L * runs * reportsPerRun * sensors);
+                one.sent + two.sent + conditioned.sent + recorded.sent + 2L * runs * reportsPerRun * sensors);
     return 0;
 }

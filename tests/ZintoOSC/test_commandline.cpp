@@ -23,6 +23,12 @@ std::string summary(const BridgeOptions &o)
         s += " config '" + o.config + "'";
     if (o.midi)
         s += " midi";
+    if (!o.record.empty())
+        s += " record '" + o.record + "'";
+    if (!o.setup.empty())
+        s += " setup '" + o.setup + "'";
+    if (!o.replay.empty())
+        s += " replay '" + o.replay + "' speed " + std::to_string(o.speed) + (o.loop ? " loop" : "");
     return s + " rate " + std::to_string(o.rate);
 }
 
@@ -65,7 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "to ttl -1 board '' config 'knobs.json' midi rate 100"},
         GoodCase{"simulate_twice_with_rate",
                  {"--simulate", "A0=Sound Sensor", "--simulate", "I2C1=IMU 9DOF", "--rate", "500"},
-                 "to ttl -1 board '' sim A0=Sound Sensor sim I2C1=IMU 9DOF rate 500"}),
+                 "to ttl -1 board '' sim A0=Sound Sensor sim I2C1=IMU 9DOF rate 500"},
+        GoodCase{"record_with_setup", {"--record", "take.zrec", "--setup", "stage.zinto"},
+                 "to ttl -1 board '' record 'take.zrec' setup 'stage.zinto' rate 100"},
+        GoodCase{"replay_looped_slower", {"--replay", "take.zrec", "--loop", "--speed", "0.5"},
+                 "to ttl -1 board '' replay 'take.zrec' speed 0.500000 loop rate 100"},
+        GoodCase{"replay_recorded_again", {"--replay", "take.zrec", "--record", "again.zrec"},
+                 "to ttl -1 board '' record 'again.zrec' replay 'take.zrec' speed 1.000000 rate 100"}),
     [](const testing::TestParamInfo<GoodCase> &info) { return std::string(info.param.name); });
 
 struct BadCase
@@ -113,7 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"board_empty", {"--board", ""}, "--board needs a path"},
         BadCase{"config_empty", {"--config="}, "--config needs a file"},
         BadCase{"board_and_simulate", {"--board", "/dev/hidraw0", "--simulate", "A0=Sound Sensor"},
-                "--board and --simulate exclude each other"}),
+                "--board and --simulate exclude each other"},
+        BadCase{"record_empty", {"--record="}, "--record needs a file"},
+        BadCase{"replay_and_simulate", {"--replay", "take.zrec", "--simulate", "A0=Sound Sensor"},
+                "--replay excludes --board and --simulate"},
+        BadCase{"loop_without_replay", {"--loop"}, "--loop applies only to a recording (--replay)"},
+        BadCase{"speed_zero", {"--replay", "take.zrec", "--speed", "0"}, "bad --speed \"0\" (expected 0.01 to 100)"},
+        BadCase{"speed_nan", {"--replay", "take.zrec", "--speed", "nan"}, "bad --speed \"nan\" (expected 0.01 to 100)"},
+        BadCase{"setup_without_record", {"--setup", "stage.zinto"}, "--setup applies only to a recording (--record)"}),
     [](const testing::TestParamInfo<BadCase> &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpAndVersionEndWithStatus0)
@@ -122,7 +141,8 @@ TEST(CommandLine, HelpAndVersionEndWithStatus0)
     EXPECT_TRUE(help.exit);
     EXPECT_EQ(help.exitStatus, 0);
     for (const char *option : {"--to <HOST:PORT>", "--ttl <N>", "--board <PATH>", "--list", "--status",
-                               "--simulate <LABEL=MODULE>", "--rate <HZ>", "--config <FILE>", "--midi"})
+                               "--simulate <LABEL=MODULE>", "--rate <HZ>", "--config <FILE>", "--midi", "--record <FILE>",
+                               "--replay <FILE>", "--loop", "--speed <F>", "--setup <FILE>"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 
     const CommandLine version = parseCommandLine({"ZintoOSC", "--version"});

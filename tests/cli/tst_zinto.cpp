@@ -80,6 +80,7 @@ void TestZinto::initTestCase()
     writeFile("unknown.zinto", R"json({"format":"zinto-setup","version":1,"connectors":{"A0":"Theremin"}})json");
     writeFile("empty.zinto", R"json({"format":"zinto-setup","version":1})json");
     writeFile("newer.zinto", R"json({"format":"zinto-setup","version":7})json");
+    writeFile("badlabel.json", R"json({"connectors":{"Z9":{}}})json");
 }
 
 void TestZinto::invocations_data()
@@ -138,6 +139,15 @@ void TestZinto::invocations_data()
     QTest::newRow("receivers with a file too many")
         << QStringList{"receivers", "@class.zinto", "--sc", "@a.scd", "@b.scd"} << 2 << ""
         << "zinto: receivers: unexpected argument \"@/b.scd\"" + seeHelp;
+    QTest::newRow("help names csv") << QStringList{"--help"} << 0 << "zinto csv RECORDING [--conditioning FILE]" << "";
+    QTest::newRow("csv without recording") << QStringList{"csv"} << 2 << ""
+                                           << "zinto: csv: RECORDING missing" + seeHelp;
+    QTest::newRow("csv of a set-up") << QStringList{"csv", "@class.zinto"} << 1 << ""
+                                     << "zinto: @/class.zinto is not a recording\n";
+    QTest::newRow("csv with a bad conditioning file")
+        << QStringList{"csv", "@class.zinto", "--conditioning", "@badlabel.json"} << 1 << ""
+        << "zinto: @/badlabel.json: connectors.Z9: not a connector label (A0, I2C2, ...) or connector name "
+           "(A0-Sound, I2C-IMU, ...)\n";
     QTest::newRow("program without set-up") << QStringList{"program", "--port", "ttyACM0"} << 2 << ""
                                             << "zinto: program: SETUP missing" + seeHelp;
     QTest::newRow("program without port value") << QStringList{"program", "@class.zinto", "--port"} << 2 << ""

@@ -1,0 +1,118 @@
+#include "playbackdevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sys/prctl.h>
+#include <thread>
+
+namespace {
+
+// A reader that was away longer than this (stopped, suspended) goes on from
+// where it is rather than rushing through the reports it missed.
+constexpr auto longestLag = std::chrono::seconds(1);
+// The host polls the board once a millisecond.
+constexpr std::uint64_t usbFrameMicros = 1000;
+
+} // namespace
+
+PlaybackDevice::PlaybackDevice(std::unique_ptr<RecordingReader> reader, bool loop, double speed)
+    : reader(std::move(reader)), loop(loop), speed(speed)
+{
+}
+
+bool PlaybackDevice::open()
+{
+    // The reader's sleeps end when a report is due, not up to 50 us later
+    // (the default timer slack): the timing is what a recording is for.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    hasPending = false;
+    finished = false;
+    started = false;
+    loopShift = 0;
+    return reader->rewind();
+}
+
+int PlaybackDevice::read(unsigned char *buffer, std::size_t length, int timeoutMs)
+{
+    if (timeoutMs >= 0)
+        return readWithin(buffer, length, Clock::now() + std::chrono::milliseconds(timeoutMs));
+    int n = 0;
+    while (n == 0)
+        n = readWithin(buffer, length, Clock::now() + std::chrono::seconds(1));
+    return n;
+}
+
+int PlaybackDevice::readWithin(unsigned char *buffer, std::size_t length, Clock::time_point deadline)
+{
+    if (!hasPending && !fetch()) {
+        std::this_thread::sleep_until(deadline);
+        return 0;
+    }
+    const auto offset = std::chrono::duration<double, std::micro>(double(pending.micros - firstMicros + loopShift) / speed);
+    Clock::time_point due = base + std::chrono::duration_cast<Clock::duration>(offset);
+    const Clock::time_point now = Clock::now();
+    if (now > due + longestLag) {
+        base += now - due;
+        due = now;
+    }
+    if (due > deadline) {
+        std::this_thread::sleep_until(deadline);
+        return 0;
+    }
+    std::this_thread::sleep_until(due);
+    hasPending = false;
+    const std::size_t size = std::min(length, pending.bytes.size());
+    std::memcpy(buffer, pending.bytes.data(), size);
+    return int(size);
+}
+
+bool PlaybackDevice::fetch()
+{
+    if (finished)
+        return false;
+    RecordingReader::Result result = reader->next(pending);
+    if (result != RecordingReader::Result::Record) {
+        if (!told && onEnd)
+            onEnd(reader->end(), result != RecordingReader::Result::End);
+        told = true;
+        const long played = reader->records();
+        const std::uint64_t span = reader->lastMicros() - firstMicros;
+        if (!loop || played == 0 || !reader->rewind()) {
+            finished = true;
+            return false;
+        }
+        // The first report follows the last after the mean interval between
+        // reports, so the loop keeps the recording's pace across its seam;
+        // at least a USB frame, so that a recording whose times are all the
+        // same cannot loop without pause.
+        const std::uint64_t gap = std::max<std::uint64_t>(usbFrameMicros, played > 1 ? span / std::uint64_t(played - 1) : 0);
+        const std::uint64_t shiftBefore = loopShift;
+        result = reader->next(pending);
+        if (result != RecordingReader::Result::Record) {
+            finished = true;
+            return false;
+        }
+        loopShift = shiftBefore + span + gap - (pending.micros - firstMicros);
+    }
+    if (!started) {
+        started = true;
+        firstMicros = pending.micros;
+        base = Clock::now();
+    }
+    hasPending = true;
+    return true;
+}
+
+std::unique_ptr<PlaybackDevice> makePlaybackDevice(const std::string &path, bool loop, double speed,
+                                                   std::string &error)
+{
+    if (!(speed >= PlaybackDevice::slowest && speed <= PlaybackDevice::fastest)) {
+        error = "playback speed out of range";
+        return nullptr;
+    }
+    auto reader = std::make_unique<RecordingReader>();
+    if (!reader->open(path, error))
+        return nullptr;
+    return std::make_unique<PlaybackDevice>(std::move(reader), loop, speed);
+}

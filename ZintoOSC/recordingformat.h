@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The layout of a recording file, shared by its writer and its reader.
+// All numbers are little-endian.
+//
+//   file:   magic "ZINTOREC", u16 format version, u32 header length,
+//           header (UTF-8 JSON), u32 CRC-32 of version, length and header
+//   record: u64 time in microseconds since the recording started,
+//           u16 length, the read's bytes (report ID first), u32 CRC-32 of
+//           time, length and bytes
+//
+// A record carries its own check sum, so that a reader finds the exact
+// place where a file was cut or damaged and plays everything before it.
+namespace recording {
+
+constexpr char magic[8] = {'Z', 'I', 'N', 'T', 'O', 'R', 'E', 'C'};
+constexpr std::uint16_t formatVersion = 1;
+// Larger headers are taken for damage rather than read into memory.
+constexpr std::uint32_t longestHeader = 1 << 20;
+// Far above any HID report (64 bytes); a larger length is damage.
+constexpr std::uint16_t longestRead = 1024;
+constexpr std::size_t recordOverhead = 8 + 2 + 4;
+
+std::uint32_t crc32(const unsigned char *data, std::size_t length, std::uint32_t crc = 0);
+
+void putU16(unsigned char *at, std::uint16_t value);
+void putU32(unsigned char *at, std::uint32_t value);
+void putU64(unsigned char *at, std::uint64_t value);
+std::uint16_t getU16(const unsigned char *at);
+std::uint32_t getU32(const unsigned char *at);
+std::uint64_t getU64(const unsigned char *at);
+
+} // namespace recording

@@ -1,0 +1,81 @@
+#include "recordingheader.h"
+
+#include "modules.h"
+#include "setup.h"
+#include "simcatalogue.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QString qt(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+std::string recordingHeader(const std::string &bridgeVersion, const std::string &setupJson)
+{
+    QJsonObject header{{"format", "zinto-recording"},
+                       {"recordedBy", qt("ZintoOSC " + bridgeVersion)},
+                       {"started", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
+    if (!setupJson.empty())
+        header.insert(QStringLiteral("setup"), QJsonDocument::fromJson(QByteArray::fromStdString(setupJson)).object());
+    return QJsonDocument(header).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string simulatedSetup(const std::vector<std::pair<std::string, std::string>> &selection, int rateHz)
+{
+    registerCatalogue();
+    const Modules catalogue;
+    Setup setup;
+    setup.sampleRate = rateHz;
+    for (const auto &[label, name] : selection) {
+        // As the window names them: labels in capitals, modules as the
+        // catalogue writes them.
+        const Module module = catalogue.moduleForName(qt(name));
+        setup.setModule(qt(label).toUpper(), module.name.isEmpty() ? qt(name) : module.name);
+    }
+    return setup.toJson().toStdString();
+}
+
+std::string setupFromFile(const std::string &path, std::string &error)
+{
+    registerCatalogue();
+    Setup setup;
+    QString why;
+    if (!setup.load(qt(path), &why)) {
+        error = why.toStdString();
+        return {};
+    }
+    return setup.toJson().toStdString();
+}
+
+std::string setupOfRecording(const std::string &header)
+{
+    const QJsonValue setup = QJsonDocument::fromJson(QByteArray::fromStdString(header)).object().value(QLatin1String("setup"));
+    return setup.isObject() ? QJsonDocument(setup.toObject()).toJson(QJsonDocument::Compact).toStdString() : std::string();
+}
+
+std::string describeRecording(const std::string &header)
+{
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(header)).object();
+    QString line = QStringLiteral("recorded %1 by %2")
+                       .arg(object.value(QLatin1String("started")).toString(QStringLiteral("(time unknown)")),
+                            object.value(QLatin1String("recordedBy")).toString(QStringLiteral("(unknown)")));
+    const std::string setupJson = setupOfRecording(header);
+    registerCatalogue();
+    Setup setup;
+    if (setupJson.empty() || !setup.fromJson(QByteArray::fromStdString(setupJson), QStringLiteral("header"), nullptr))
+        return line.toStdString();
+    QStringList modules;
+    for (const QString &label : Setup::connectorLabels())
+        if (setup.module(label) != Setup::noDevice)
+            modules.append(label + QLatin1Char('=') + setup.module(label));
+    line += QStringLiteral(", %1 at %2 Hz").arg(modules.isEmpty() ? QStringLiteral("no modules") : modules.join(QStringLiteral(", ")))
+                .arg(setup.sampleRate);
+    return line.toStdString();
+}

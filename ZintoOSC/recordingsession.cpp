@@ -1,0 +1,84 @@
+#include "recordingsession.h"
+
+#include "lineoutput.h"
+#include "playbackdevice.h"
+#include "recordingheader.h"
+#include "recordingtap.h"
+#include "statusstream.h"
+#include "zintoosc.h"
+
+#include <filesystem>
+
+std::unique_ptr<HidDevice> RecordingSession::playback(std::string &error)
+{
+    if (options.replay.empty())
+        return nullptr;
+    std::unique_ptr<PlaybackDevice> device = makePlaybackDevice(options.replay, options.loop, options.speed, error);
+    player = device.get();
+    return device;
+}
+
+std::unique_ptr<HidDevice> RecordingSession::record(std::unique_ptr<HidDevice> device, std::string &error)
+{
+    if (options.record.empty())
+        return device;
+    std::error_code ignored;
+    if (player && std::filesystem::equivalent(options.replay, options.record, ignored)) {
+        error = "cannot record into " + options.record + " while playing it";
+        return nullptr;
+    }
+    const std::string setup = recordedSetup(error);
+    if (!error.empty())
+        return nullptr;
+    auto recorder = std::make_unique<RecordingTap>(std::move(device), options.record);
+    if (!recorder->start(recordingHeader(ZINTO_VERSION, setup), error))
+        return nullptr;
+    tap = recorder.get();
+    return recorder;
+}
+
+std::string RecordingSession::recordedSetup(std::string &error) const
+{
+    if (!options.simulate.empty())
+        return simulatedSetup(options.simulate, options.rate);
+    if (!options.setup.empty())
+        return setupFromFile(options.setup, error);
+    return player ? setupOfRecording(player->header()) : std::string();
+}
+
+std::string RecordingSession::startupLines() const
+{
+    std::string lines;
+    if (player)
+        lines += "Playing " + options.replay + ", " + describeRecording(player->header()) + ".\n";
+    if (tap)
+        lines += "Recording into " + options.record + ".\n";
+    return lines;
+}
+
+void RecordingSession::connect(ZintoOSC &bridge, LineOutput &err, StatusStream *status)
+{
+    if (player) {
+        if (status)
+            status->replaying(options.replay, player->header(), options.loop, options.speed);
+        player->onEnd = [this, &bridge, &err, status](const std::string &message, bool fault) {
+            if (fault)
+                bridge.failure(message);
+            else
+                err.write("ZintoOSC: " + message);
+            if (status)
+                status->replayEnded(options.replay, message, fault);
+        };
+    }
+    if (!tap)
+        return;
+    const auto tell = [&bridge, status](const RecordingTap::Progress &progress) {
+        if (!progress.stopped.empty())
+            bridge.failure(progress.stopped);
+        if (status)
+            status->recording(progress.file, progress.seconds, progress.bytes, progress.stopped);
+    };
+    // At once, so that a watching program shows the recording from its start.
+    tell(tap->progress());
+    tap->onProgress = tell;
+}
