@@ -61,6 +61,7 @@ public:
     QMap<QString, QByteArray> sketchFiles();
     void generateInclude(QTextStream &stream, const char *identifier, const QString &assignment, int connector,
                          int pinA, int pinB);
+    bool generatePollEvents(QTextStream &stream);
     void generateSetup(QTextStream &stream, const char *identifier, const QString &assignment);
     void generateLoop(QTextStream &stream, const char *identifier, const QString &assignment);
     QTemporaryDir *getTemporaryDir();

@@ -8,6 +8,9 @@ namespace {
 
 // Per pass, apart from the drivers: the loop, the flush and pacing.
 constexpr int passMicros = 40;
+// One poll of the on/off modules: the call, and each module's read.
+constexpr int pollMicros = 8;
+constexpr int pollMicrosPerModule = 5;
 // On the board, per report handed to the USB controller.
 constexpr int reportMicros = 20;
 constexpr int recordsPerReport = 10;
@@ -20,14 +23,20 @@ struct Load
 
 Load loadOf(const Modules &modules, const QString *assignments, int skipped)
 {
+    QString kept[Codegen::connectorCount];
     Load load;
+    int polledModules = 0;
     for (int i = 0; i < Codegen::connectorCount; ++i) {
         if (i + 1 == skipped || !Codegen::isDevice(assignments[i]))
             continue;
+        kept[i] = assignments[i];
         const Module module = modules.moduleForName(assignments[i]);
         load.micros += RateLimit::driverMicros(module.code);
         load.records += module.channels.size();
+        polledModules += RateLimit::polled(module.code);
     }
+    const int polls = RateLimit::pollsAfter(modules, kept).size();
+    load.micros += polls * (pollMicros + polledModules * pollMicrosPerModule);
     return load;
 }
 
@@ -68,6 +77,35 @@ int RateLimit::driverMicros(const QString &code)
         if (code == QLatin1String(cost.code))
             return cost.micros;
     return 0;
+}
+
+bool RateLimit::polled(const QString &code)
+{
+    return code == QLatin1String("digital-generic.h");
+}
+
+QVector<int> RateLimit::pollsAfter(const Modules &modules, const QString *assignments)
+{
+    QVector<int> drivers;
+    bool anyPolled = false;
+    for (int i = 0; i < Codegen::connectorCount; ++i) {
+        if (!Codegen::isDevice(assignments[i]))
+            continue;
+        drivers.append(i + 1);
+        anyPolled = anyPolled || polled(modules.moduleForName(assignments[i]).code);
+    }
+    QVector<int> polls;
+    if (!anyPolled)
+        return polls;
+    int sinceLastPoll = 0;
+    for (int k = 0; k + 1 < drivers.size(); ++k) {
+        sinceLastPoll += driverMicros(modules.moduleForName(assignments[drivers[k] - 1]).code);
+        if (sinceLastPoll >= pollGapMicros) {
+            polls.append(drivers[k]);
+            sinceLastPoll = 0;
+        }
+    }
+    return polls;
 }
 
 // The connector whose removal lets the highest rate through; among equals

@@ -36,8 +36,7 @@ void digitalWrite(uint8_t pin, uint8_t value)
 
 int digitalRead(uint8_t pin)
 {
-    hostBoard.spend(hostBoard.costs.digitalRead);
-    return hostBoard.digital[pin];
+    return hostBoard.digitalRead(pin);
 }
 
 int analogRead(uint8_t pin)

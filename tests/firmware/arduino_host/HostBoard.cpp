@@ -33,15 +33,27 @@ void HostBoard::digitalWrite(uint8_t pin, uint8_t value)
     pinEvents.push_back({PinEvent::Write, pin, value, micros()});
 }
 
+void HostBoard::applyChanges(std::multimap<uint64_t, std::pair<uint8_t, int>> &changes, int *levels)
+{
+    while (!changes.empty() && changes.begin()->first <= now) {
+        levels[changes.begin()->second.first] = changes.begin()->second.second;
+        changes.erase(changes.begin());
+    }
+}
+
+// Both give the level at the moment the read ends.
 int HostBoard::analogRead(uint8_t pin)
 {
     spend(costs.analogRead);
-    // The level at the moment the conversion ends.
-    while (!analogChanges.empty() && analogChanges.begin()->first <= now) {
-        analog[analogChanges.begin()->second.first] = analogChanges.begin()->second.second;
-        analogChanges.erase(analogChanges.begin());
-    }
+    applyChanges(analogChanges, analog);
     return analog[pin];
+}
+
+int HostBoard::digitalRead(uint8_t pin)
+{
+    spend(costs.digitalRead);
+    applyChanges(digitalChanges, digital);
+    return digital[pin];
 }
 
 // The scripted pulse takes its length; without one the whole time-out passes.

@@ -38,14 +38,18 @@ public:
     unsigned long pulseIn(uint8_t pin, unsigned long timeout);
 
     int analogRead(uint8_t pin);
+    int digitalRead(uint8_t pin);
     Costs costs;
-    std::multimap<uint64_t, std::pair<uint8_t, int>> analogChanges;  // time -> pin, value
+    // Scripted changes, applied when the sketch next reads: time -> pin, value.
+    std::multimap<uint64_t, std::pair<uint8_t, int>> analogChanges;
+    std::multimap<uint64_t, std::pair<uint8_t, int>> digitalChanges;
     int analog[256] = {};
     int digital[256] = {};
     unsigned long pulse[256] = {};  // high pulse pulseIn measures, in us; 0: none
     std::vector<PinEvent> pinEvents;
 
 private:
+    void applyChanges(std::multimap<uint64_t, std::pair<uint8_t, int>> &changes, int *levels);
     uint64_t now = 0;  // microseconds since reset
 };
 

@@ -57,6 +57,11 @@ void setDigital(uint8_t pin, int level)
     hostBoard.digital[pin] = level;
 }
 
+void setDigitalAt(uint64_t micros, uint8_t pin, int level)
+{
+    hostBoard.digitalChanges.insert({micros, {pin, level}});
+}
+
 void setPulse(uint8_t pin, unsigned long us)
 {
     hostBoard.pulse[pin] = us;

@@ -43,6 +43,7 @@ Costs atmega32u4Costs();
 void setAnalog(uint8_t pin, int value);
 void setAnalogAt(uint64_t micros, uint8_t pin, int value);  // from that moment on
 void setDigital(uint8_t pin, int level);
+void setDigitalAt(uint64_t micros, uint8_t pin, int level);  // from that moment on
 void setPulse(uint8_t pin, unsigned long us);
 using PinEvent = HostBoard::PinEvent;
 const std::vector<PinEvent> &pinEvents();
