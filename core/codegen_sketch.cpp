@@ -120,10 +120,8 @@ QByteArray Codegen::sketchText()
     writeLine(stream, QStringLiteral("#include \"Zinto.h\""));
     writeLine(stream, QStringLiteral("#include <Wire.h>"));
     writeLine(stream);
-    for (int i = 0; i < connectorCount; ++i) {
-        const Connector &c = connectors[i];
-        generateInclude(stream, c.identifier, assignments[i], c.number, c.pinA, c.pinB);
-    }
+    for (int i = 0; i < connectorCount; ++i)
+        generateInclude(stream, i);
     const bool polling = generatePollEvents(stream);
     writeLine(stream, QStringLiteral("void setup() {"));
     writeLine(stream, polling ? QStringLiteral("    Zinto.begin(pollEvents);") : QStringLiteral("    Zinto.begin();"));
@@ -160,18 +158,21 @@ QMap<QString, QByteArray> Codegen::sketchFiles()
     return files;
 }
 
-void Codegen::generateInclude(QTextStream &stream, const char *identifier, const QString &assignment, int connector,
-                              int pinA, int pinB)
+void Codegen::generateInclude(QTextStream &stream, int index)
 {
     // Only catalogue modules have a driver to include; an unknown name still
     // gets its setup() and loop() lines.
-    const Module module = modules.moduleForName(assignment);
+    const Module module = modules.moduleForName(assignments[index]);
     if (module.name.isEmpty())
         return;
-    writeLine(stream, QStringLiteral("namespace ") + QLatin1String(identifier) + QLatin1Char('{'));
-    writeLine(stream, QStringLiteral("    uint8_t connector = ") + QString::number(connector) + QLatin1Char(';'));
-    writeLine(stream, QStringLiteral("    uint8_t PIN_A = ") + QString::number(pinA) + QLatin1Char(';'));
-    writeLine(stream, QStringLiteral("    uint8_t PIN_B = ") + QString::number(pinB) + QLatin1Char(';'));
+    const Connector &c = connectors[index];
+    writeLine(stream, QStringLiteral("namespace ") + QLatin1String(c.identifier) + QLatin1Char('{'));
+    writeLine(stream, QStringLiteral("    uint8_t connector = ") + QString::number(c.number) + QLatin1Char(';'));
+    writeLine(stream, QStringLiteral("    uint8_t PIN_A = ") + QString::number(c.pinA) + QLatin1Char(';'));
+    writeLine(stream, QStringLiteral("    uint8_t PIN_B = ") + QString::number(c.pinB) + QLatin1Char(';'));
+    if (RateLimit::waitsForEcho(module.code))
+        writeLine(stream, QStringLiteral("    const bool ECHO_BY_INTERRUPT = ")
+                              + QLatin1String(echoByInterrupt(assignments, index) ? "true" : "false") + QLatin1Char(';'));
     writeLine(stream, QStringLiteral("    #include ") + quoted(module.code));
     writeLine(stream, QStringLiteral("}"));
     writeLine(stream);

@@ -58,6 +58,16 @@ int keptRate(const Load &load, int rate)
     return kept;
 }
 
+// "D2, D3 or D7".
+QString listed(QStringList labels, const char *conjunction)
+{
+    const QString last = labels.takeLast();
+    if (labels.isEmpty())
+        return last;
+    return labels.join(QStringLiteral(", ")) + QLatin1Char(' ')
+        + QCoreApplication::translate("RateLimit", conjunction) + QLatin1Char(' ') + last;
+}
+
 } // namespace
 
 // From the cycles per pass measured in simavr, and for I2C the transfers at
@@ -82,6 +92,36 @@ int RateLimit::driverMicros(const QString &code)
 bool RateLimit::polled(const QString &code)
 {
     return code == QLatin1String("digital-generic.h");
+}
+
+bool RateLimit::waitsForEcho(const QString &code)
+{
+    return code == QLatin1String("us-ranger.h");
+}
+
+QString RateLimit::echoWaitNote(const Modules &modules, const QString *assignments)
+{
+    QStringList waiting, free, freeWithoutI2c;
+    const QString none[Codegen::connectorCount];
+    for (int i = 0; i < Codegen::connectorCount; ++i) {
+        const QString label = QString::fromLatin1(Codegen::connectors[i].identifier).mid(3);
+        if (Codegen::isDevice(assignments[i]) && waitsForEcho(modules.moduleForName(assignments[i]).code)
+            && !Codegen::echoByInterrupt(assignments, i))
+            waiting.append(label);
+        if (Codegen::echoByInterrupt(none, i))
+            (Codegen::echoByInterrupt(assignments, i) ? free : freeWithoutI2c).append(label);
+    }
+    if (waiting.isEmpty())
+        return QString();
+    QString text = QCoreApplication::translate("RateLimit", "The Ultrasonic Ranger on %1 waits for its echo and holds "
+                                                            "up the board for up to 30 ms once per measurement. "
+                                                            "Rangers on %2 do not.")
+                       .arg(listed(waiting, "and"), listed(free, "or"));
+    if (!freeWithoutI2c.isEmpty())
+        text += QLatin1Char(' ')
+            + QCoreApplication::translate("RateLimit", "Nor on %1 while no I2C module is used.")
+                  .arg(listed(freeWithoutI2c, "or"));
+    return text;
 }
 
 QVector<int> RateLimit::pollsAfter(const Modules &modules, const QString *assignments)

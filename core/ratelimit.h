@@ -37,4 +37,11 @@ public:
     // modules.
     static QVector<int> pollsAfter(const Modules &modules, const QString *assignments);
     static constexpr int pollGapMicros = 500;
+
+    // Whether the driver waits for an echo (the ultrasonic ranger): by
+    // interrupt where Codegen::echoByInterrupt says so, else in the loop.
+    static bool waitsForEcho(const QString &code);
+    // Empty unless a ranger waits for its echo in the loop; then a sentence
+    // for the user naming it and the connectors where a ranger does not.
+    static QString echoWaitNote(const Modules &modules, const QString *assignments);
 };

@@ -1,8 +1,19 @@
 #include "Zinto.h"
+#include <Arduino.h>
 #include <HID.h>
 #include <string.h>
 
 Zinto_ Zinto;
+
+// The core offers no pin-change interrupts; D8 is the one pin that uses it.
+static void (*pinChangeHandler)() = 0;
+
+ISR(PCINT0_vect)
+{
+    if (pinChangeHandler != 0) {
+        pinChangeHandler();
+    }
+}
 
 // One vendor-defined input report: ID 3, 61 bytes.
 static const uint8_t _hidReportDescriptor[] PROGMEM = {
@@ -144,6 +155,17 @@ bool Zinto_::takeTurn(uint8_t sensorID)
         turnRequests |= (uint32_t)1 << sensorID;
     }
     return false;
+}
+
+void Zinto_::attachEcho(uint8_t pin, void (*handler)())
+{
+    if (digitalPinToInterrupt(pin) != NOT_AN_INTERRUPT) {
+        attachInterrupt(digitalPinToInterrupt(pin), handler, CHANGE);
+    } else if (digitalPinToPCMSK(pin) != 0) {
+        pinChangeHandler = handler;
+        *digitalPinToPCMSK(pin) |= bit(digitalPinToPCMSKbit(pin));
+        *digitalPinToPCICR(pin) |= bit(digitalPinToPCICRbit(pin));
+    }
 }
 
 // The next asking sensor after the one that had the last turn, round the

@@ -47,6 +47,9 @@ public:
     // one sensor has the turn in a pass; the asking sensors get it in turn,
     // one pass after they asked, so that no pass holds several such waits.
     bool takeTurn(uint8_t sensorID);
+    // Runs handler on every change of pin: an external interrupt (D2, D3,
+    // D7 on the Leonardo) or the pin-change interrupt (D8).
+    void attachEcho(uint8_t pin, void (*handler)());
 
 protected:
     uint8_t hidBuffer[61] = {};

@@ -3,6 +3,8 @@
 
 HostSerial Serial;
 HostSerial Serial1;
+uint8_t PCICR;
+uint8_t PCMSK0;
 
 unsigned long millis()
 {
@@ -47,4 +49,21 @@ int analogRead(uint8_t pin)
 unsigned long pulseIn(uint8_t pin, uint8_t, unsigned long timeout)
 {
     return hostBoard.pulseIn(pin, timeout);
+}
+
+void attachInterrupt(uint8_t interruptNum, void (*handler)(), int)
+{
+    static const uint8_t pins[] = {3, 2, 0, 1, 7};
+    if (interruptNum < sizeof(pins)) {
+        hostBoard.interruptHandler[pins[interruptNum]] = handler;
+    }
+}
+
+// Handlers run only between the sketch's calls, so there is nothing to hold off.
+void noInterrupts()
+{
+}
+
+void interrupts()
+{
 }

@@ -29,7 +29,7 @@ public:
 
     void reset();
     uint64_t time() const { return now; }
-    void spend(unsigned long us) { now += us; }
+    void spend(unsigned long us) { advanceMicros(us); }
     unsigned long millis() const;
     unsigned long micros() const;
     void advanceMicros(uint64_t us);
@@ -46,9 +46,18 @@ public:
     int analog[256] = {};
     int digital[256] = {};
     unsigned long pulse[256] = {};  // high pulse pulseIn measures, in us; 0: none
+    // Attached with attachInterrupt(), by pin. While one is attached, or the
+    // pin-change interrupt is enabled, the pin's pulse comes as an echo:
+    // echoDelayMicros after the sketch makes the pin an input, the pin goes
+    // high for the pulse's length.
+    void (*interruptHandler[256])() = {};
+    static const unsigned long echoDelayMicros = 100;
     std::vector<PinEvent> pinEvents;
 
 private:
+    bool interruptsOn(uint8_t pin) const;
+    void interrupt(uint8_t pin);
+    bool inInterrupt = false;
     void applyChanges(std::multimap<uint64_t, std::pair<uint8_t, int>> &changes, int *levels);
     uint64_t now = 0;  // microseconds since reset
 };

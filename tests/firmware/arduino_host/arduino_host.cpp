@@ -5,6 +5,8 @@ namespace arduino_host {
 void reset()
 {
     hostBoard.reset();
+    PCICR = 0;
+    PCMSK0 = 0;
     Wire.reset();
     HID().reset();
     Serial.reset();

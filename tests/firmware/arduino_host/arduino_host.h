@@ -39,7 +39,10 @@ Costs atmega32u4Costs();
 
 // Pins: values that analogRead/digitalRead return until changed, the length
 // of the high pulse that pulseIn measures (0: no pulse, pulseIn waits for its
-// whole time-out and returns 0), and every pinMode/digitalWrite in order.
+// whole time-out and returns 0) or that comes as an echo on a pin with an
+// interrupt (HostBoard::interruptHandler), and every pinMode/digitalWrite in
+// order. Changes of a pin with an interrupt run its handler when time passes
+// them.
 void setAnalog(uint8_t pin, int value);
 void setAnalogAt(uint64_t micros, uint8_t pin, int value);  // from that moment on
 void setDigital(uint8_t pin, int level);
