@@ -4,7 +4,12 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
+
+const QString noDevice = QStringLiteral("No Device");
 
 // Per pass, apart from the drivers: the loop, the flush and pacing.
 constexpr int passMicros = 40;
@@ -24,6 +29,7 @@ struct Load
 Load loadOf(const Modules &modules, const QString *assignments, int skipped)
 {
     QString kept[Codegen::connectorCount];
+    std::fill(std::begin(kept), std::end(kept), noDevice);
     Load load;
     int polledModules = 0;
     for (int i = 0; i < Codegen::connectorCount; ++i) {
@@ -102,7 +108,8 @@ bool RateLimit::waitsForEcho(const QString &code)
 QString RateLimit::echoWaitNote(const Modules &modules, const QString *assignments)
 {
     QStringList waiting, free, freeWithoutI2c;
-    const QString none[Codegen::connectorCount];
+    QString none[Codegen::connectorCount];
+    std::fill(std::begin(none), std::end(none), noDevice);
     for (int i = 0; i < Codegen::connectorCount; ++i) {
         const QString label = QString::fromLatin1(Codegen::connectors[i].identifier).mid(3);
         if (Codegen::isDevice(assignments[i]) && waitsForEcho(modules.moduleForName(assignments[i]).code)
@@ -113,10 +120,12 @@ QString RateLimit::echoWaitNote(const Modules &modules, const QString *assignmen
     }
     if (waiting.isEmpty())
         return QString();
-    QString text = QCoreApplication::translate("RateLimit", "The Ultrasonic Ranger on %1 waits for its echo and holds "
-                                                            "up the board for up to 30 ms once per measurement. "
-                                                            "Rangers on %2 do not.")
-                       .arg(listed(waiting, "and"), listed(free, "or"));
+    const char *sentence = waiting.size() == 1
+        ? "The Ultrasonic Ranger on %1 waits for its echo and holds up the board for up to 30 ms once per "
+          "measurement. Rangers on %2 do not."
+        : "The Ultrasonic Rangers on %1 wait for their echoes and hold up the board for up to 30 ms once per "
+          "measurement each. Rangers on %2 do not.";
+    QString text = QCoreApplication::translate("RateLimit", sentence).arg(listed(waiting, "and"), listed(free, "or"));
     if (!freeWithoutI2c.isEmpty())
         text += QLatin1Char(' ')
             + QCoreApplication::translate("RateLimit", "Nor on %1 while no I2C module is used.")
