@@ -13,8 +13,9 @@ const QString noDevice = QStringLiteral("No Device");
 
 // Per pass, apart from the drivers: the loop, the flush and pacing.
 constexpr int passMicros = 40;
-// One poll of the on/off modules: the call, and each module's read.
-constexpr int pollMicros = 8;
+// One poll of the on/off modules: the call, and each module's read
+// (measured in simavr: 5.7 us with one module, 31.9 us with seven).
+constexpr int pollMicros = 2;
 constexpr int pollMicrosPerModule = 5;
 // On the board, per report handed to the USB controller.
 constexpr int reportMicros = 20;
@@ -77,8 +78,9 @@ QString listed(QStringList labels, const char *conjunction)
 } // namespace
 
 // From the cycles per pass measured in simavr, and for I2C the transfers at
-// 400 kHz. The ranger's wait for an echo is left out: it comes once per
-// measuring cycle, not in every pass.
+// 400 kHz. The ranger's cost is that of a pass that pings; its wait for an
+// echo, where it waits, is left out: it comes once per measuring cycle, not
+// in every pass.
 int RateLimit::driverMicros(const QString &code)
 {
     static const struct
@@ -86,7 +88,7 @@ int RateLimit::driverMicros(const QString &code)
         const char *code;
         int micros;
     } costs[] = {
-        {"analog-generic.h", 115}, {"digital-generic.h", 10}, {"us-ranger.h", 20},  {"accelerometer.h", 160},
+        {"analog-generic.h", 115}, {"digital-generic.h", 10},  {"us-ranger.h", 40},  {"accelerometer.h", 160},
         {"imu-9dof.h", 900},       {"gps.h", 400},            {"dummy.h", 30},
     };
     for (const auto &cost : costs)
