@@ -5,10 +5,11 @@
 //
 // With the interrupt, a ping starts the echo and the pass goes on; the
 // interrupt notes when the echo rises and falls, and a later pass takes the
-// distance. Without it, waiting for the echo holds up the whole board, so
-// such a ranger measures only in a pass where the runtime gives it the turn
-// (one such wait per pass, whatever the number of rangers), and sends the
-// records the pass has gathered before it starts to wait. Either way a
+// distance. Without it, waiting for the echo holds up the pass (only the
+// on/off modules' changes still leave, see waitForEcho), so such a ranger
+// measures only in a pass where the runtime gives it the turn (one such
+// wait per pass, whatever the number of rangers), and sends the records the
+// pass has gathered before it starts to wait. Either way a
 // ranger pings at most once per measuring cycle and reports its last
 // distance in every pass; before the first measurement it reports nothing.
 
@@ -101,6 +102,29 @@ void measureByInterrupt()
     }
 }
 
+// The length of the echo, 0 without one within the time-out. Unlike the
+// core's pulseIn() it polls the on/off modules while it waits, so that their
+// changes leave during the wait too; a poll delays the noticing of an edge
+// by its own length (about 40 us with seven on/off modules: under 1 cm).
+unsigned long waitForEcho()
+{
+    const unsigned long start = micros();
+    while (digitalRead(PIN_A) == LOW) {
+        if (micros() - start >= ECHO_TIMEOUT_US) {
+            return 0;
+        }
+        Zinto.poll();
+    }
+    const unsigned long rise = micros();
+    while (digitalRead(PIN_A) == HIGH) {
+        if (micros() - start >= ECHO_TIMEOUT_US) {
+            return 0;
+        }
+        Zinto.poll();
+    }
+    return micros() - rise;
+}
+
 void measureByWaiting()
 {
     bool due = !measured || millis() - lastPing >= MEASURING_CYCLE_MS;
@@ -109,10 +133,8 @@ void measureByWaiting()
         Zinto.flush();
         lastPing = millis();
         ping();
-        distance = centimetres(pulseIn(PIN_A, HIGH, ECHO_TIMEOUT_US));  // 0 without echo
+        distance = centimetres(waitForEcho());
         measured = true;
-        // A change of an on/off module during the wait leaves now.
-        Zinto.poll();
     }
 }
 

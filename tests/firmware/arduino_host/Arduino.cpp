@@ -46,11 +46,6 @@ int analogRead(uint8_t pin)
     return hostBoard.analogRead(pin);
 }
 
-unsigned long pulseIn(uint8_t pin, uint8_t, unsigned long timeout)
-{
-    return hostBoard.pulseIn(pin, timeout);
-}
-
 void attachInterrupt(uint8_t interruptNum, void (*handler)(), int)
 {
     static const uint8_t pins[] = {3, 2, 0, 1, 7};

@@ -35,7 +35,6 @@ void pinMode(uint8_t pin, uint8_t mode);
 void digitalWrite(uint8_t pin, uint8_t value);
 int digitalRead(uint8_t pin);
 int analogRead(uint8_t pin);
-unsigned long pulseIn(uint8_t pin, uint8_t state, unsigned long timeout = 1000000L);
 
 // Interrupts as on the Leonardo: external interrupts 0 to 4 on pins 3, 2, 0,
 // 1 and 7 (mode CHANGE only), and the pin-change interrupt of pins 8 to 11.

@@ -64,7 +64,7 @@ void HostBoard::interrupt(uint8_t pin)
 void HostBoard::pinMode(uint8_t pin, uint8_t mode)
 {
     pinEvents.push_back({PinEvent::Mode, pin, mode, micros()});
-    if (mode == INPUT && pulse[pin] != 0 && interruptsOn(pin)) {
+    if (mode == INPUT && pulse[pin] != 0) {
         digitalChanges.insert({now + echoDelayMicros, {pin, 1}});
         digitalChanges.insert({now + echoDelayMicros + pulse[pin], {pin, 0}});
     }
@@ -91,21 +91,10 @@ int HostBoard::analogRead(uint8_t pin)
     return analog[pin];
 }
 
+// At least a microsecond, so that a loop waiting for a pin ends.
 int HostBoard::digitalRead(uint8_t pin)
 {
-    spend(costs.digitalRead);
+    spend(costs.digitalRead > 0 ? costs.digitalRead : 1);
     applyChanges(digitalChanges, digital);
     return digital[pin];
-}
-
-// The scripted pulse takes its length; without one the whole time-out passes.
-unsigned long HostBoard::pulseIn(uint8_t pin, unsigned long timeout)
-{
-    unsigned long length = pulse[pin];
-    if (length == 0 || length > timeout) {
-        advanceMicros(timeout);
-        return 0;
-    }
-    advanceMicros(length);
-    return length;
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 // Simulated time and pins of the board behind the core functions of
-// Arduino.h. Time passes only when the sketch waits (delay, pulseIn) or the
-// test advances it.
+// Arduino.h. Time passes only when the sketch waits (delay), reads a pin
+// (at least 1 us), spends the costs set, or the test advances it.
 class HostBoard {
 public:
     struct PinEvent {
@@ -35,7 +35,6 @@ public:
     void advanceMicros(uint64_t us);
     void pinMode(uint8_t pin, uint8_t mode);
     void digitalWrite(uint8_t pin, uint8_t value);
-    unsigned long pulseIn(uint8_t pin, unsigned long timeout);
 
     int analogRead(uint8_t pin);
     int digitalRead(uint8_t pin);
@@ -45,13 +44,11 @@ public:
     std::multimap<uint64_t, std::pair<uint8_t, int>> digitalChanges;
     int analog[256] = {};
     int digital[256] = {};
-    unsigned long pulse[256] = {};  // high pulse pulseIn measures, in us; 0: none
-    // Attached with attachInterrupt(), by pin. While one is attached, or the
-    // pin-change interrupt is enabled, the pin's pulse comes as an echo:
-    // echoDelayMicros after the sketch makes the pin an input, the pin goes
-    // high for the pulse's length.
-    void (*interruptHandler[256])() = {};
+    // An echo, in us (0: none): echoDelayMicros after the sketch makes the
+    // pin an input, the pin goes high for that long.
+    unsigned long pulse[256] = {};
     static const unsigned long echoDelayMicros = 100;
+    void (*interruptHandler[256])() = {};  // attached with attachInterrupt(), by pin
     std::vector<PinEvent> pinEvents;
 
 private:
