@@ -69,9 +69,11 @@ void ping()
     pinMode(PIN_A, INPUT);
 }
 
+// 58 us of echo per cm, rounded: the edges are noticed a few microseconds
+// late each, which must not tip an exact distance to the one below.
 long centimetres(unsigned long echoMicros)
 {
-    return echoMicros > ECHO_TIMEOUT_US ? 0 : echoMicros / 29 / 2;
+    return echoMicros > ECHO_TIMEOUT_US ? 0 : (echoMicros + 29) / 58;
 }
 
 // The interrupt's way: no pass waits. An echo that has not ended when the
