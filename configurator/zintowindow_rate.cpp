@@ -47,9 +47,13 @@ int ZintoWindow::sampleRate()
     return Codegen::sampleRates().contains(rate) ? rate : 100;
 }
 
-// For the current selection at the stored rate: empty when the board keeps it.
+// For the current selection at the stored rate: empty when the board keeps
+// it and no ranger holds it up.
 QString ZintoWindow::rateLimit()
 {
     setupCodegen();
-    return RateLimit::describe(modules, codegen->assignments, sampleRate());
+    QStringList notes{RateLimit::describe(modules, codegen->assignments, sampleRate()),
+                      RateLimit::echoWaitNote(modules, codegen->assignments)};
+    notes.removeAll(QString());
+    return notes.join(QLatin1Char('\n'));
 }

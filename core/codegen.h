@@ -31,6 +31,7 @@ public:
         const char *kind;       // "analog", "digital", "i2c" or "uart"
         int pinA;
         int pinB;
+        bool interrupt; // pinA has an interrupt (external or pin change) on the ATmega32U4
     };
     static const Connector connectors[connectorCount];
 
@@ -45,6 +46,10 @@ public:
     QString assignments[connectorCount];
 
     static bool isDevice(const QString &assignment);
+    // Whether connector index's ultrasonic ranger has its echo timed by the
+    // interrupt of its signal pin: where the pin has one and no I2C module
+    // uses the pin as well.
+    static bool echoByInterrupt(const QString *assignments, int index);
     void getConnectorsAndModules(QVarLengthArray<int, 256> *connectors, QVarLengthArray<Module, 256> *modules);
     static QString getConnectorName(int connector, QString shortname);
 
@@ -59,8 +64,8 @@ public:
     bool generateCode();
     QByteArray sketchText();
     QMap<QString, QByteArray> sketchFiles();
-    void generateInclude(QTextStream &stream, const char *identifier, const QString &assignment, int connector,
-                         int pinA, int pinB);
+    void generateInclude(QTextStream &stream, int index);
+    bool generatePollEvents(QTextStream &stream);
     void generateSetup(QTextStream &stream, const char *identifier, const QString &assignment);
     void generateLoop(QTextStream &stream, const char *identifier, const QString &assignment);
     QTemporaryDir *getTemporaryDir();

@@ -1,5 +1,7 @@
 #include "codegen.h"
 
+#include "ratelimit.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -118,19 +120,22 @@ QByteArray Codegen::sketchText()
     writeLine(stream, QStringLiteral("#include \"Zinto.h\""));
     writeLine(stream, QStringLiteral("#include <Wire.h>"));
     writeLine(stream);
-    for (int i = 0; i < connectorCount; ++i) {
-        const Connector &c = connectors[i];
-        generateInclude(stream, c.identifier, assignments[i], c.number, c.pinA, c.pinB);
-    }
+    for (int i = 0; i < connectorCount; ++i)
+        generateInclude(stream, i);
+    const bool polling = generatePollEvents(stream);
     writeLine(stream, QStringLiteral("void setup() {"));
-    writeLine(stream, QStringLiteral("    Zinto.begin();"));
+    writeLine(stream, polling ? QStringLiteral("    Zinto.begin(pollEvents);") : QStringLiteral("    Zinto.begin();"));
     for (int i = 0; i < connectorCount; ++i)
         generateSetup(stream, connectors[i].identifier, assignments[i]);
     writeLine(stream, QStringLiteral("}"));
     writeLine(stream);
     writeLine(stream, QStringLiteral("void loop() {"));
-    for (int i = 0; i < connectorCount; ++i)
+    const QVector<int> polls = RateLimit::pollsAfter(modules, assignments);
+    for (int i = 0; i < connectorCount; ++i) {
         generateLoop(stream, connectors[i].identifier, assignments[i]);
+        if (polls.contains(i + 1))
+            writeLine(stream, QStringLiteral("    Zinto.poll();"));
+    }
     // Every pass sends what it read, and starts one period after the last.
     writeLine(stream, QStringLiteral("    Zinto.flush();"));
     writeLine(stream, QStringLiteral("    Zinto.pace(") + QString::number(1000000 / rate) + QStringLiteral(");"));
@@ -153,21 +158,42 @@ QMap<QString, QByteArray> Codegen::sketchFiles()
     return files;
 }
 
-void Codegen::generateInclude(QTextStream &stream, const char *identifier, const QString &assignment, int connector,
-                              int pinA, int pinB)
+void Codegen::generateInclude(QTextStream &stream, int index)
 {
     // Only catalogue modules have a driver to include; an unknown name still
     // gets its setup() and loop() lines.
-    const Module module = modules.moduleForName(assignment);
+    const Module module = modules.moduleForName(assignments[index]);
     if (module.name.isEmpty())
         return;
-    writeLine(stream, QStringLiteral("namespace ") + QLatin1String(identifier) + QLatin1Char('{'));
-    writeLine(stream, QStringLiteral("    uint8_t connector = ") + QString::number(connector) + QLatin1Char(';'));
-    writeLine(stream, QStringLiteral("    uint8_t PIN_A = ") + QString::number(pinA) + QLatin1Char(';'));
-    writeLine(stream, QStringLiteral("    uint8_t PIN_B = ") + QString::number(pinB) + QLatin1Char(';'));
+    const Connector &c = connectors[index];
+    writeLine(stream, QStringLiteral("namespace ") + QLatin1String(c.identifier) + QLatin1Char('{'));
+    writeLine(stream, QStringLiteral("    uint8_t connector = ") + QString::number(c.number) + QLatin1Char(';'));
+    writeLine(stream, QStringLiteral("    uint8_t PIN_A = ") + QString::number(c.pinA) + QLatin1Char(';'));
+    writeLine(stream, QStringLiteral("    uint8_t PIN_B = ") + QString::number(c.pinB) + QLatin1Char(';'));
+    if (RateLimit::waitsForEcho(module.code))
+        writeLine(stream, QStringLiteral("    const bool ECHO_BY_INTERRUPT = ")
+                              + QLatin1String(echoByInterrupt(assignments, index) ? "true" : "false") + QLatin1Char(';'));
     writeLine(stream, QStringLiteral("    #include ") + quoted(module.code));
     writeLine(stream, QStringLiteral("}"));
     writeLine(stream);
+}
+
+// The check of the on/off modules that the runtime calls between passes and
+// the loop between slow drivers; true when the selection has any.
+bool Codegen::generatePollEvents(QTextStream &stream)
+{
+    QStringList calls;
+    for (int i = 0; i < connectorCount; ++i)
+        if (isDevice(assignments[i]) && RateLimit::polled(modules.moduleForName(assignments[i]).code))
+            calls.append(QStringLiteral("    ") + QLatin1String(connectors[i].identifier) + QStringLiteral("::poll();"));
+    if (calls.isEmpty())
+        return false;
+    writeLine(stream, QStringLiteral("void pollEvents() {"));
+    for (const QString &call : calls)
+        writeLine(stream, call);
+    writeLine(stream, QStringLiteral("}"));
+    writeLine(stream);
+    return true;
 }
 
 void Codegen::generateSetup(QTextStream &stream, const char *identifier, const QString &assignment)

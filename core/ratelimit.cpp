@@ -4,10 +4,19 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
+
+const QString noDevice = QStringLiteral("No Device");
 
 // Per pass, apart from the drivers: the loop, the flush and pacing.
 constexpr int passMicros = 40;
+// One poll of the on/off modules: the call, and each module's read
+// (measured in simavr: 5.7 us with one module, 31.9 us with seven).
+constexpr int pollMicros = 2;
+constexpr int pollMicrosPerModule = 5;
 // On the board, per report handed to the USB controller.
 constexpr int reportMicros = 20;
 constexpr int recordsPerReport = 10;
@@ -20,14 +29,21 @@ struct Load
 
 Load loadOf(const Modules &modules, const QString *assignments, int skipped)
 {
+    QString kept[Codegen::connectorCount];
+    std::fill(std::begin(kept), std::end(kept), noDevice);
     Load load;
+    int polledModules = 0;
     for (int i = 0; i < Codegen::connectorCount; ++i) {
         if (i + 1 == skipped || !Codegen::isDevice(assignments[i]))
             continue;
+        kept[i] = assignments[i];
         const Module module = modules.moduleForName(assignments[i]);
         load.micros += RateLimit::driverMicros(module.code);
         load.records += module.channels.size();
+        polledModules += RateLimit::polled(module.code);
     }
+    const int polls = RateLimit::pollsAfter(modules, kept).size();
+    load.micros += polls * (pollMicros + polledModules * pollMicrosPerModule);
     return load;
 }
 
@@ -49,11 +65,22 @@ int keptRate(const Load &load, int rate)
     return kept;
 }
 
+// "D2, D3 or D7".
+QString listed(QStringList labels, const char *conjunction)
+{
+    const QString last = labels.takeLast();
+    if (labels.isEmpty())
+        return last;
+    return labels.join(QStringLiteral(", ")) + QLatin1Char(' ')
+        + QCoreApplication::translate("RateLimit", conjunction) + QLatin1Char(' ') + last;
+}
+
 } // namespace
 
 // From the cycles per pass measured in simavr, and for I2C the transfers at
-// 400 kHz. The ranger's wait for an echo is left out: it comes once per
-// measuring cycle, not in every pass.
+// 400 kHz. The ranger's cost is that of a pass that pings; its wait for an
+// echo, where it waits, is left out: it comes once per measuring cycle, not
+// in every pass.
 int RateLimit::driverMicros(const QString &code)
 {
     static const struct
@@ -61,13 +88,75 @@ int RateLimit::driverMicros(const QString &code)
         const char *code;
         int micros;
     } costs[] = {
-        {"analog-generic.h", 115}, {"digital-generic.h", 10}, {"us-ranger.h", 20},  {"accelerometer.h", 160},
+        {"analog-generic.h", 115}, {"digital-generic.h", 10},  {"us-ranger.h", 40},  {"accelerometer.h", 160},
         {"imu-9dof.h", 900},       {"gps.h", 400},            {"dummy.h", 30},
     };
     for (const auto &cost : costs)
         if (code == QLatin1String(cost.code))
             return cost.micros;
     return 0;
+}
+
+bool RateLimit::polled(const QString &code)
+{
+    return code == QLatin1String("digital-generic.h");
+}
+
+bool RateLimit::waitsForEcho(const QString &code)
+{
+    return code == QLatin1String("us-ranger.h");
+}
+
+QString RateLimit::echoWaitNote(const Modules &modules, const QString *assignments)
+{
+    QStringList waiting, free, freeWithoutI2c;
+    QString none[Codegen::connectorCount];
+    std::fill(std::begin(none), std::end(none), noDevice);
+    for (int i = 0; i < Codegen::connectorCount; ++i) {
+        const QString label = QString::fromLatin1(Codegen::connectors[i].identifier).mid(3);
+        if (Codegen::isDevice(assignments[i]) && waitsForEcho(modules.moduleForName(assignments[i]).code)
+            && !Codegen::echoByInterrupt(assignments, i))
+            waiting.append(label);
+        if (Codegen::echoByInterrupt(none, i))
+            (Codegen::echoByInterrupt(assignments, i) ? free : freeWithoutI2c).append(label);
+    }
+    if (waiting.isEmpty())
+        return QString();
+    const char *sentence = waiting.size() == 1
+        ? "The Ultrasonic Ranger on %1 waits for its echo and holds up the board for up to 30 ms once per "
+          "measurement. Rangers on %2 do not."
+        : "The Ultrasonic Rangers on %1 wait for their echoes and hold up the board for up to 30 ms once per "
+          "measurement each. Rangers on %2 do not.";
+    QString text = QCoreApplication::translate("RateLimit", sentence).arg(listed(waiting, "and"), listed(free, "or"));
+    if (!freeWithoutI2c.isEmpty())
+        text += QLatin1Char(' ')
+            + QCoreApplication::translate("RateLimit", "Nor on %1 while no I2C module is used.")
+                  .arg(listed(freeWithoutI2c, "or"));
+    return text;
+}
+
+QVector<int> RateLimit::pollsAfter(const Modules &modules, const QString *assignments)
+{
+    QVector<int> drivers;
+    bool anyPolled = false;
+    for (int i = 0; i < Codegen::connectorCount; ++i) {
+        if (!Codegen::isDevice(assignments[i]))
+            continue;
+        drivers.append(i + 1);
+        anyPolled = anyPolled || polled(modules.moduleForName(assignments[i]).code);
+    }
+    QVector<int> polls;
+    if (!anyPolled)
+        return polls;
+    int sinceLastPoll = 0;
+    for (int k = 0; k + 1 < drivers.size(); ++k) {
+        sinceLastPoll += driverMicros(modules.moduleForName(assignments[drivers[k] - 1]).code);
+        if (sinceLastPoll >= pollGapMicros) {
+            polls.append(drivers[k]);
+            sinceLastPoll = 0;
+        }
+    }
+    return polls;
 }
 
 // The connector whose removal lets the highest rate through; among equals

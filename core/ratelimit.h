@@ -3,6 +3,7 @@
 #include "modules.h"
 
 #include <QString>
+#include <QVector>
 
 // Whether the board can keep a sample rate with the modules assigned to the
 // sixteen connectors, and if not, which connector limits it and to what.
@@ -25,4 +26,22 @@ public:
     // Rough time one pass of a driver takes on the board at 16 MHz, in
     // microseconds (the driver templates' file names).
     static int driverMicros(const QString &code);
+
+    // Whether the driver has a poll(): the on/off modules, whose changes
+    // leave between passes without waiting for the next one.
+    static bool polled(const QString &code);
+    // The connectors (1..16) after whose driver the sketch's loop polls the
+    // on/off modules: wherever the drivers since the last poll take
+    // pollGapMicros or more and another driver follows, so that a change
+    // waits about that long at most during a pass. Empty without on/off
+    // modules.
+    static QVector<int> pollsAfter(const Modules &modules, const QString *assignments);
+    static constexpr int pollGapMicros = 500;
+
+    // Whether the driver waits for an echo (the ultrasonic ranger): by
+    // interrupt where Codegen::echoByInterrupt says so, else in the loop.
+    static bool waitsForEcho(const QString &code);
+    // Empty unless a ranger waits for its echo in the loop; then a sentence
+    // for the user naming it and the connectors where a ranger does not.
+    static QString echoWaitNote(const Modules &modules, const QString *assignments);
 };

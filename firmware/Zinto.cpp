@@ -1,8 +1,19 @@
 #include "Zinto.h"
+#include <Arduino.h>
 #include <HID.h>
 #include <string.h>
 
 Zinto_ Zinto;
+
+// The core offers no pin-change interrupts; D8 is the one pin that uses it.
+static void (*pinChangeHandler)() = 0;
+
+ISR(PCINT0_vect)
+{
+    if (pinChangeHandler != 0) {
+        pinChangeHandler();
+    }
+}
 
 // One vendor-defined input report: ID 3, 61 bytes.
 static const uint8_t _hidReportDescriptor[] PROGMEM = {
@@ -33,8 +44,9 @@ Zinto_::Zinto_()
     }
 }
 
-void Zinto_::begin()
+void Zinto_::begin(void (*pollEvents)())
 {
+    this->pollEvents = pollEvents;
     hidMsgCounter = 0;
     HID().begin();
     // The core keeps a pointer to the node, so it must live as long as the program.
@@ -57,6 +69,24 @@ void Zinto_::write(uint8_t sensorID, uint8_t valueID, float value)
     hidMsgCounter++;
     if (hidMsgCounter == 10) {
         sendValues();
+    }
+}
+
+void Zinto_::writeEvent(uint8_t sensorID, uint8_t valueID, float value)
+{
+    write(sensorID, valueID, value);
+    eventWritten = true;
+}
+
+void Zinto_::poll()
+{
+    if (pollEvents == 0) {
+        return;
+    }
+    eventWritten = false;
+    pollEvents();
+    if (eventWritten) {
+        flush();
     }
 }
 
@@ -88,18 +118,30 @@ void Zinto_::sendValues()
 // full period later: no burst of short passes to catch up. All differences
 // are taken in 32 bits, so micros() wrapping every 71.6 minutes changes
 // nothing. The first pass counts from begin().
+//
+// The wait goes in slices of POLL_SLICE_US with a poll() after each, so an
+// on/off change waits at most a slice and a poll to leave; the last slice
+// ends on the period, so polling moves no pass start.
 void Zinto_::pace(uint32_t periodMicros)
 {
-    uint32_t now = micros();
-    uint32_t elapsed = now - passStart;
-    if (elapsed < periodMicros) {
-        // At 16 MHz delayMicroseconds() is exact up to 16383 us; the longest
-        // period is 10000 us.
-        delayMicroseconds(periodMicros - elapsed);
-        passStart += periodMicros;
-    } else {
-        passStart = now;
+    uint32_t elapsed = micros() - passStart;
+    if (elapsed >= periodMicros) {
+        passStart = micros();
+        handTurn();
+        return;
     }
+    while (periodMicros - elapsed > POLL_SLICE_US) {
+        delayMicroseconds(POLL_SLICE_US);
+        poll();
+        elapsed = micros() - passStart;
+        if (elapsed >= periodMicros) {
+            break;
+        }
+    }
+    if (elapsed < periodMicros) {
+        delayMicroseconds(periodMicros - elapsed);
+    }
+    passStart += periodMicros;
     handTurn();
 }
 
@@ -113,6 +155,17 @@ bool Zinto_::takeTurn(uint8_t sensorID)
         turnRequests |= (uint32_t)1 << sensorID;
     }
     return false;
+}
+
+void Zinto_::attachEcho(uint8_t pin, void (*handler)())
+{
+    if (digitalPinToInterrupt(pin) != NOT_AN_INTERRUPT) {
+        attachInterrupt(digitalPinToInterrupt(pin), handler, CHANGE);
+    } else if (digitalPinToPCMSK(pin) != 0) {
+        pinChangeHandler = handler;
+        *digitalPinToPCMSK(pin) |= bit(digitalPinToPCMSKbit(pin));
+        *digitalPinToPCICR(pin) |= bit(digitalPinToPCICRbit(pin));
+    }
 }
 
 // The next asking sensor after the one that had the last turn, round the

@@ -22,34 +22,50 @@ struct SensorInfo {
 class Zinto_ {
 public:
     Zinto_();
-    void begin();
+    // pollEvents: the sketch's check of its on/off modules, or none; see poll().
+    void begin(void (*pollEvents)() = 0);
     void write(uint8_t sensorID, uint8_t valueID, float value);
     void send();
     int configSensor(uint8_t sensorID, const char *name, const char *types);
 
     // End of a pass of the sketch's loop: flush() sends the records written
-    // so far, pace() waits until periodMicros after the start of the pass.
+    // so far, pace() waits until periodMicros after the start of the pass,
+    // polling the on/off modules meanwhile.
     void flush();
     // Never inlined: the end of a pass stays a call of its own, where a
     // simulator or debugger can stop to measure the pass.
     void pace(uint32_t periodMicros) __attribute__((noinline));
+    // The fast inner pass: runs the sketch's check of its on/off modules and
+    // sends at once a report with what they found changed (and whatever the
+    // pass had written before). The sketch calls it between slow drivers,
+    // pace() while it waits. Never inlined, to be measured like pace().
+    void poll() __attribute__((noinline));
+    // For the on/off modules' check: a record that poll() sends at once.
+    void writeEvent(uint8_t sensorID, uint8_t valueID, float value);
     // For drivers that must block for a reading (the ultrasonic ranger's
     // echo): asks for this sensor's turn and is true when it has it. At most
     // one sensor has the turn in a pass; the asking sensors get it in turn,
     // one pass after they asked, so that no pass holds several such waits.
     bool takeTurn(uint8_t sensorID);
+    // Runs handler on every change of pin: an external interrupt (D2, D3,
+    // D7 on the Leonardo) or the pin-change interrupt (D8).
+    void attachEcho(uint8_t pin, void (*handler)());
 
 protected:
     uint8_t hidBuffer[61] = {};
     uint8_t hidMsgCounter = 0;
     static const uint8_t SEND_VALUES = 0;
     static const uint8_t SEND_INFO = 1;
+    // Longest wait between two polls while pace() waits.
+    static const uint16_t POLL_SLICE_US = 100;
     SensorInfo sensorInfo[17];
     void sendInfo();
     unsigned long timeInfo = 0;
 
     void sendValues();
     void handTurn();
+    void (*pollEvents)() = 0;
+    bool eventWritten = false;
     uint32_t passStart = 0;  // micros() at the start of the current pass
     uint32_t turnRequests = 0;  // bit n: sensor n asked for a turn in this pass
     uint8_t turn = 0;        // sensor with the turn in this pass, 0 for none

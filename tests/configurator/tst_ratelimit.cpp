@@ -13,6 +13,8 @@ class TestRateLimit : public QObject
 private slots:
     void check_data();
     void check();
+    void echoWaitNote_data();
+    void echoWaitNote();
 };
 
 void TestRateLimit::check_data()
@@ -61,6 +63,44 @@ void TestRateLimit::check()
     QCOMPARE(result.rate, kept);
     QCOMPARE(result.connector, connector);
     QCOMPARE(RateLimit::describe(modules, assignments, rate).isEmpty(), connector == 0);
+}
+
+void TestRateLimit::echoWaitNote_data()
+{
+    QTest::addColumn<Selection>("selection");
+    QTest::addColumn<QList<int>>("waiting"); // connectors whose ranger waits in the loop
+    QTest::addColumn<QString>("note");
+
+    const QString ranger = "Ultrasonic Ranger";
+    const QString accelerometer = "3-Axis Digital Accelerometer (1.5g)";
+    QTest::newRow("no ranger") << Selection{{1, "Sound Sensor"}} << QList<int>{} << "";
+    QTest::newRow("rangers on interrupt pins") << Selection{{5, ranger}, {6, ranger}, {10, ranger}, {11, ranger}}
+                                               << QList<int>{} << "";
+    QTest::newRow("ranger on D4")
+        << Selection{{7, ranger}, {10, ranger}} << QList<int>{7}
+        << "The Ultrasonic Ranger on D4 waits for its echo and holds up the board for up to 30 ms once per "
+           "measurement. Rangers on D2, D3, D7 or D8 do not.";
+    // D2 and D3 are the I2C bus's pins.
+    QTest::newRow("rangers on D3 and D5 beside an I2C module")
+        << Selection{{6, ranger}, {8, ranger}, {12, accelerometer}} << QList<int>{6, 8}
+        << "The Ultrasonic Rangers on D3 and D5 wait for their echoes and hold up the board for up to 30 ms once "
+           "per measurement each. Rangers on D7 or D8 do not. Nor on D2 or D3 while no I2C module is used.";
+}
+
+// The window shows this note; the sketch generator makes the same choice.
+void TestRateLimit::echoWaitNote()
+{
+    QFETCH(Selection, selection);
+    QFETCH(QList<int>, waiting);
+    QFETCH(QString, note);
+
+    QString assignments[Codegen::connectorCount];
+    for (int c = 1; c <= Codegen::connectorCount; ++c)
+        assignments[c - 1] = selection.value(c, "No Device");
+    QCOMPARE(RateLimit::echoWaitNote(Modules(), assignments), note);
+    for (int c = 1; c <= Codegen::connectorCount; ++c)
+        if (selection.value(c) == "Ultrasonic Ranger")
+            QCOMPARE(Codegen::echoByInterrupt(assignments, c - 1), !waiting.contains(c));
 }
 
 QTEST_GUILESS_MAIN(TestRateLimit)

@@ -95,8 +95,12 @@ namespace ConI2C1{
     #include "accelerometer.h"
 }
 
+void pollEvents() {
+    ConD2::poll();
+}
+
 void setup() {
-    Zinto.begin();
+    Zinto.begin(pollEvents);
     Zinto.configSensor(ConA0::connector, "Sound", "f");
     ConA0::setup();
     Zinto.configSensor(ConD2::connector, "Button", "b");
@@ -214,6 +218,8 @@ class TestSketch : public QObject
 private slots:
     void generate_data();
     void generate();
+    void pollsBetweenSlowDrivers_data();
+    void pollsBetweenSlowDrivers();
     void sampleRate_data();
     void sampleRate();
     void twoSketchesInARow();
@@ -232,7 +238,7 @@ void TestSketch::generate_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<int>("lines");
 
-    QTest::newRow("worked example") << workedSelection << QByteArray(workedExample) << 44;
+    QTest::newRow("worked example") << workedSelection << QByteArray(workedExample) << 48;
     QTest::newRow("nothing used") << Selection{} << QByteArray(emptySketch) << 14;
     QTest::newRow("unknown name, lower case names")
         << Selection{{3, "no device"}, {7, "Theremin"}, {16, "gps"}} << QByteArray(unknownAndCase) << 27;
@@ -253,6 +259,43 @@ void TestSketch::generate()
     const QByteArray text = sketchText(codegen);
     QCOMPARE(QString::fromUtf8(text), QString::fromUtf8(expected));
     QCOMPARE(text.count('\n'), lines);
+}
+
+void TestSketch::pollsBetweenSlowDrivers_data()
+{
+    QTest::addColumn<Selection>("selection");
+    QTest::addColumn<QString>("loopBody");  // between "void loop() {" and the flush
+
+    QTest::newRow("no on/off module: no poll")
+        << Selection{{13, "IMU 9DOF"}, {15, "IMU 9DOF"}, {16, "GPS"}}
+        << "    ConI2C2::loop();\n    ConI2C4::loop();\n    ConUART::loop();\n";
+    QTest::newRow("a button among slow drivers: a poll after each, none before the flush")
+        << Selection{{5, "Button"}, {13, "IMU 9DOF"}, {15, "IMU 9DOF"}, {16, "GPS"}}
+        << "    ConD2::loop();\n    ConI2C2::loop();\n    Zinto.poll();\n    ConI2C4::loop();\n"
+           "    Zinto.poll();\n    ConUART::loop();\n";
+    QTest::newRow("smaller drivers add up to a poll")
+        << Selection{{1, "Sound Sensor"}, {2, "Sound Sensor"}, {3, "Sound Sensor"}, {4, "Sound Sensor"},
+                     {5, "Button"}, {12, "3-Axis Digital Accelerometer (1.5g)"}, {16, "GPS"}}
+        << "    ConA0::loop();\n    ConA1::loop();\n    ConA2::loop();\n    ConA3::loop();\n"
+           "    ConD2::loop();\n    ConI2C1::loop();\n    Zinto.poll();\n    ConUART::loop();\n";
+}
+
+// The on/off modules are polled between passes (pollEvents, given to the
+// runtime) and wherever the drivers since the last poll take half a
+// millisecond or more.
+void TestSketch::pollsBetweenSlowDrivers()
+{
+    QFETCH(Selection, selection);
+    QFETCH(QString, loopBody);
+
+    Codegen codegen;
+    assign(codegen, selection);
+    const QString text = QString::fromUtf8(codegen.sketchText());
+    const int start = text.indexOf("void loop() {\n") + int(strlen("void loop() {\n"));
+    QCOMPARE(text.mid(start, text.indexOf("    Zinto.flush();") - start), loopBody);
+    const bool onOff = selection.values().contains("Button");
+    QCOMPARE(text.contains("    Zinto.begin(pollEvents);\n"), onOff);
+    QCOMPARE(text.contains("void pollEvents() {\n"), onOff);
 }
 
 void TestSketch::sampleRate_data()

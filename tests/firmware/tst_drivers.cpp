@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Zinto.h"
@@ -42,6 +43,7 @@ namespace ConD3 {
 uint8_t connector = 6;
 uint8_t PIN_A = 3;
 uint8_t PIN_B = 4;
+const bool ECHO_BY_INTERRUPT = false;
 #include "us-ranger.h"
 }  // namespace ConD3
 
@@ -50,6 +52,7 @@ namespace ConD4 {
 uint8_t connector = 7;
 uint8_t PIN_A = 4;
 uint8_t PIN_B = 5;
+const bool ECHO_BY_INTERRUPT = false;
 #include "us-ranger.h"
 }  // namespace ConD4
 
@@ -57,6 +60,7 @@ namespace ConD5 {
 uint8_t connector = 8;
 uint8_t PIN_A = 5;
 uint8_t PIN_B = 6;
+const bool ECHO_BY_INTERRUPT = false;
 #include "us-ranger.h"
 }  // namespace ConD5
 
@@ -64,8 +68,26 @@ namespace ConD6 {
 uint8_t connector = 9;
 uint8_t PIN_A = 6;
 uint8_t PIN_B = 7;
+const bool ECHO_BY_INTERRUPT = false;
 #include "us-ranger.h"
 }  // namespace ConD6
+
+// Rangers timed by interrupt: an external one on D7, the pin change on D8.
+namespace ConD7 {
+uint8_t connector = 10;
+uint8_t PIN_A = 7;
+uint8_t PIN_B = 8;
+const bool ECHO_BY_INTERRUPT = true;
+#include "us-ranger.h"
+}  // namespace ConD7
+
+namespace RangerD8 {
+uint8_t connector = 11;
+uint8_t PIN_A = 8;
+uint8_t PIN_B = 9;
+const bool ECHO_BY_INTERRUPT = true;
+#include "us-ranger.h"
+}  // namespace RangerD8
 
 namespace ConD8 {
 uint8_t connector = 11;
@@ -308,6 +330,84 @@ TEST_F(UsRanger, SilentRangersTakeTurnsAndKeepTheOthersAtRate)
     for (uint8_t pin = 3; pin <= 6; pin++) {
         EXPECT_GE(pings[pin], int(seconds * 1000 / 130)) << "pin " << int(pin);
     }
+}
+
+// The interrupt's way, on D7 (external interrupt) and D8 (pin change): a
+// pass pings and goes on; the edges of the echo, delivered while time
+// passes, give the distance a later pass reports.
+struct InterruptRangerCase {
+    const char *name;
+    uint8_t connector;
+    uint8_t pin;
+    void (*setup)();
+    void (*loop)();
+};
+
+struct InterruptEchoCase {
+    const char *name;
+    unsigned long echoMicros;  // 0: no echo
+    float distance;
+    unsigned long reportedAfterMillis;  // first pass that reports, after the ping
+};
+
+class UsRangerInterrupt
+    : public Driver,
+      public ::testing::WithParamInterface<std::tuple<InterruptRangerCase, InterruptEchoCase>> {};
+
+TEST_P(UsRangerInterrupt, TimesTheEchoWithoutWaiting)
+{
+    const InterruptRangerCase &ranger = std::get<0>(GetParam());
+    const InterruptEchoCase &echo = std::get<1>(GetParam());
+    arduino_host::setPulse(ranger.pin, echo.echoMicros);
+    ranger.setup();
+    Records expected;
+    unsigned long longestPass = 0;
+    // Passes of 1 ms; the ranger writes nothing before its first distance.
+    for (unsigned long pass = 0; pass <= echo.reportedAfterMillis; pass++) {
+        const uint64_t start = arduino_host::now();
+        ranger.loop();
+        longestPass = std::max(longestPass, (unsigned long)(arduino_host::now() - start));
+        if (pass == echo.reportedAfterMillis) {
+            expected.push_back({ranger.connector, 0, echo.distance});
+        }
+        EXPECT_EQ(written(), expected) << "pass " << pass;
+        expected.clear();
+        arduino_host::advanceMicros(1000 - (arduino_host::now() - start));
+    }
+    EXPECT_LT(longestPass, 50ul);  // the ping, not the echo
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, UsRangerInterrupt,
+    ::testing::Combine(
+        ::testing::Values(InterruptRangerCase{"D7", 10, 7, ConD7::setup, ConD7::loop},
+                          InterruptRangerCase{"D8", 11, 8, RangerD8::setup, RangerD8::loop}),
+        ::testing::Values(InterruptEchoCase{"echo_580us", 580, 10, 1},
+                          InterruptEchoCase{"five_metres", 29000, 500, 30},
+                          InterruptEchoCase{"no_echo", 0, 0, 60},
+                          InterruptEchoCase{"echo_after_the_time_out", 40000, 0, 41})),
+    [](const ::testing::TestParamInfo<std::tuple<InterruptRangerCase, InterruptEchoCase>> &info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// Pings stay a measuring cycle apart, and edges during the ping itself (the
+// pin is an output then) are not taken for an echo.
+TEST_F(Driver, InterruptRangerPingsOncePerCycle)
+{
+    arduino_host::setPulse(7, 1160);
+    ConD7::setup();
+    for (int pass = 0; pass < 130; pass++) {
+        ConD7::loop();
+        arduino_host::advanceMillis(1);
+    }
+    int pings = 0;
+    for (const arduino_host::PinEvent &e : arduino_host::pinEvents()) {
+        pings += e.kind == arduino_host::PinEvent::Write && e.value == HIGH;
+    }
+    EXPECT_EQ(pings, 3);  // at 0, 60 and 120 ms
+    const Records records = written();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back(), (ValueRecord{10, 0, 20}));
 }
 
 // --- accelerometer.h

@@ -3,6 +3,8 @@
 
 HostSerial Serial;
 HostSerial Serial1;
+uint8_t PCICR;
+uint8_t PCMSK0;
 
 unsigned long millis()
 {
@@ -36,8 +38,7 @@ void digitalWrite(uint8_t pin, uint8_t value)
 
 int digitalRead(uint8_t pin)
 {
-    hostBoard.spend(hostBoard.costs.digitalRead);
-    return hostBoard.digital[pin];
+    return hostBoard.digitalRead(pin);
 }
 
 int analogRead(uint8_t pin)
@@ -45,7 +46,19 @@ int analogRead(uint8_t pin)
     return hostBoard.analogRead(pin);
 }
 
-unsigned long pulseIn(uint8_t pin, uint8_t, unsigned long timeout)
+void attachInterrupt(uint8_t interruptNum, void (*handler)(), int)
 {
-    return hostBoard.pulseIn(pin, timeout);
+    static const uint8_t pins[] = {3, 2, 0, 1, 7};
+    if (interruptNum < sizeof(pins)) {
+        hostBoard.interruptHandler[pins[interruptNum]] = handler;
+    }
+}
+
+// Handlers run only between the sketch's calls, so there is nothing to hold off.
+void noInterrupts()
+{
+}
+
+void interrupts()
+{
 }

@@ -1,5 +1,10 @@
 #include "HostBoard.h"
 
+#include "Arduino.h"
+
+// The runtime's pin-change handler, when the test links one.
+extern "C" void arduino_host_pcint0() __attribute__((weak));
+
 HostBoard hostBoard;
 
 void HostBoard::reset()
@@ -18,14 +23,51 @@ unsigned long HostBoard::micros() const
     return (uint32_t)now;
 }
 
+// Scripted changes of pins with an interrupt run its handler at their
+// moment; the handler's own time adds to the wait, as it would on the board.
 void HostBoard::advanceMicros(uint64_t us)
 {
-    now += us;
+    uint64_t end = now + us;
+    while (!inInterrupt && !digitalChanges.empty() && digitalChanges.begin()->first <= end) {
+        const auto change = *digitalChanges.begin();
+        digitalChanges.erase(digitalChanges.begin());
+        now = change.first > now ? change.first : now;
+        const uint8_t pin = change.second.first;
+        const bool changed = digital[pin] != change.second.second;
+        digital[pin] = change.second.second;
+        if (changed && interruptsOn(pin)) {
+            const uint64_t before = now;
+            interrupt(pin);
+            end += now - before;
+        }
+    }
+    now = end > now ? end : now;
+}
+
+bool HostBoard::interruptsOn(uint8_t pin) const
+{
+    const bool pinChange = digitalPinToPCMSK(pin) && (PCICR & 1) && (PCMSK0 & bit(digitalPinToPCMSKbit(pin)));
+    return interruptHandler[pin] || (pinChange && arduino_host_pcint0);
+}
+
+void HostBoard::interrupt(uint8_t pin)
+{
+    inInterrupt = true;
+    if (interruptHandler[pin]) {
+        interruptHandler[pin]();
+    } else {
+        arduino_host_pcint0();
+    }
+    inInterrupt = false;
 }
 
 void HostBoard::pinMode(uint8_t pin, uint8_t mode)
 {
     pinEvents.push_back({PinEvent::Mode, pin, mode, micros()});
+    if (mode == INPUT && pulse[pin] != 0) {
+        digitalChanges.insert({now + echoDelayMicros, {pin, 1}});
+        digitalChanges.insert({now + echoDelayMicros + pulse[pin], {pin, 0}});
+    }
 }
 
 void HostBoard::digitalWrite(uint8_t pin, uint8_t value)
@@ -33,25 +75,26 @@ void HostBoard::digitalWrite(uint8_t pin, uint8_t value)
     pinEvents.push_back({PinEvent::Write, pin, value, micros()});
 }
 
+void HostBoard::applyChanges(std::multimap<uint64_t, std::pair<uint8_t, int>> &changes, int *levels)
+{
+    while (!changes.empty() && changes.begin()->first <= now) {
+        levels[changes.begin()->second.first] = changes.begin()->second.second;
+        changes.erase(changes.begin());
+    }
+}
+
+// Both give the level at the moment the read ends.
 int HostBoard::analogRead(uint8_t pin)
 {
     spend(costs.analogRead);
-    // The level at the moment the conversion ends.
-    while (!analogChanges.empty() && analogChanges.begin()->first <= now) {
-        analog[analogChanges.begin()->second.first] = analogChanges.begin()->second.second;
-        analogChanges.erase(analogChanges.begin());
-    }
+    applyChanges(analogChanges, analog);
     return analog[pin];
 }
 
-// The scripted pulse takes its length; without one the whole time-out passes.
-unsigned long HostBoard::pulseIn(uint8_t pin, unsigned long timeout)
+// At least a microsecond, so that a loop waiting for a pin ends.
+int HostBoard::digitalRead(uint8_t pin)
 {
-    unsigned long length = pulse[pin];
-    if (length == 0 || length > timeout) {
-        advanceMicros(timeout);
-        return 0;
-    }
-    advanceMicros(length);
-    return length;
+    spend(costs.digitalRead > 0 ? costs.digitalRead : 1);
+    applyChanges(digitalChanges, digital);
+    return digital[pin];
 }

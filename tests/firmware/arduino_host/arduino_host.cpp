@@ -5,6 +5,8 @@ namespace arduino_host {
 void reset()
 {
     hostBoard.reset();
+    PCICR = 0;
+    PCMSK0 = 0;
     Wire.reset();
     HID().reset();
     Serial.reset();
@@ -55,6 +57,11 @@ void setAnalogAt(uint64_t micros, uint8_t pin, int value)
 void setDigital(uint8_t pin, int level)
 {
     hostBoard.digital[pin] = level;
+}
+
+void setDigitalAt(uint64_t micros, uint8_t pin, int level)
+{
+    hostBoard.digitalChanges.insert({micros, {pin, level}});
 }
 
 void setPulse(uint8_t pin, unsigned long us)

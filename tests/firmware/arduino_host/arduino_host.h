@@ -3,8 +3,8 @@
 //
 // Sketch code includes Arduino.h, HID.h and Wire.h from this directory and
 // runs against a simulated board: time starts at 0 and passes only through
-// delay(), delayMicroseconds(), pulseIn(), advance*() and the costs of calls
-// (none unless set, see setCosts()); pins, pulses, I2C
+// delay(), delayMicroseconds(), advance*(), digitalRead() (at least 1 us) and
+// the costs of calls (none unless set, see setCosts()); pins, echoes, I2C
 // devices and Serial1 input hold what the test scripted; HID reports and
 // Serial output are recorded. reset() brings everything back to power-up.
 //
@@ -38,11 +38,15 @@ void setCosts(const Costs &costs);
 Costs atmega32u4Costs();
 
 // Pins: values that analogRead/digitalRead return until changed, the length
-// of the high pulse that pulseIn measures (0: no pulse, pulseIn waits for its
-// whole time-out and returns 0), and every pinMode/digitalWrite in order.
+// of the high pulse that answers a ranger's ping (0: none; it starts
+// HostBoard::echoDelayMicros after the sketch makes the pin an input), and
+// every pinMode/digitalWrite in order. Changes of a pin with an interrupt
+// (attachInterrupt, or the pin change of pins 8 to 11) run its handler when
+// time passes them.
 void setAnalog(uint8_t pin, int value);
 void setAnalogAt(uint64_t micros, uint8_t pin, int value);  // from that moment on
 void setDigital(uint8_t pin, int level);
+void setDigitalAt(uint64_t micros, uint8_t pin, int level);  // from that moment on
 void setPulse(uint8_t pin, unsigned long us);
 using PinEvent = HostBoard::PinEvent;
 const std::vector<PinEvent> &pinEvents();

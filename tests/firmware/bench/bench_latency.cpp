@@ -1,15 +1,17 @@
 // Latency and rate of a generated sketch on the host, with the stand-in's
-// rough ATmega32U4 call costs: A0's level changes at random moments; for
+// rough ATmega32U4 call costs: the level of one connector (an analog one
+// such as A0, or an on/off one such as D2) changes at random moments; for
 // each change, the time until the first HID report that carries the new
-// value, and the interval between reports that carry A0 at all.
+// value, and the interval between reports that carry that connector at all.
 //
-//   bench_<selection>_<rate> LABEL
+//   bench_<selection>_<rate> LABEL CONNECTOR
 //
 // Prints one line, starting with "LATENCY".
 #include "arduino_host.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -20,8 +22,27 @@ void loop();
 namespace {
 
 const unsigned long runMillis = 60000;
-const uint8_t knobPin = 18;  // A0
-const uint8_t knobSensor = 1;
+
+// The connector whose changes are timed: A0 to A3 or D2 to D8.
+struct Watched {
+    bool analog;
+    uint8_t pin;
+    uint8_t sensor;
+};
+
+bool parseConnector(const char *name, Watched &watched)
+{
+    const int number = name[0] ? std::atoi(name + 1) : -1;
+    if (name[0] == 'A' && number >= 0 && number <= 3) {
+        watched = {true, uint8_t(18 + number), uint8_t(1 + number)};
+        return true;
+    }
+    if (name[0] == 'D' && number >= 2 && number <= 8) {
+        watched = {false, uint8_t(number), uint8_t(number + 3)};
+        return true;
+    }
+    return false;
+}
 
 // Every sensor of every selection answers, so that each driver costs its
 // usual time.
@@ -36,8 +57,8 @@ void scriptSensors()
     arduino_host::setI2cRawRead(0x4C, {0x15, 0x2B, 0x1F});
 }
 
-// The value A0 carries in this report, or -1.
-float knobValue(const arduino_host::Report &report)
+// The value the watched sensor carries in this report, or -1.
+float watchedValue(const arduino_host::Report &report, uint8_t sensor)
 {
     if (report.payload[0] != 0) {
         return -1;
@@ -45,7 +66,7 @@ float knobValue(const arduino_host::Report &report)
     float value = -1;
     for (int r = 0; r < 10; r++) {
         const uint8_t *record = &report.payload[1 + 6 * r];
-        if (record[0] == knobSensor) {
+        if (record[0] == sensor) {
             std::memcpy(&value, record + 2, 4);
         }
     }
@@ -62,7 +83,13 @@ double percentile(std::vector<double> values, double p)
 
 int main(int argc, char *argv[])
 {
-    const char *label = argc > 1 ? argv[1] : "sketch";
+    Watched watched;
+    if (argc != 3 || !parseConnector(argv[2], watched)) {
+        std::fprintf(stderr, "usage: %s LABEL CONNECTOR (A0 to A3, D2 to D8)\n", argv[0]);
+        return 2;
+    }
+    const char *label = argv[1];
+    const char *connector = argv[2];
     arduino_host::reset();
     arduino_host::setCosts(arduino_host::atmega32u4Costs());
     scriptSensors();
@@ -77,9 +104,14 @@ int main(int argc, char *argv[])
     };
     std::vector<Change> changes;
     for (uint64_t at = 1000000 + gap(random); at < (runMillis - 1000) * 1000ull; at += gap(random)) {
-        const int value = 200 + int(changes.size() % 600);
+        // On/off levels alternate, starting from the 1 scriptSensors() set.
+        const int value = watched.analog ? 200 + int(changes.size() % 600) : int(changes.size() % 2);
         changes.push_back({at, value});
-        arduino_host::setAnalogAt(at, knobPin, value);
+        if (watched.analog) {
+            arduino_host::setAnalogAt(at, watched.pin, value);
+        } else {
+            arduino_host::setDigitalAt(at, watched.pin, value);
+        }
     }
 
     setup();
@@ -87,13 +119,13 @@ int main(int argc, char *argv[])
 
     const std::vector<arduino_host::Report> &reports = arduino_host::reports();
     std::vector<double> latencies, intervals;
-    uint64_t lastKnobReport = 0;
+    uint64_t lastReport = 0;
     for (const arduino_host::Report &report : reports) {
-        if (knobValue(report) >= 0 && report.micros > 1000000) {
-            if (lastKnobReport) {
-                intervals.push_back((report.micros - lastKnobReport) / 1000.0);
+        if (watchedValue(report, watched.sensor) >= 0 && report.micros > 1000000) {
+            if (lastReport) {
+                intervals.push_back((report.micros - lastReport) / 1000.0);
             }
-            lastKnobReport = report.micros;
+            lastReport = report.micros;
         }
     }
     size_t next = 0;
@@ -102,7 +134,7 @@ int main(int argc, char *argv[])
             next++;
         }
         for (size_t i = next; i < reports.size(); i++) {
-            if (knobValue(reports[i]) == change.value) {
+            if (watchedValue(reports[i], watched.sensor) == change.value) {
                 latencies.push_back((reports[i].micros - change.micros) / 1000.0);
                 break;
             }
@@ -116,9 +148,10 @@ int main(int argc, char *argv[])
     for (double interval : intervals) {
         sum += interval;
     }
-    std::printf("LATENCY %s: A0 change to report p50 %.1f ms, max %.1f ms (%zu changes); "
-                "A0 in a report every %.2f ms (max %.1f ms)\n",
-                label, percentile(latencies, 0.5), *std::max_element(latencies.begin(), latencies.end()),
-                latencies.size(), sum / intervals.size(), *std::max_element(intervals.begin(), intervals.end()));
+    std::printf("LATENCY %s: %s change to report p50 %.2f ms, max %.2f ms (%zu changes); "
+                "%s in a report every %.2f ms (max %.1f ms)\n",
+                label, connector, percentile(latencies, 0.5), *std::max_element(latencies.begin(), latencies.end()),
+                latencies.size(), connector, sum / intervals.size(),
+                *std::max_element(intervals.begin(), intervals.end()));
     return 0;
 }

@@ -29,6 +29,7 @@ namespace ConD4{
     uint8_t connector = 7;
     uint8_t PIN_A = 4;
     uint8_t PIN_B = 5;
+    const bool ECHO_BY_INTERRUPT = false;
     #include "us-ranger.h"
 }
 

@@ -43,6 +43,7 @@ namespace ConD3{
     uint8_t connector = 6;
     uint8_t PIN_A = 3;
     uint8_t PIN_B = 4;
+    const bool ECHO_BY_INTERRUPT = false;
     #include "us-ranger.h"
 }
 
