@@ -57,7 +57,13 @@ void DestinationsDialog::check()
             error = QString::fromStdString(message);
             break;
         }
-        parsed.append(QString::fromStdString(formatDestination(destination)));
+        const QString spelled = QString::fromStdString(formatDestination(destination));
+        // The bridge would send every message there twice.
+        if (parsed.contains(spelled)) {
+            error = tr("%1 is given twice.").arg(spelled);
+            break;
+        }
+        parsed.append(spelled);
     }
     if (error.isEmpty() && parsed.isEmpty())
         error = tr("Enter at least one destination.");

@@ -6,7 +6,6 @@
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -51,7 +50,6 @@ void ZintoWindow::programClicked()
 
     const QString command =
         ArduinoUpload::command(executable, codegen->getTemporaryDir()->path() + "/zinto-sketch", portName);
-    qDebug().noquote() << command;
 
     uploadProcess.reset(new UploadProcess);
     uploadCancelled = false;
@@ -194,7 +192,6 @@ void ZintoWindow::actionPath()
     if (services->execDialog(dialog) == QDialog::Accepted && dialog.selectedFiles().size() == 1
         && !ArduinoUpload::setStoredPath(dialog.selectedFiles().first()))
         settingsNotSaved(QStringLiteral("Arduino Path"));
-    qDebug().noquote() << arduinoPath();
 }
 
 QString ZintoWindow::arduinoPath()

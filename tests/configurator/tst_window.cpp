@@ -442,7 +442,7 @@ void TestZintoWindow::sampleRate()
 
     QMenu *rates = nullptr;
     for (QMenu *menu : window->findChild<QMenu *>("menuSettings")->findChildren<QMenu *>())
-        if (menu->title() == "Sample Rate")
+        if (menu->title() == "Sample &Rate")
             rates = menu;
     QVERIFY(rates);
     QStringList entries;

@@ -64,6 +64,8 @@ private:
     // The arguments of the bridge's latest start.
     QStringList bridgeArguments();
     int bridgeStarts();
+    // Settings > Sample Rate.
+    void chooseRate(const QString &entry);
     // What the bridge gets besides its destinations: the conditioning file.
     static QStringList config() { return {"--config", ZintoWindow::conditioningPath()}; }
 
@@ -230,6 +232,13 @@ int TestWindowBridge::bridgeStarts()
     return QString::fromUtf8(file.readAll()).split('\n').count("start");
 }
 
+void TestWindowBridge::chooseRate(const QString &entry)
+{
+    for (QAction *action : window->findChildren<QAction *>())
+        if (action->text() == entry)
+            action->trigger();
+}
+
 namespace {
 const QString started = R"({"event":"started","version":"1.1.0","destinations":["127.0.0.1:9876"],"simulated":false})";
 const QString board = R"({"event":"board","path":"/dev/hidraw3"})";
@@ -394,6 +403,8 @@ void TestWindowBridge::destinationsDialog_data()
     QTest::newRow("no port") << "127.0.0.1" << QStringList{};
     QTest::newRow("port out of range") << "127.0.0.1:9000\nlocalhost:70000" << QStringList{};
     QTest::newRow("nothing") << " \n" << QStringList{};
+    // Every message would arrive twice.
+    QTest::newRow("twice") << "127.0.0.1:9000\n 127.0.0.1:9000 " << QStringList{};
 }
 
 void TestWindowBridge::destinationsDialog()
@@ -457,7 +468,7 @@ void TestWindowBridge::simulateBoard()
     box("A0")->setCurrentText("Sound Sensor");
     box("D2")->setCurrentText("Button");
     box("I2C1")->setCurrentText("3-Axis Digital Accelerometer (1.5g)");
-    QSettings("org.zinto", "ZINTOprog").setValue("Sample Rate", 200);
+    chooseRate("200 Hz");
     simulate->trigger();
     QVERIFY(simulate->isChecked());
     const QStringList simulated = QStringList{"--status", "--to", "127.0.0.1:9876"} + config() + QStringList{"--simulate", "A0=Sound Sensor",
@@ -566,7 +577,7 @@ void TestWindowBridge::rawBesideConditioned()
     box("A1")->setCurrentText("Light Sensor");
     // A0 shaped in the window, the accelerometer in a file written by hand
     // (by its connector name); A1 not at all.
-    window->setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10},)"
+    window->model.setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10},)"
                                                     R"("I2C-Accelerometer":{"onChange":true}}})")
                                 .object());
     window->oscProcess->status()->feed(R"({"event":"values","sensors":[{"id":2,"values":[7],"raw":[7]}]})"
