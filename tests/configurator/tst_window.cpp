@@ -73,6 +73,7 @@ private slots:
     void uploadEndings();
     void cancelEndsIdeAndItsChildren_data();
     void cancelEndsIdeAndItsChildren();
+    void destroyedDuringUpload();
     void logJoinsLinesAndKeepsTheEnd();
     void missingIde_data();
     void missingIde();
@@ -137,6 +138,10 @@ void TestZintoWindow::init()
 
 void TestZintoWindow::cleanup()
 {
+    if (!window) {
+        delete fake;
+        return;
+    }
     // Closed first, as in the program, so that the bridge is gone before its process object.
     window->close();
     delete window;
@@ -551,6 +556,36 @@ void TestZintoWindow::cancelEndsIdeAndItsChildren()
     QCOMPARE(progressBar()->maximum(), 100);
     QCOMPARE(progressBar()->value(), 0);
     QVERIFY(fake->messages.isEmpty());
+    QFile::remove(hold);
+}
+
+// As on SIGTERM: the event loop ends and the window goes without being
+// closed. The IDE's whole group ends with it, no signal of the IDE reaches
+// the window half destroyed, and the sketch's folder goes.
+void TestZintoWindow::destroyedDuringUpload()
+{
+    const QString hold = scratch.filePath("hold");
+    QFile(hold).open(QIODevice::WriteOnly);
+    qputenv("ZINTO_STUB_IDE_HOLD", QFile::encodeName(hold));
+    const QString pids = scratch.filePath("pids");
+    QFile::remove(pids);
+    qputenv("ZINTO_STUB_IDE_CHILD", QFile::encodeName(pids));
+    setStoredPath(installIde("ide", "arduino"));
+    fake->ports = {leonardo("ttyACM0")};
+    program();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(pids).size() > 0, 20000);
+    QFile pidFile(pids);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> both = pidFile.readAll().trimmed().split(' ');
+    QCOMPARE(both.size(), 2);
+    const QString sketchFolder = window->codegen->getTemporaryDir()->path();
+    QVERIFY(QFileInfo::exists(sketchFolder));
+
+    delete window;
+    window = nullptr;
+    for (const QByteArray &pid : both)
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(pid.toLongLong()), 5000);
+    QVERIFY(!QFileInfo::exists(sketchFolder));
     QFile::remove(hold);
 }
 

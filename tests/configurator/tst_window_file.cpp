@@ -1,4 +1,5 @@
 #include "fakewindowservices.h"
+#include "singleinstance.h"
 #include "zintowindow.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ private slots:
     void badFiles_data();
     void badFiles();
     void unsavedMarkAndClose();
+    void handOverDuringQuestion();
 
 private:
     QComboBox *box(const char *name) { return window->findChild<QComboBox *>(name); }
@@ -180,6 +182,28 @@ void TestWindowFile::unsavedMarkAndClose()
     Setup saved;
     QVERIFY(saved.load(path, nullptr));
     QCOMPARE(saved.module("A2"), QString("Light Sensor"));
+}
+
+// A second start hands a file over while the first asks about unsaved
+// changes: the question's event loop must not pull the hand-over's socket
+// from under the code that answers it.
+void TestWindowFile::handOverDuringQuestion()
+{
+    const QString path = scratch.filePath("handed.zinto");
+    Setup handed;
+    handed.setModule("A3", "Light Sensor");
+    QVERIFY(handed.save(path, nullptr));
+    SingleInstance first("tst_window_file.socket");
+    QVERIFY(first.listen());
+    connect(&first, &SingleInstance::handedOver, window, [this](const QString &file) { window->replaceSetupWith(file); });
+    box("comboBoxD4")->setCurrentText("Button");
+    fake->whileAsking = [] { QTest::qWait(300); };
+
+    QVERIFY(SingleInstance("tst_window_file.socket").handOver(path));
+    QTRY_COMPARE(window->currentSetup().module("A3"), QString("Light Sensor"));
+    QCOMPARE(fake->questions.size(), 1);
+    QCOMPARE(window->windowTitle(), QString("handed.zinto - ZINTOprog"));
+    QTest::qWait(100);
 }
 
 QTEST_MAIN(TestWindowFile)
