@@ -68,8 +68,8 @@ void ZintoWindow::setupBridgeView()
     boardLabel = new QLabel(tr("No board"));
     rateLabel = new QLabel(tr("0 messages/s"));
     errorsLabel = new QLabel(tr("Send errors: 0"));
+    // Empty unless the bridge was asked for MIDI.
     midiLabel = new QLabel;
-    midiLabel->hide();
     for (QLabel *label : {bridgeLabel, boardLabel, rateLabel, errorsLabel, midiLabel})
         statusBar()->addPermanentWidget(label);
     bridgeLabel->setObjectName("bridgeStatus");
@@ -122,7 +122,6 @@ void ZintoWindow::connectBridge()
     });
     connect(status, &StatusStream::midi, this, [this](bool available, const QString &message) {
         midiLabel->setText(available ? tr("MIDI on") : message);
-        midiLabel->show();
     });
     connect(status, &StatusStream::waiting, this, [this](const QString &board, qint64 pid) {
         boardState(tr("Board %1 in use by another bridge (process %2)").arg(board).arg(pid));
@@ -159,12 +158,12 @@ void ZintoWindow::connectBridge()
 void ZintoWindow::bridgeRunning(bool running)
 {
     bridgeLabel->setText(running ? tr("Bridge running") : tr("Bridge not running"));
-    midiLabel->hide();
     if (running) {
         bridgeSilence->start();
         return;
     }
     bridgeSilence->stop();
+    midiLabel->clear();
     lastMessages = 0;
     rateLabel->setText(tr("0 messages/s"));
     clearAnnouncements();

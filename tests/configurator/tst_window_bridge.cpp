@@ -4,6 +4,7 @@
 #include "destinationsdialog.h"
 #include "fakewindowservices.h"
 #include "liveview.h"
+#include "setup.h"
 #include "zintowindow.h"
 
 #include <QAction>
@@ -48,6 +49,8 @@ private slots:
     void destinationsDialog();
     void destinationsReachBridgeAndReceivers();
     void simulateBoard();
+    void drifts_data();
+    void drifts();
     void conditioningReachesBridge();
     void rawBesideConditioned();
 
@@ -283,20 +286,32 @@ void TestWindowBridge::statusBar_data()
     QTest::addColumn<QString>("board");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("errors");
+    QTest::addColumn<QString>("midi"); // empty: not shown
     const QString counts1 = R"({"event":"counts","reports":100,"messages":300,"sendErrors":0,"dropped":0})";
     const QString counts2 = R"({"event":"counts","reports":200,"messages":550,"sendErrors":2,"dropped":0,"new":1})";
     QTest::newRow("found") << QStringList{started, board, counts1, counts2} << "Bridge running"
-                           << "Board connected: /dev/hidraw3" << "250 messages/s" << "Send errors: 2";
+                           << "Board connected: /dev/hidraw3" << "250 messages/s" << "Send errors: 2" << "";
     QTest::newRow("lost") << QStringList{started, board, R"({"event":"lost","path":"/dev/hidraw3"})"}
-                          << "Bridge running" << "No board" << "0 messages/s" << "Send errors: 0";
+                          << "Bridge running" << "No board" << "0 messages/s" << "Send errors: 0" << "";
     QTest::newRow("simulated") << QStringList{started, R"({"event":"board","path":"simulated"})"} << "Bridge running"
-                               << "Simulated board" << "0 messages/s" << "Send errors: 0";
+                               << "Simulated board" << "0 messages/s" << "Send errors: 0" << "";
     QTest::newRow("waiting for another bridge")
         << QStringList{started, R"({"event":"waiting","board":"/dev/hidraw3","pid":1234})"} << "Bridge running"
-        << "Board /dev/hidraw3 in use by another bridge (process 1234)" << "0 messages/s" << "Send errors: 0";
+        << "Board /dev/hidraw3 in use by another bridge (process 1234)" << "0 messages/s" << "Send errors: 0" << "";
     QTest::newRow("died") << QStringList{started, board, "sleep 0.2", "exit 3"}
                           << "Bridge not running (next start in 1 s)" << "No board" << "0 messages/s"
-                          << "Send errors: 0";
+                          << "Send errors: 0" << "";
+    // Stopped or stuck: the bridge writes its counts every second otherwise.
+    QTest::newRow("silent") << QStringList{started, board, counts1} << "Bridge not answering"
+                            << "Board connected: /dev/hidraw3" << "0 messages/s" << "Send errors: 0" << "";
+    QTest::newRow("MIDI unavailable")
+        << QStringList{started, R"({"event":"midi","available":false,"message":"MIDI unavailable: no ALSA sequencer"})",
+                       board}
+        << "Bridge running" << "Board connected: /dev/hidraw3" << "0 messages/s" << "Send errors: 0"
+        << "MIDI unavailable: no ALSA sequencer";
+    QTest::newRow("MIDI on") << QStringList{started, R"({"event":"midi","available":true})", board}
+                             << "Bridge running" << "Board connected: /dev/hidraw3" << "0 messages/s"
+                             << "Send errors: 0" << "MIDI on";
 }
 
 void TestWindowBridge::statusBar()
@@ -306,11 +321,13 @@ void TestWindowBridge::statusBar()
     QFETCH(QString, board);
     QFETCH(QString, rate);
     QFETCH(QString, errors);
+    QFETCH(QString, midi);
     openWindow(script);
     QTRY_COMPARE_WITH_TIMEOUT(label("boardStatus"), board, 10000);
     QTRY_COMPARE(label("bridgeStatus"), bridge);
     QTRY_COMPARE(label("rateStatus"), rate);
     QCOMPARE(label("errorsStatus"), errors);
+    QCOMPARE(label("midiStatus"), midi);
     if (bridge.startsWith("Bridge not running")) {
         QCOMPARE(log(), QString("The bridge exited with code 3."));
         QCOMPARE(window->statusBar()->currentMessage(), QString("The bridge exited with code 3."));
@@ -482,6 +499,77 @@ void TestWindowBridge::simulateBoard()
 
     simulate->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}) + config(), 10000);
+    closeWindow();
+}
+
+void TestWindowBridge::drifts_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("expected"); // after --status, the destination and --config
+    QTest::addColumn<QString>("title");
+    QTest::newRow("OSC output") << "osc" << QStringList{"--to", "127.0.0.1:9000"} << "*ZINTOprog";
+    QTest::newRow("sample rate while simulating")
+        << "rate" << QStringList{"--simulate", "A0=Sound Sensor", "--rate", "200"} << "*ZINTOprog";
+    // Nothing left to play: the bridge looks for the board, with no --rate.
+    QTest::newRow("New while simulating") << "new" << QStringList() << "ZINTOprog";
+    QTest::newRow("MIDI assigned in the shaping dialog") << "shape" << QStringList{"--midi"} << "*ZINTOprog";
+    QTest::newRow("set-up opened while simulating")
+        << "open" << QStringList{"--simulate", "A0=Sound Sensor", "--simulate", "D2=Button", "--rate", "200"}
+        << "drift.zinto - ZINTOprog";
+}
+
+// Each change reaches the bridge's command line and the title alike.
+void TestWindowBridge::drifts()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, title);
+    openWindow({started});
+    const QStringList base = QStringList{"--status", "--to", "127.0.0.1:9876"} + config();
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), base, 10000);
+    box("A0")->setCurrentText("Sound Sensor");
+    if (action != "osc" && action != "shape") {
+        window->findChild<QAction *>("actionSimulate")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(bridgeArguments().contains("--simulate"), 10000);
+    }
+    const int starts = bridgeStarts();
+
+    if (action == "osc") {
+        fake->answerDialog = [](QDialog &dialog) {
+            static_cast<DestinationsDialog &>(dialog).setText("127.0.0.1:9000");
+            return int(QDialog::Accepted);
+        };
+        window->findChild<QAction *>("actionOscOutput")->trigger();
+    } else if (action == "rate") {
+        chooseRate("200 Hz");
+    } else if (action == "new") {
+        window->findChild<QAction *>("actionNew")->trigger();
+    } else if (action == "shape") {
+        fake->answerDialog = [](QDialog &dialog) {
+            auto &conditioning = static_cast<ConditioningDialog &>(dialog);
+            ConditioningModel model = conditioning.model();
+            model.channels[0].midi = ChannelShape::Midi::Controller14;
+            model.channels[0].midiNumber = 7;
+            conditioning.setModel(model);
+            return int(QDialog::Accepted);
+        };
+        window->findChild<LiveView *>("liveViewA0")->findChild<QAction *>("shapeAction")->trigger();
+    } else if (action == "open") {
+        Setup setup;
+        setup.setModule("A0", "Sound Sensor");
+        setup.setModule("D2", "Button");
+        setup.sampleRate = 200;
+        const QString path = scratch.filePath("drift.zinto");
+        QVERIFY(setup.save(path, nullptr));
+        QVERIFY(window->openSetupFile(path));
+    }
+
+    const QStringList arguments = action == "osc" ? QStringList{"--status"} + expected + config() : base + expected;
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), arguments, 10000);
+    QCOMPARE(window->windowTitle(), title);
+    // One restart for the change, however many fields it touched.
+    QTest::qWait(500);
+    QCOMPARE(bridgeStarts(), starts + 1);
     closeWindow();
 }
 
