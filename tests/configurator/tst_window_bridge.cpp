@@ -53,6 +53,7 @@ private slots:
     void drifts();
     void conditioningReachesBridge();
     void rawBesideConditioned();
+    void unwritableSettings();
 
 private:
     // The stub bridge in place, set to play these status lines.
@@ -674,6 +675,37 @@ void TestWindowBridge::rawBesideConditioned()
     QCOMPARE(liveText("I2C1"), QString("0.15 → 0.1, -0.375 → -0.25, 1.5 → 1"));
     QCOMPARE(liveText("A1"), QString("7"));
     closeWindow();
+}
+
+// Neither the settings nor the conditioning file's folder can be written
+// (their folders would have to be made inside a regular file): one warning
+// however many settings follow, and the conditioning still reaches the bridge.
+void TestWindowBridge::unwritableSettings()
+{
+    const QString blocker = scratch.filePath("blocker");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker);
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+    openWindow({started});
+    const QString fallback = window->codegen->getTemporaryDir()->filePath("conditioning.json");
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
+                              QStringList({"--status", "--to", "127.0.0.1:9876", "--config", fallback}), 10000);
+
+    Setup setup;
+    setup.setModule("A0", "Sound Sensor");
+    setup.sampleRate = 500;
+    setup.conditioning = QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10}}})").object();
+    const QString path = scratch.filePath("unwritable.zinto");
+    QVERIFY(setup.save(path, nullptr));
+    QVERIFY(window->openSetupFile(path));
+    QCOMPARE(readJson(fallback), setup.conditioning);
+    QCOMPARE(fake->messages.size(), 1);
+    QVERIFY2(fake->messages[0].startsWith("Error. Could not save the settings to " + blocker + "/"),
+             qPrintable(fake->messages[0]));
+    closeWindow();
+    qputenv("XDG_CONFIG_HOME", configHome);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
 }
 
 QTEST_MAIN(TestWindowBridge)

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // The File menu: set-ups saved and opened through the window, the unsaved
 // mark in the title, the question on closing, and bad files.
 class TestWindowFile : public QObject
@@ -133,6 +135,17 @@ void TestWindowFile::badFiles_data()
         << QByteArray(R"({"format":"zinto-setup","version":1,"connectors":{"A0":"Theremin"}})") << "Theremin";
     QTest::newRow("newer format") << QByteArray(R"({"format":"zinto-setup","version":2})") << "newer";
     QTest::newRow("missing file") << QByteArray() << "Cannot read";
+    // Refused as the bridge would refuse it, with its place.
+    QTest::newRow("conditioning the bridge refuses")
+        << QByteArray(R"({"format":"zinto-setup","version":1,"conditioning":{"connectors":{"A0":{"module":"Sound",)"
+                      R"("channels":{"0":{"midi":{"channel":99,"controller":7}}}}}}})")
+        << "connectors.A0.channels.0.midi.channel";
+    // Refused unread: parsing it would hold the window for many seconds.
+    QTest::newRow("larger than 1 MiB") << QByteArray(R"({"format":"zinto-setup","version":1,"x":")")
+                                              + QByteArray(1 << 20, 'x') + QByteArray(R"("})")
+                                       << "larger than a set-up can be (1 MiB)";
+    // Opening it would wait for a writer for ever.
+    QTest::newRow("FIFO") << QByteArray("fifo") << "not a regular file";
 }
 
 void TestWindowFile::badFiles()
@@ -140,13 +153,14 @@ void TestWindowFile::badFiles()
     QFETCH(QByteArray, contents);
     QFETCH(QString, said);
     box("comboBoxD4")->setCurrentText("Button");
-    QSettings("org.zinto", "ZINTOprog").setValue("Sample Rate", 200);
     const Setup before = window->currentSetup();
     const QString title = window->windowTitle();
 
     const QString path = scratch.filePath("bad.zinto");
     QFile::remove(path);
-    if (!contents.isEmpty()) {
+    if (contents == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (!contents.isEmpty()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contents);
