@@ -19,6 +19,7 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QFile;
+class QFileDialog;
 class QIODevice;
 class QLabel;
 class QMenu;
@@ -99,6 +100,7 @@ private slots:
 private:
     friend class TestZintoWindow;
     friend class TestWindowBridge;
+    friend class TestWindowFile;
 
     static QString resourcesPath();
     void setupSampleRateMenu();
@@ -112,13 +114,18 @@ private:
     void modelChanged();
     void storeSetup();
     bool maySetupBeReplaced();
+    // File dialogs start in the folder the user last chose from (HOME the
+    // first time); chooseFile runs one and remembers its folder when one
+    // file or folder was chosen.
+    QString lastFolder() const;
+    bool chooseFile(QFileDialog &dialog);
     bool saveSetupFile(const QString &path);
     void rememberSetupFile();
     void updateRecentMenu();
     bool storeSetting(const QString &key, const QVariant &value);
     void settingsNotSaved(const QString &key);
     bool writeSketch();
-    QStringList pinsShared();
+    QStringList pinsShared() const;
     void appendOutput(QByteArray output);
     void flushOutput();
     void endUpload(const QString &lastLine);

@@ -24,6 +24,7 @@ namespace {
 
 const char lastSetupKey[] = "Last Set-up";
 const char recentKey[] = "Recent Set-ups";
+const char lastFolderKey[] = "Last Folder";
 const int recentCount = 8;
 
 // The top-level fields this version of the set-up model reads; any other
@@ -34,7 +35,7 @@ const QStringList knownFields = {"format", "version", "connectors", "sampleRate"
 
 void ZintoWindow::setupFileMenu()
 {
-    menuFile = new QMenu(tr("File"), this);
+    menuFile = new QMenu(tr("&File"), this);
     menuFile->setObjectName("menuFile");
     menuBar()->insertMenu(ui->menuExport->menuAction(), menuFile);
     auto add = [this](const char *name, const QString &text, QKeySequence shortcut, void (ZintoWindow::*slot)()) {
@@ -42,14 +43,14 @@ void ZintoWindow::setupFileMenu()
         action->setObjectName(name);
         action->setShortcut(shortcut);
     };
-    add("actionNew", tr("New"), QKeySequence::New, &ZintoWindow::actionNew);
-    add("actionOpen", tr("Open..."), QKeySequence::Open, &ZintoWindow::actionOpen);
-    add("actionSave", tr("Save"), QKeySequence::Save, &ZintoWindow::actionSave);
-    add("actionSaveAs", tr("Save As..."), QKeySequence::SaveAs, &ZintoWindow::actionSaveAs);
-    menuRecent = menuFile->addMenu(tr("Recent Set-ups"));
+    add("actionNew", tr("&New"), QKeySequence::New, &ZintoWindow::actionNew);
+    add("actionOpen", tr("&Open..."), QKeySequence::Open, &ZintoWindow::actionOpen);
+    add("actionSave", tr("&Save"), QKeySequence::Save, &ZintoWindow::actionSave);
+    add("actionSaveAs", tr("Save &As..."), QKeySequence::SaveAs, &ZintoWindow::actionSaveAs);
+    menuRecent = menuFile->addMenu(tr("&Recent Set-ups"));
     menuRecent->setObjectName("menuRecent");
     menuFile->addSeparator();
-    add("actionQuit", tr("Quit"), QKeySequence(Qt::CTRL + Qt::Key_Q), &ZintoWindow::actionQuit);
+    add("actionQuit", tr("&Quit"), QKeySequence(Qt::CTRL + Qt::Key_Q), &ZintoWindow::actionQuit);
     updateRecentMenu();
 }
 
@@ -201,6 +202,20 @@ void ZintoWindow::updateRecentMenu()
     menuRecent->setEnabled(!recent.isEmpty());
 }
 
+QString ZintoWindow::lastFolder() const
+{
+    const QString folder = QSettings(settingsOrganisation, settingsApplication).value(lastFolderKey).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+bool ZintoWindow::chooseFile(QFileDialog &dialog)
+{
+    if (services->execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().size() != 1)
+        return false;
+    storeSetting(lastFolderKey, dialog.directory().absolutePath());
+    return true;
+}
+
 void ZintoWindow::actionNew()
 {
     if (!maySetupBeReplaced())
@@ -213,10 +228,10 @@ void ZintoWindow::actionOpen()
 {
     if (!maySetupBeReplaced())
         return;
-    QFileDialog dialog(this, tr("Open Set-up"), QDir::homePath(), tr("ZINTO set-ups (*.zinto);;All files (*)"));
+    QFileDialog dialog(this, tr("Open Set-up"), lastFolder(), tr("ZINTO set-ups (*.zinto);;All files (*)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (services->execDialog(dialog) == QDialog::Accepted && dialog.selectedFiles().size() == 1)
+    if (chooseFile(dialog))
         openSetupFile(dialog.selectedFiles().first());
 }
 
@@ -230,13 +245,13 @@ void ZintoWindow::actionSave()
 
 void ZintoWindow::actionSaveAs()
 {
-    QFileDialog dialog(this, tr("Save Set-up"), model.fileName().isEmpty() ? QDir::homePath() : QFileInfo(model.fileName()).path(),
+    QFileDialog dialog(this, tr("Save Set-up"), model.fileName().isEmpty() ? lastFolder() : QFileInfo(model.fileName()).path(),
                        tr("ZINTO set-ups (*.zinto)"));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix("zinto");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (services->execDialog(dialog) == QDialog::Accepted && dialog.selectedFiles().size() == 1)
+    if (chooseFile(dialog))
         saveSetupFile(dialog.selectedFiles().first());
 }
 

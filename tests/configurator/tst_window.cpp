@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -227,12 +228,30 @@ void TestZintoWindow::menus()
             result.append(action->isSeparator() ? "-" : action->text());
         return result;
     };
-    QCOMPARE(texts("menuExport"), QStringList({"Copy Max Patch to Clipboard", "Copy Supercollider Code to Clipboard",
-                                               "-", "Create Pd-extended patch...", "Create Pd patch (vanilla)...",
-                                               "Save Arduino Sketch..."}));
-    QCOMPARE(texts("menuSettings"), QStringList({"Set Arduino Path...", "OSC output...", "Sample Rate"}));
-    QCOMPARE(texts("menuBoard"), QStringList({"Simulate board"}));
-    QCOMPARE(texts("menuHelp"), QStringList({"Documentation", "About ZINTOprog"}));
+    QCOMPARE(texts("menuFile"), QStringList({"&New", "&Open...", "&Save", "Save &As...", "&Recent Set-ups", "-",
+                                             "&Quit"}));
+    QCOMPARE(texts("menuExport"), QStringList({"Copy &Max Patch to Clipboard", "Copy Super&collider Code to Clipboard",
+                                               "-", "Create Pd-&extended patch...", "Create &Pd patch (vanilla)...",
+                                               "Save &Arduino Sketch..."}));
+    QCOMPARE(texts("menuSettings"), QStringList({"Set &Arduino Path...", "&OSC output...", "Sample &Rate"}));
+    QCOMPARE(texts("menuBoard"), QStringList({"&Simulate board"}));
+    QCOMPARE(texts("menuHelp"), QStringList({"&Documentation", "&About ZINTOprog"}));
+    // Each menu and each entry reachable by its own key.
+    QList<QList<QAction *>> levels{window->menuBar()->actions()};
+    for (QAction *menu : window->menuBar()->actions())
+        levels.append(menu->menu()->actions());
+    for (const QList<QAction *> &level : levels) {
+        QSet<QChar> keys;
+        for (QAction *action : level) {
+            if (action->isSeparator())
+                continue;
+            const int amp = action->text().indexOf('&');
+            QVERIFY2(amp >= 0, qPrintable(action->text()));
+            const QChar key = action->text().at(amp + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(action->text()));
+            keys.insert(key);
+        }
+    }
     QCOMPARE(window->windowTitle(), QString("ZINTOprog"));
 }
 
@@ -714,7 +733,7 @@ void TestZintoWindow::pinsSharedWithI2c_data()
     QTest::newRow("D4 with I2C") << QStringList{"comboBoxD4", "comboBoxI2C1"} << "";
 }
 
-// A warning, after which the board is still programmed.
+// A warning; OK programs the board all the same, Cancel does not.
 void TestZintoWindow::pinsSharedWithI2c()
 {
     QFETCH(QStringList, used);
@@ -723,14 +742,20 @@ void TestZintoWindow::pinsSharedWithI2c()
         box(name.toLatin1())->setCurrentIndex(1);
     setStoredPath(installIde("ide", "arduino"));
     fake->ports = {leonardo("ttyACM0")};
+    fake->answers = {QMessageBox::Cancel};
     program();
-    if (named.isEmpty())
-        QVERIFY(fake->messages.isEmpty());
-    else
-        QCOMPARE(fake->messages,
+    QVERIFY(fake->messages.isEmpty());
+    if (named.isEmpty()) {
+        QVERIFY(fake->questions.isEmpty());
+    } else {
+        QCOMPARE(fake->questions,
                  QStringList{"Warning: " + named + " shares pins 2 and 3 with the I2C connectors (SDA and SCL on the "
                              "Leonardo). The module on " + named + " and the I2C modules will disturb each other; "
                              "please use another digital connector."});
+        QVERIFY(!window->uploadProcess);
+        fake->answers = {QMessageBox::Ok};
+        program();
+    }
     QVERIFY(window->uploadProcess);
     waitForUploadEnd();
 }

@@ -72,10 +72,9 @@ void TestWindowFile::roundTrip()
     box("comboBoxA0")->setCurrentText("Sound Sensor");
     box("comboBoxI2C2")->setCurrentText("IMU 9DOF");
     box("comboBoxUART")->setCurrentText("GPS");
-    QSettings settings("org.zinto", "ZINTOprog");
-    settings.setValue("Sample Rate", 500);
-    settings.setValue("OSC Destinations", QStringList{"127.0.0.1:9000", "[::1]:9001"});
-    settings.setValue("Conditioning", R"({"A0":{"smooth":0.5}})");
+    window->model.setSampleRate(500);
+    window->model.setDestinations({"127.0.0.1:9000", "[::1]:9001"});
+    window->model.setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10}}})").object());
     const Setup before = window->currentSetup();
 
     const QString path = scratch.filePath("show.zinto");
@@ -85,7 +84,7 @@ void TestWindowFile::roundTrip()
     QCOMPARE(window->windowTitle(), QString("show.zinto - ZINTOprog"));
     Setup saved;
     QVERIFY(saved.load(path, nullptr));
-    QCOMPARE(saved.module("I2C2"), QString("IMU 9DOF"));
+    QVERIFY(saved == before);
 
     // A later version's field in the file.
     QFile file(path);
@@ -99,7 +98,9 @@ void TestWindowFile::roundTrip()
 
     trigger("actionNew");
     QCOMPARE(box("comboBoxA0")->currentText(), QString("No Device"));
-    QCOMPARE(settings.value("Sample Rate").toInt(), 100);
+    QCOMPARE(window->sampleRate(), 100);
+    // Kept for the next start.
+    QCOMPARE(QSettings("org.zinto", "ZINTOprog").value("Sample Rate").toInt(), 100);
     QCOMPARE(window->windowTitle(), QString("ZINTOprog"));
 
     choose(path);
