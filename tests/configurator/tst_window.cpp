@@ -449,7 +449,8 @@ void TestZintoWindow::sampleRate_data()
     QTest::newRow("eleven modules at 500 Hz") << eleven << "500 Hz" << 500 << "    Zinto.pace(2000);" << "";
     QTest::newRow("eleven modules at 1000 Hz")
         << eleven << "1000 Hz" << 1000 << "    Zinto.pace(1000);"
-        << "The board cannot keep 1000 Hz with these modules: A3 (Light Sensor) limits the sample rate to 500 Hz.";
+        << "The board cannot keep 1000 Hz with these modules: their 11 values do not fit one report per "
+           "millisecond (10 values a report). The sample rate is limited to 500 Hz.";
 }
 
 // The chosen rate is stored, reaches the sketch, and where the modules
