@@ -14,8 +14,10 @@
 // the values. Values are taken at any rate; the picture changes only in
 // frame(), which the window calls at most 30 times a second. When the bridge
 // conditions the values it also reports them as read ("raw"): each channel
-// then shows both, raw first, one channel a row. A double click or the
-// context menu's "Shape values..." asks for the conditioning dialog.
+// then shows both, raw first, as many a row as its rows need. Its height is
+// fixed by setRows(), so that choosing a module never moves the rows beside
+// it. A double click or the context menu's "Shape values..." asks for the
+// conditioning dialog.
 class LiveView : public QWidget
 {
     Q_OBJECT
@@ -25,6 +27,10 @@ public:
 
     // The module selected on the connector; an empty Module for "No Device".
     void setModule(const Module &module);
+    // The rows it takes whatever it shows.
+    void setRows(int rows);
+    // The rows that a module of so many channels needs, three to a row.
+    static int rowsFor(int channels);
     // raw: the values before conditioning, when the bridge reports them.
     void setValues(const QVector<float> &values, const QVector<float> &raw = {});
     void setHint(const QString &hint);
@@ -69,4 +75,5 @@ private:
     QElapsedTimer sinceData;
     bool shownSilent = false;
     bool changed = true;
+    int rows = 1;
 };

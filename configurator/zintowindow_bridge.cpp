@@ -40,6 +40,11 @@ void ZintoWindow::setupBridgeView()
     const auto boxes = connectorBoxes();
     for (int k = 0; k < Codegen::connectorCount; ++k) {
         auto *view = new LiveView;
+        // As many rows as the largest module the box offers needs.
+        int rows = 1;
+        for (int item = 0; item < boxes[k]->count(); ++item)
+            rows = qMax(rows, LiveView::rowsFor(modules.moduleForName(boxes[k]->itemText(item)).channels.size()));
+        view->setRows(rows);
         view->setObjectName("liveView" + connectorLabel(k));
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);

@@ -1,6 +1,7 @@
 #include "codegen.h"
 #include "fakewindowservices.h"
 #include "idepathdialog.h"
+#include "liveview.h"
 #include "zintowindow.h"
 
 #include <QComboBox>
@@ -61,6 +62,7 @@ private slots:
     void connectorBoxes();
     void menus();
     void widthFixedHeightGoesToLog();
+    void rowsStayWithAnyModule();
     void uniqueI2cModules_data();
     void uniqueI2cModules();
     void setupCodegenCopiesAllSixteen();
@@ -253,6 +255,30 @@ void TestZintoWindow::menus()
         }
     }
     QCOMPARE(window->windowTitle(), QString("ZINTOprog"));
+}
+
+// The largest modules, shown as read and beside their raw values: no box
+// moves, so the rows of both columns stay as they were.
+void TestZintoWindow::rowsStayWithAnyModule()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QList<QComboBox *> boxes = window->findChildren<QComboBox *>();
+    auto places = [&] {
+        QApplication::processEvents();
+        QList<QPoint> result;
+        for (QComboBox *each : boxes)
+            result.append(each->mapTo(window, QPoint()));
+        return result;
+    };
+    const QList<QPoint> before = places();
+    box("comboBoxI2C1")->setCurrentText("IMU 9DOF");
+    box("comboBoxUART")->setCurrentText("GPS");
+    box("comboBoxA0")->setCurrentText("Sound Sensor");
+    QCOMPARE(places(), before);
+    window->liveViews[11]->setValues(QVector<float>(9, 1.5f), QVector<float>(9, 3.0f));
+    window->liveViews[15]->setValues(QVector<float>(4, 1.5f), QVector<float>(4, 3.0f));
+    QCOMPARE(places(), before);
 }
 
 void TestZintoWindow::widthFixedHeightGoesToLog()
