@@ -36,13 +36,6 @@ bool DestinationsDialog::acceptable() const
     return ui->buttonBox->button(QDialogButtonBox::Ok)->isEnabled();
 }
 
-int DestinationsDialog::port(const QString &destination)
-{
-    Destination parsed;
-    std::string error;
-    return parseDestination(destination.toStdString(), parsed, error) ? parsed.port : 0;
-}
-
 void DestinationsDialog::check()
 {
     parsed.clear();

@@ -41,6 +41,8 @@ void StatusStream::reset()
 
 void StatusStream::readLine(const QByteArray &line)
 {
+    if (line.isEmpty())
+        return;
     emit lineRead();
     const QJsonObject object = QJsonDocument::fromJson(line).object();
     const QString event = object.value("event").toString();

@@ -36,10 +36,11 @@ class WindowServices;
 // conditioning),
 // zintowindow_program.cpp (board programming, IDE path),
 // zintowindow_export.cpp (Export and Help menus), zintowindow_rate.cpp
-// (the sample rate setting) and zintowindow_file.cpp (File menu and set-up
-// files).
+// (the sample rate setting) and zintowindow_file.cpp (File menu, set-up
+// files, and the widgets following the set-up model).
 // The set-up it shows lives in one SetupModel; the widgets show it and the
 // bridge is started again whenever its command line for the model changes.
+
 // Where the window keeps its settings (QSettings organisation and application).
 extern const char settingsOrganisation[];
 extern const char settingsApplication[];
