@@ -140,6 +140,7 @@ private:
     QStringList bridgeArguments() const;
     // Starts the bridge again when its command line changed.
     void followModel();
+    void refuseSimulation(const QString &reason);
     void restartBridge();
     void selectionChanged(int connector);
     void bridgeRunning(bool running);

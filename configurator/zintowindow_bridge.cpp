@@ -1,5 +1,6 @@
 #include "zintowindow.h"
 
+#include "arduinoupload.h"
 #include "bridgecommand.h"
 #include "bridgesupervisor.h"
 #include "codegen.h"
@@ -185,9 +186,14 @@ QStringList ZintoWindow::bridgeArguments() const
     return BridgeCommand::arguments(modules, model.setup(), model.simulate(), conditioningFile);
 }
 
-// A running bridge reads a rewritten conditioning file by itself.
+// A running bridge reads a rewritten conditioning file by itself. The
+// simulated board stops playing a selection that Program would refuse.
 void ZintoWindow::followModel()
 {
+    if (model.simulate() && !uniqueI2cModules()) {
+        refuseSimulation(ArduinoUpload::duplicateI2cMessage());
+        model.setSimulate(false);
+    }
     if (oscProcess && bridgeArguments() != oscProcess->arguments())
         restartBridge();
 }
@@ -204,19 +210,22 @@ void ZintoWindow::restartBridge()
 // The simulated board plays the window's selection, as Program would load it.
 void ZintoWindow::actionSimulate(bool on)
 {
-    QString refusal;
-    if (on && !uniqueI2cModules())
-        refusal = tr("Duplicate I2C modules. Please only attach one sensor module of a kind to the I2C slots.");
-    else if (on && !BridgeCommand::arguments(modules, model.setup(), true, QString()).contains("--simulate"))
-        refusal = tr("Choose the modules in the connector boxes first, then Simulate board.");
-    if (!refusal.isEmpty()) {
-        appendLog(refusal);
-        statusBar()->showMessage(refusal, 5000);
-        const QSignalBlocker blocker(simulateAction);
-        simulateAction->setChecked(false);
+    if (on && !uniqueI2cModules()) {
+        refuseSimulation(ArduinoUpload::duplicateI2cMessage());
+    } else if (on && !BridgeCommand::arguments(modules, model.setup(), true, QString()).contains("--simulate")) {
+        refuseSimulation(tr("Choose the modules in the connector boxes first, then Simulate board."));
+    } else {
+        model.setSimulate(on);
         return;
     }
-    model.setSimulate(on);
+    const QSignalBlocker blocker(simulateAction);
+    simulateAction->setChecked(false);
+}
+
+void ZintoWindow::refuseSimulation(const QString &reason)
+{
+    appendLog(reason);
+    statusBar()->showMessage(reason, 5000);
 }
 
 void ZintoWindow::actionOscOutput()

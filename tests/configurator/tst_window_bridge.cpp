@@ -497,6 +497,14 @@ void TestWindowBridge::simulateBoard()
     // A changed selection is simulated at once.
     box("D2")->setCurrentIndex(0);
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments().count("--simulate"), 2, 10000);
+    // One that Program would refuse is not.
+    box("I2C2")->setCurrentText("3-Axis Digital Accelerometer (1.5g)");
+    QTRY_VERIFY_WITH_TIMEOUT(!simulate->isChecked(), 10000);
+    QVERIFY(log().contains("Duplicate I2C modules"));
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}) + config(), 10000);
+    box("I2C2")->setCurrentIndex(0);
+    simulate->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments().count("--simulate"), 2, 10000);
 
     simulate->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}) + config(), 10000);
