@@ -2,7 +2,6 @@
 
 #include "bridgeprocess.h"
 
-#include <QDebug>
 
 namespace {
 const int longestDelay = 30;
@@ -83,7 +82,6 @@ void BridgeSupervisor::launch()
                 else
                     ended(tr("The bridge exited with code %1.").arg(exitCode));
             });
-    qDebug().noquote() << program << currentArguments;
     process->start(program, currentArguments, QIODevice::ReadOnly);
 }
 

@@ -175,12 +175,3 @@ QJsonObject ConditioningModel::writeInto(QJsonObject configuration) const
     return configuration;
 }
 
-bool ConditioningModel::anyMidi(const QJsonObject &configuration)
-{
-    const QJsonObject connectors = configuration.value("connectors").toObject();
-    for (const QJsonValue &connector : connectors)
-        for (const QJsonValue &channel : connector.toObject().value("channels").toObject())
-            if (channel.toObject().contains("midi"))
-                return true;
-    return false;
-}

@@ -55,8 +55,6 @@ public:
     // The entry alone; empty when nothing is shaped.
     QJsonObject entry() const;
 
-    // Whether any channel of the configuration goes to MIDI.
-    static bool anyMidi(const QJsonObject &configuration);
     // The input range a channel of this connector reads in without a mapping.
     static void defaultInputRange(int connector, const Module &module, int channel, double &low, double &high);
 

@@ -36,13 +36,6 @@ bool DestinationsDialog::acceptable() const
     return ui->buttonBox->button(QDialogButtonBox::Ok)->isEnabled();
 }
 
-int DestinationsDialog::port(const QString &destination)
-{
-    Destination parsed;
-    std::string error;
-    return parseDestination(destination.toStdString(), parsed, error) ? parsed.port : 0;
-}
-
 void DestinationsDialog::check()
 {
     parsed.clear();
@@ -57,7 +50,13 @@ void DestinationsDialog::check()
             error = QString::fromStdString(message);
             break;
         }
-        parsed.append(QString::fromStdString(formatDestination(destination)));
+        const QString spelled = QString::fromStdString(formatDestination(destination));
+        // The bridge would send every message there twice.
+        if (parsed.contains(spelled)) {
+            error = tr("%1 is given twice.").arg(spelled);
+            break;
+        }
+        parsed.append(spelled);
     }
     if (error.isEmpty() && parsed.isEmpty())
         error = tr("Enter at least one destination.");

@@ -27,9 +27,6 @@ public:
     QString error() const;
     bool acceptable() const;
 
-    // The port of a destination; 0 when the text is none.
-    static int port(const QString &destination);
-
 private:
     void check();
 

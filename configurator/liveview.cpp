@@ -84,7 +84,6 @@ void LiveView::setChannelNames(const QStringList &names)
 
 int LiveView::numbersHeight() const
 {
-    const int rows = qMax(1, (channelCount() + columns() - 1) / columns());
     return rows * cellHeight();
 }
 
@@ -220,9 +219,21 @@ int LiveView::channelCount() const
     return qMax(module.channels.size(), values.size());
 }
 
+// Three to a row as read; beside their raw values as few as the rows allow.
 int LiveView::columns() const
 {
-    return raw.isEmpty() ? plainColumns : 1;
+    return raw.isEmpty() ? plainColumns : qMax(1, (channelCount() + rows - 1) / rows);
+}
+
+void LiveView::setRows(int count)
+{
+    rows = qMax(1, count);
+    updateGeometry();
+}
+
+int LiveView::rowsFor(int channels)
+{
+    return (channels + plainColumns - 1) / plainColumns;
 }
 
 int LiveView::cellHeight() const

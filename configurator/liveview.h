@@ -19,11 +19,12 @@ class PlotView;
 // the values. Values are taken at any rate; the picture changes only in
 // frame(), which the window calls at most 30 times a second. When the bridge
 // conditions the values it also reports them as read ("raw"): each channel
-// then shows both, raw first, one channel a row. A double click or the
-// context menu's "Shape values..." asks for the conditioning dialog.
-// "Show plot" adds a scrolling plot of the last seconds under the numbers
-// (the values as sent, and as read when shaped); "Larger plot..." asks the
-// window for a view of its own over the same histories.
+// then shows both, raw first, as many a row as its rows need. Its height is
+// fixed by setRows(), so that choosing a module never moves the rows beside
+// it. A double click or the context menu's "Shape values..." asks for the
+// conditioning dialog. "Show plot" adds a scrolling plot of the last seconds
+// under the numbers (the values as sent, and as read when shaped); "Larger
+// plot..." asks the window for a view of its own over the same histories.
 class LiveView : public QWidget
 {
     Q_OBJECT
@@ -33,6 +34,10 @@ public:
 
     // The module selected on the connector; an empty Module for "No Device".
     void setModule(const Module &module);
+    // The rows it takes whatever it shows.
+    void setRows(int rows);
+    // The rows that a module of so many channels needs, three to a row.
+    static int rowsFor(int channels);
     // raw: the values before conditioning, when the bridge reports them.
     void setValues(const QVector<float> &values, const QVector<float> &raw = {});
     void setHint(const QString &hint);
@@ -96,4 +101,5 @@ private:
     QElapsedTimer sinceData;
     bool shownSilent = false;
     bool changed = true;
+    int rows = 1;
 };

@@ -34,11 +34,15 @@ void SingleInstance::accept()
 {
     while (QLocalSocket *socket = server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // The window may answer the file with a dialog, whose event loop
+        // would delete the socket under this slot: the socket is done with
+        // first, and the file is handed on from the event loop.
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine())
                 return;
-            emit handedOver(QString::fromUtf8(socket->readLine()).chopped(1));
+            const QString file = QString::fromUtf8(socket->readLine()).chopped(1);
             socket->disconnectFromServer();
+            QMetaObject::invokeMethod(this, [this, file] { emit handedOver(file); }, Qt::QueuedConnection);
         });
     }
 }

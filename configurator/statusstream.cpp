@@ -41,6 +41,9 @@ void StatusStream::reset()
 
 void StatusStream::readLine(const QByteArray &line)
 {
+    if (line.isEmpty())
+        return;
+    emit lineRead();
     const QJsonObject object = QJsonDocument::fromJson(line).object();
     const QString event = object.value("event").toString();
     if (event == "started") {
@@ -67,5 +70,7 @@ void StatusStream::readLine(const QByteArray &line)
         }
     } else if (event == "error") {
         emit error(object.value("message").toString());
+    } else if (event == "midi") {
+        emit midi(object.value("available").toBool(), object.value("message").toString());
     }
 }

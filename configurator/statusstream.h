@@ -22,6 +22,8 @@ public:
     void reset();
 
 signals:
+    // Any line at all: the bridge is alive.
+    void lineRead();
     void started(const QStringList &destinations, bool simulated);
     void waiting(const QString &board, qint64 pid);
     void boardOpened(const QString &path);
@@ -31,6 +33,8 @@ signals:
     // raw: the values before conditioning; empty when the bridge conditions nothing.
     void values(int id, const QVector<float> &values, const QVector<float> &raw);
     void error(const QString &message);
+    // With --midi: whether the virtual MIDI port could be opened, and if not why.
+    void midi(bool available, const QString &message);
 
 private:
     void readLine(const QByteArray &line);

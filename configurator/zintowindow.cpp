@@ -7,7 +7,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsPixmapItem>
@@ -57,7 +56,6 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
     ui->graphicsView->setEnabled(false);
     auto *scene = new QGraphicsScene(this);
     const QPixmap shield(":/gfx/gfx/base_shield.png");
-    qDebug() << ui->graphicsView->geometry();
     scene->addPixmap(shield.scaledToWidth(300, Qt::SmoothTransformation));
     ui->graphicsView->setScene(scene);
 
@@ -70,15 +68,33 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
     connect(ui->actionSupercollider, SIGNAL(triggered()), this, SLOT(actionSupercollider()));
     connect(ui->actionSavePdVanilla, SIGNAL(triggered()), this, SLOT(actionSavePdVanilla()));
 
+    model.reset(storedSetup(), QString());
     setupBridgeView();
     setupSampleRateMenu();
     setupFileMenu();
+    connect(&model, &SetupModel::changed, this, &ZintoWindow::modelChanged);
+    modelChanged();
     startZintoOsc();
 }
 
-// A bridge ended by closeEvent is already reaped; deleting the supervisor
-// ends a bridge that still runs (the window destroyed without being closed).
-ZintoWindow::~ZintoWindow() = default;
+// The window may go without being closed (SIGTERM ends the event loop): the
+// IDE's group and the bridge are ended here, with their signals cut first,
+// since none of them may reach a window half destroyed.
+ZintoWindow::~ZintoWindow()
+{
+    if (uploadProcess) {
+        uploadProcess->disconnect(this);
+        if (uploadProcess->state() != QProcess::NotRunning)
+            uploadProcess->endGroup();
+        uploadProcess.reset();
+    }
+    if (oscProcess) {
+        oscProcess->disconnect(this);
+        oscProcess->status()->disconnect(this);
+        oscProcess.reset();
+    }
+    model.disconnect(this);
+}
 
 QString ZintoWindow::resourcesPath()
 {
@@ -90,6 +106,8 @@ QString ZintoWindow::resourcesPath()
 bool ZintoWindow::storeSetting(const QString &key, const QVariant &value)
 {
     QSettings settings(settingsOrganisation, settingsApplication);
+    if (settings.contains(key) && settings.value(key) == value)
+        return true;
     settings.setValue(key, value);
     settings.sync();
     if (settings.status() == QSettings::NoError)
@@ -98,8 +116,12 @@ bool ZintoWindow::storeSetting(const QString &key, const QVariant &value)
     return false;
 }
 
+// Once: a store that cannot be written fails for every setting alike.
 void ZintoWindow::settingsNotSaved(const QString &key)
 {
+    if (settingsWarned)
+        return;
+    settingsWarned = true;
     services->message(this, tr("Error. Could not save the settings to %1. \"%2\" will be forgotten when ZINTOprog "
                                "ends.")
                                 .arg(QDir::toNativeSeparators(QSettings(settingsOrganisation, settingsApplication).fileName()),
@@ -126,6 +148,9 @@ void ZintoWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // No restart after the bridge is ended.
+    delete bridgeRestart;
+    bridgeRestart = nullptr;
     if (oscProcess)
         oscProcess->stop();
     if (uploadProcess && uploadProcess->state() != QProcess::NotRunning)
@@ -141,10 +166,7 @@ void ZintoWindow::setupCombo(QComboBox *box, QVarLengthArray<QString, 256> names
 
 void ZintoWindow::setupCodegen()
 {
-    const auto boxes = connectorBoxes();
-    for (int k = 0; k < Codegen::connectorCount; ++k)
-        codegen->assignments[k] = boxes[k]->currentText();
-    codegen->setSampleRate(sampleRate());
+    model.setup().assignTo(*codegen);
 }
 
 // In connector order: A0..A3, D2..D8, I2C1..I2C4, UART.
@@ -155,19 +177,7 @@ std::array<QComboBox *, 16> ZintoWindow::connectorBoxes() const
             ui->comboBoxI2C2, ui->comboBoxI2C3, ui->comboBoxI2C4, ui->comboBoxUART};
 }
 
-bool ZintoWindow::uniqueI2cModules()
+bool ZintoWindow::uniqueI2cModules() const
 {
-    const QString noDevice = "No Device";
-    const QString i1 = ui->comboBoxI2C1->currentText();
-    const QString i2 = ui->comboBoxI2C2->currentText();
-    const QString i3 = ui->comboBoxI2C3->currentText();
-    const QString i4 = ui->comboBoxI2C4->currentText();
-    bool ok = true;
-    if (i1 != noDevice)
-        ok = i1 != i2 && i1 != i3 && i1 != i4;
-    if (i2 != noDevice)
-        ok = ok && i2 != i3 && i2 != i4;
-    if (i3 != noDevice)
-        ok = ok && i3 != i4;
-    return ok;
+    return model.setup().uniqueI2cModules();
 }

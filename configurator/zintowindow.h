@@ -1,10 +1,8 @@
 #pragma once
 
 #include "modules.h"
+#include "setupmodel.h"
 #include "uploadprocess.h"
-#include "setup.h"
-
-#include <QJsonObject>
 
 #include <QJsonObject>
 #include <QMainWindow>
@@ -18,8 +16,10 @@ class BridgeSupervisor;
 class Codegen;
 class LiveView;
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QFile;
+class QFileDialog;
 class QIODevice;
 class QLabel;
 class QMenu;
@@ -36,12 +36,16 @@ class WindowServices;
 // conditioning),
 // zintowindow_program.cpp (board programming, IDE path),
 // zintowindow_export.cpp (Export and Help menus), zintowindow_rate.cpp
-// (the sample rate setting) and zintowindow_file.cpp (File menu and set-up
-// files).
+// (the sample rate setting) and zintowindow_file.cpp (File menu, set-up
+// files, and the widgets following the set-up model).
+// The set-up it shows lives in one SetupModel; the widgets show it and the
+// bridge is started again whenever its command line for the model changes.
+
 // Where the window keeps its settings (QSettings organisation and application).
 extern const char settingsOrganisation[];
 extern const char settingsApplication[];
-// The settings that a set-up file carries besides the selection.
+// The settings that a set-up file carries besides the selection: the set-up
+// of the next start when no set-up file is opened.
 extern const char sampleRateKey[];
 extern const char destinationsKey[];
 extern const char conditioningKey[];
@@ -59,16 +63,16 @@ public:
     void startZintoOsc();
     void setupCombo(QComboBox *box, QVarLengthArray<QString, 256> names);
     void setupCodegen();
-    bool uniqueI2cModules();
+    bool uniqueI2cModules() const;
     QString arduinoPath();
-    int sampleRate();
+    int sampleRate() const;
 
     // Set-up files (zintowindow_file.cpp).
     bool openSetupFile(const QString &path);
     // The same after asking about unsaved changes.
     bool replaceSetupWith(const QString &path);
     void restoreLastSetup();
-    Setup currentSetup();
+    const Setup &currentSetup() const { return model.setup(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -93,27 +97,36 @@ private slots:
     void actionSave();
     void actionSaveAs();
     void actionQuit();
-    void updateTitle();
 
 private:
     friend class TestZintoWindow;
     friend class TestWindowBridge;
+    friend class TestWindowFile;
 
     static QString resourcesPath();
     void setupSampleRateMenu();
     QString rateLimit();
     void setupFileMenu();
     QComboBox *connectorBox(const QString &label);
-    void applySetup(const Setup &setup);
-    bool isSetupModified();
+    // The set-up of the settings store: the last one used when no file is opened.
+    static Setup storedSetup();
+    // Shows the model in the widgets, keeps it for the next start and has
+    // the bridge follow it.
+    void modelChanged();
+    void storeSetup();
     bool maySetupBeReplaced();
+    // File dialogs start in the folder the user last chose from (HOME the
+    // first time); chooseFile runs one and remembers its folder when one
+    // file or folder was chosen.
+    QString lastFolder() const;
+    bool chooseFile(QFileDialog &dialog);
     bool saveSetupFile(const QString &path);
     void rememberSetupFile();
     void updateRecentMenu();
     bool storeSetting(const QString &key, const QVariant &value);
     void settingsNotSaved(const QString &key);
     bool writeSketch();
-    QStringList pinsShared();
+    QStringList pinsShared() const;
     void appendOutput(QByteArray output);
     void flushOutput();
     void endUpload(const QString &lastLine);
@@ -125,7 +138,9 @@ private:
     void setupBridgeView();
     void connectBridge();
     QStringList bridgeArguments() const;
-    QStringList destinations() const;
+    // Starts the bridge again when its command line changed.
+    void followModel();
+    void refuseSimulation(const QString &reason);
     void restartBridge();
     void selectionChanged(int connector);
     void bridgeRunning(bool running);
@@ -134,16 +149,13 @@ private:
     void clearAnnouncements();
     void showMismatches();
     void editConditioning(int connector);
-    QJsonObject conditioning() const;
-    // Keeps the configuration with the settings and hands it to the bridge:
-    // a rewritten file, or a restart when the arguments change (--midi).
-    void setConditioning(const QJsonObject &configuration);
     static QString conditioningPath();
     void writeConditioningFile();
     void findShapedConnectors();
 
     std::unique_ptr<Ui_ZintoWindow> ui;
     Modules modules;
+    SetupModel model;
     std::unique_ptr<Codegen> codegen;
     WindowServices *services;
     std::unique_ptr<BridgeSupervisor> oscProcess;
@@ -157,21 +169,28 @@ private:
     std::array<QString, 16> boardNames;
     bool boardAnnounced = false;
     QTimer *frameTimer = nullptr;
-    QTimer *simulationRestart = nullptr;
+    // Changes in quick succession (a scroll through a box): one restart.
+    QTimer *bridgeRestart = nullptr;
+    // Runs while the bridge is silent; it writes a line at least once a second.
+    QTimer *bridgeSilence = nullptr;
+    QActionGroup *rateGroup = nullptr;
     QAction *simulateAction = nullptr;
     QLabel *bridgeLabel = nullptr;
     QLabel *boardLabel = nullptr;
     QLabel *rateLabel = nullptr;
     QLabel *errorsLabel = nullptr;
+    QLabel *midiLabel = nullptr;
     qint64 lastMessages = 0;
     QString lastBridgeError;
     QMenu *menuFile = nullptr;
     QMenu *menuRecent = nullptr;
-    QString setupPath;     // empty for a set-up never saved
-    Setup savedSetup;      // as last opened or saved, for the unsaved mark
     QJsonObject setupExtras; // fields of the opened file this version does not read
-    // Whether the bridge gets --config: the file was written.
-    bool conditioningWritten = false;
+    // Where the bridge reads the conditioning; empty when it could not be written.
+    QString conditioningFile;
+    QJsonObject conditioningWritten;
+    bool conditioningUnwritable = false; // and the user was told
+    // A settings store that cannot be written is reported once.
+    bool settingsWarned = false;
     // Connectors with conditioning for their module: their live views show
     // the values as read beside the values as sent.
     std::array<bool, 16> shaped{};

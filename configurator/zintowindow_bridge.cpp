@@ -1,5 +1,7 @@
 #include "zintowindow.h"
 
+#include "arduinoupload.h"
+#include "bridgecommand.h"
 #include "bridgesupervisor.h"
 #include "codegen.h"
 #include "conditioningdialog.h"
@@ -16,15 +18,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSaveFile>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 
 namespace {
 
-const int defaultSampleRate = 100;
 const int framesPerSecond = 30;
+// The bridge writes its counts every second: three seconds without a line
+// and it is stopped or stuck.
+const int silenceMs = 3000;
 
 // "A0" .. "UART", as on the shield and on the bridge's command line.
 QString connectorLabel(int k)
@@ -39,6 +42,11 @@ void ZintoWindow::setupBridgeView()
     const auto boxes = connectorBoxes();
     for (int k = 0; k < Codegen::connectorCount; ++k) {
         auto *view = new LiveView;
+        // As many rows as the largest module the box offers needs.
+        int rows = 1;
+        for (int item = 0; item < boxes[k]->count(); ++item)
+            rows = qMax(rows, LiveView::rowsFor(modules.moduleForName(boxes[k]->itemText(item)).channels.size()));
+        view->setRows(rows);
         view->setObjectName("liveView" + connectorLabel(k));
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
@@ -71,32 +79,39 @@ void ZintoWindow::setupBridgeView()
     boardLabel = new QLabel(tr("No board"));
     rateLabel = new QLabel(tr("0 messages/s"));
     errorsLabel = new QLabel(tr("Send errors: 0"));
-    for (QLabel *label : {bridgeLabel, boardLabel, rateLabel, errorsLabel})
+    // Empty unless the bridge was asked for MIDI.
+    midiLabel = new QLabel;
+    for (QLabel *label : {bridgeLabel, boardLabel, rateLabel, errorsLabel, midiLabel})
         statusBar()->addPermanentWidget(label);
     bridgeLabel->setObjectName("bridgeStatus");
     boardLabel->setObjectName("boardStatus");
     rateLabel->setObjectName("rateStatus");
     errorsLabel->setObjectName("errorsStatus");
+    midiLabel->setObjectName("midiStatus");
 
-    auto *boardMenu = new QMenu(tr("Board"), this);
+    auto *boardMenu = new QMenu(tr("&Board"), this);
     boardMenu->setObjectName("menuBoard");
     menuBar()->insertMenu(ui->menuHelp->menuAction(), boardMenu);
-    simulateAction = boardMenu->addAction(tr("Simulate board"));
+    simulateAction = boardMenu->addAction(tr("&Simulate board"));
     simulateAction->setObjectName("actionSimulate");
     simulateAction->setCheckable(true);
     connect(simulateAction, &QAction::toggled, this, &ZintoWindow::actionSimulate);
-    // Selections change in steps (a scroll through a box): one restart for them all.
-    simulationRestart = new QTimer(this);
-    simulationRestart->setSingleShot(true);
-    simulationRestart->setInterval(300);
-    connect(simulationRestart, &QTimer::timeout, this, [this] { actionSimulate(simulateAction->isChecked()); });
+    bridgeRestart = new QTimer(this);
+    bridgeRestart->setSingleShot(true);
+    bridgeRestart->setInterval(300);
+    connect(bridgeRestart, &QTimer::timeout, this, &ZintoWindow::followModel);
+    bridgeSilence = new QTimer(this);
+    bridgeSilence->setSingleShot(true);
+    bridgeSilence->setInterval(silenceMs);
+    connect(bridgeSilence, &QTimer::timeout, this, [this] {
+        bridgeLabel->setText(tr("Bridge not answering"));
+        rateLabel->setText(tr("0 messages/s"));
+    });
 
-    auto *oscOutput = new QAction(tr("OSC output..."), this);
+    auto *oscOutput = new QAction(tr("&OSC output..."), this);
     oscOutput->setObjectName("actionOscOutput");
     ui->menuSettings->addAction(oscOutput);
     connect(oscOutput, &QAction::triggered, this, &ZintoWindow::actionOscOutput);
-
-    codegen->setReceiverPort(DestinationsDialog::port(destinations().first()));
 }
 
 void ZintoWindow::connectBridge()
@@ -110,6 +125,14 @@ void ZintoWindow::connectBridge()
     });
     connect(bridge, &BridgeSupervisor::restartScheduled, this, [this](int seconds) {
         bridgeLabel->setText(tr("Bridge not running (next start in %1 s)").arg(seconds));
+    });
+    connect(status, &StatusStream::lineRead, this, [this] {
+        if (!bridgeSilence->isActive())
+            bridgeLabel->setText(tr("Bridge running"));
+        bridgeSilence->start();
+    });
+    connect(status, &StatusStream::midi, this, [this](bool available, const QString &message) {
+        midiLabel->setText(available ? tr("MIDI on") : message);
     });
     connect(status, &StatusStream::waiting, this, [this](const QString &board, qint64 pid) {
         boardState(tr("Board %1 in use by another bridge (process %2)").arg(board).arg(pid));
@@ -146,8 +169,12 @@ void ZintoWindow::connectBridge()
 void ZintoWindow::bridgeRunning(bool running)
 {
     bridgeLabel->setText(running ? tr("Bridge running") : tr("Bridge not running"));
-    if (running)
+    if (running) {
+        bridgeSilence->start();
         return;
+    }
+    bridgeSilence->stop();
+    midiLabel->clear();
     lastMessages = 0;
     rateLabel->setText(tr("0 messages/s"));
     clearAnnouncements();
@@ -159,30 +186,21 @@ void ZintoWindow::boardState(const QString &text)
     boardLabel->setText(text);
 }
 
-QStringList ZintoWindow::destinations() const
-{
-    const QStringList stored =
-        QSettings(settingsOrganisation, settingsApplication).value(destinationsKey, DestinationsDialog::defaults).toStringList();
-    return stored.isEmpty() ? DestinationsDialog::defaults : stored;
-}
-
 QStringList ZintoWindow::bridgeArguments() const
 {
-    QStringList arguments{"--status"};
-    for (const QString &destination : destinations())
-        arguments << "--to" << destination;
-    if (conditioningWritten)
-        arguments << "--config" << conditioningPath();
-    if (conditioningWritten && ConditioningModel::anyMidi(conditioning()))
-        arguments << "--midi";
-    if (!simulateAction || !simulateAction->isChecked())
-        return arguments;
-    const auto boxes = connectorBoxes();
-    for (int k = 0; k < Codegen::connectorCount; ++k)
-        if (Codegen::isDevice(boxes[k]->currentText()))
-            arguments << "--simulate" << connectorLabel(k) + '=' + boxes[k]->currentText();
-    const int rate = QSettings(settingsOrganisation, settingsApplication).value(sampleRateKey, defaultSampleRate).toInt();
-    return arguments << "--rate" << QString::number(rate);
+    return BridgeCommand::arguments(modules, model.setup(), model.simulate(), conditioningFile);
+}
+
+// A running bridge reads a rewritten conditioning file by itself. The
+// simulated board stops playing a selection that Program would refuse.
+void ZintoWindow::followModel()
+{
+    if (model.simulate() && !uniqueI2cModules()) {
+        refuseSimulation(ArduinoUpload::duplicateI2cMessage());
+        model.setSimulate(false);
+    }
+    if (oscProcess && bridgeArguments() != oscProcess->arguments())
+        restartBridge();
 }
 
 void ZintoWindow::restartBridge()
@@ -191,46 +209,44 @@ void ZintoWindow::restartBridge()
         view->clear();
     clearAnnouncements();
     lastBridgeError.clear();
-    writeConditioningFile();
     oscProcess->start(bridgeArguments());
 }
 
 // The simulated board plays the window's selection, as Program would load it.
 void ZintoWindow::actionSimulate(bool on)
 {
-    if (on) {
-        QString refusal;
-        if (!uniqueI2cModules())
-            refusal = tr("Duplicate I2C modules. Please only attach one sensor module of a kind to the I2C slots.");
-        else if (!bridgeArguments().contains("--simulate"))
-            refusal = tr("Choose the modules in the connector boxes first, then Simulate board.");
-        if (!refusal.isEmpty()) {
-            appendLog(refusal);
-            statusBar()->showMessage(refusal, 5000);
-            const QSignalBlocker blocker(simulateAction);
-            simulateAction->setChecked(false);
-        }
+    if (on && !uniqueI2cModules()) {
+        refuseSimulation(ArduinoUpload::duplicateI2cMessage());
+    } else if (on && !BridgeCommand::arguments(modules, model.setup(), true, QString()).contains("--simulate")) {
+        refuseSimulation(tr("Choose the modules in the connector boxes first, then Simulate board."));
+    } else {
+        model.setSimulate(on);
+        return;
     }
-    restartBridge();
+    const QSignalBlocker blocker(simulateAction);
+    simulateAction->setChecked(false);
+}
+
+void ZintoWindow::refuseSimulation(const QString &reason)
+{
+    appendLog(reason);
+    statusBar()->showMessage(reason, 5000);
 }
 
 void ZintoWindow::actionOscOutput()
 {
-    DestinationsDialog dialog(destinations(), this);
+    DestinationsDialog dialog(model.setup().destinations, this);
     if (services->execDialog(dialog) != QDialog::Accepted || !dialog.acceptable())
         return;
-    QSettings(settingsOrganisation, settingsApplication).setValue(destinationsKey, dialog.destinations());
-    codegen->setReceiverPort(DestinationsDialog::port(dialog.destinations().first()));
-    restartBridge();
+    model.setDestinations(dialog.destinations());
 }
 
 void ZintoWindow::selectionChanged(int connector)
 {
-    liveViews[connector]->setModule(modules.moduleForName(connectorBoxes()[connector]->currentText()));
-    findShapedConnectors();
+    const QString module = connectorBoxes()[connector]->currentText();
+    liveViews[connector]->setModule(modules.moduleForName(module));
+    model.setModule(Setup::connectorLabels()[connector], module);
     showMismatches();
-    if (simulateAction->isChecked())
-        simulationRestart->start();
 }
 
 void ZintoWindow::announced(int id, const QString &name)
@@ -275,12 +291,6 @@ void ZintoWindow::showMismatches()
         statusBar()->clearMessage();
 }
 
-QJsonObject ZintoWindow::conditioning() const
-{
-    const QString stored = QSettings(settingsOrganisation, settingsApplication).value(conditioningKey).toString();
-    return QJsonDocument::fromJson(stored.toUtf8()).object();
-}
-
 // Beside the settings, so that the bridge can also be started by hand with
 // the window's conditioning.
 QString ZintoWindow::conditioningPath()
@@ -290,28 +300,37 @@ QString ZintoWindow::conditioningPath()
 }
 
 // Written whole or not at all: the bridge reads the file again whenever it
-// changes and must never see half of it.
+// changes and must never see half of it. Where the settings' folder cannot
+// be written, the sketch's temporary folder takes it for this run.
 void ZintoWindow::writeConditioningFile()
 {
-    const QString path = conditioningPath();
-    QSaveFile file(path);
-    const bool written = QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
-                         && file.write(QJsonDocument(conditioning()).toJson()) >= 0 && file.commit();
-    if (!written && conditioningWritten != written)
-        appendLog(tr("Could not write the conditioning file %1: %2. The bridge sends the values as read.")
-                      .arg(QDir::toNativeSeparators(path), file.errorString()));
-    conditioningWritten = written;
-}
-
-void ZintoWindow::setConditioning(const QJsonObject &configuration)
-{
-    QSettings(settingsOrganisation, settingsApplication)
-        .setValue(conditioningKey, QString::fromUtf8(QJsonDocument(configuration).toJson(QJsonDocument::Compact)));
-    writeConditioningFile();
-    findShapedConnectors();
-    // A running bridge reads the new file by itself.
-    if (oscProcess && bridgeArguments() != oscProcess->arguments())
-        restartBridge();
+    const QJsonObject &conditioning = model.setup().conditioning;
+    if (!conditioningFile.isEmpty() && conditioning == conditioningWritten)
+        return;
+    const QByteArray text = QJsonDocument(conditioning).toJson();
+    QStringList places{conditioningPath()};
+    if (codegen->getTemporaryDir()->isValid())
+        places << codegen->getTemporaryDir()->filePath("conditioning.json");
+    // The place that worked last is tried first: the bridge keeps reading it.
+    if (places.removeOne(conditioningFile))
+        places.prepend(conditioningFile);
+    QString errors;
+    for (const QString &path : places) {
+        QSaveFile file(path);
+        if (QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(text) >= 0
+            && file.commit()) {
+            conditioningFile = path;
+            conditioningWritten = conditioning;
+            conditioningUnwritable = false;
+            return;
+        }
+        errors += tr("\nCould not write the conditioning file %1: %2.")
+                      .arg(QDir::toNativeSeparators(path), file.errorString());
+    }
+    if (!conditioningUnwritable)
+        appendLog(errors.mid(1) + tr("\nShaping cannot reach the bridge: it sends the values as read."));
+    conditioningUnwritable = true;
+    conditioningFile.clear();
 }
 
 void ZintoWindow::editConditioning(int connector)
@@ -319,7 +338,7 @@ void ZintoWindow::editConditioning(int connector)
     const Module module = modules.moduleForName(connectorBoxes()[connector]->currentText());
     if (module.name.isEmpty())
         return;
-    ConditioningDialog dialog(ConditioningModel::read(conditioning(), connector, module),
+    ConditioningDialog dialog(ConditioningModel::read(model.setup().conditioning, connector, module),
                               ConditioningModel(connector, module),
                               tr("Shape values of %1").arg(Codegen::getConnectorName(connector + 1, module.shortname)),
                               this);
@@ -331,14 +350,14 @@ void ZintoWindow::editConditioning(int connector)
             });
     if (services->execDialog(dialog) != QDialog::Accepted || !dialog.acceptable())
         return;
-    setConditioning(dialog.model().writeInto(conditioning()));
+    model.setConditioning(dialog.model().writeInto(model.setup().conditioning));
 }
 
 // The bridge reports raw values for every connector once anything is
 // conditioned; only those with an entry for their module show them.
 void ZintoWindow::findShapedConnectors()
 {
-    const QJsonObject configuration = conditioning();
+    const QJsonObject &configuration = model.setup().conditioning;
     const QJsonObject connectors = configuration.value("connectors").toObject();
     const auto boxes = connectorBoxes();
     for (int k = 0; k < Codegen::connectorCount; ++k) {

@@ -40,12 +40,12 @@ void ZintoWindow::actionSavePdVanilla()
 void ZintoWindow::savePdPatch(const QString &caption, int (Codegen::*generator)(int, QIODevice *))
 {
     setupCodegen();
-    QFileDialog dialog(this, caption, QDir::homePath());
+    QFileDialog dialog(this, caption, lastFolder());
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(".pd");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (services->execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().size() != 1)
+    if (!chooseFile(dialog))
         return;
     QSaveFile file(dialog.selectedFiles().first());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || (codegen.get()->*generator)(codegen->receiverPort(), &file) != 0 || !file.commit())
@@ -58,10 +58,10 @@ void ZintoWindow::savePdPatch(const QString &caption, int (Codegen::*generator)(
 void ZintoWindow::actionArduino()
 {
     setupCodegen();
-    QFileDialog dialog(this, tr("Save Arduino Code"), QDir::homePath());
+    QFileDialog dialog(this, tr("Save Arduino Code"), lastFolder());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (services->execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().size() != 1)
+    if (!chooseFile(dialog))
         return;
     const QString folder = dialog.selectedFiles().first();
     const QStringList differing = codegen->differingSketchFiles(folder);

@@ -1,5 +1,7 @@
 #include "zintowindow.h"
 
+#include "codegen.h"
+#include "conditionjson.h"
 #include "setup.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
@@ -15,11 +17,14 @@
 #include <QMenuBar>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
 const char lastSetupKey[] = "Last Set-up";
 const char recentKey[] = "Recent Set-ups";
+const char lastFolderKey[] = "Last Folder";
 const int recentCount = 8;
 
 // The top-level fields this version of the set-up model reads; any other
@@ -30,7 +35,7 @@ const QStringList knownFields = {"format", "version", "connectors", "sampleRate"
 
 void ZintoWindow::setupFileMenu()
 {
-    menuFile = new QMenu(tr("File"), this);
+    menuFile = new QMenu(tr("&File"), this);
     menuFile->setObjectName("menuFile");
     menuBar()->insertMenu(ui->menuExport->menuAction(), menuFile);
     auto add = [this](const char *name, const QString &text, QKeySequence shortcut, void (ZintoWindow::*slot)()) {
@@ -38,19 +43,15 @@ void ZintoWindow::setupFileMenu()
         action->setObjectName(name);
         action->setShortcut(shortcut);
     };
-    add("actionNew", tr("New"), QKeySequence::New, &ZintoWindow::actionNew);
-    add("actionOpen", tr("Open..."), QKeySequence::Open, &ZintoWindow::actionOpen);
-    add("actionSave", tr("Save"), QKeySequence::Save, &ZintoWindow::actionSave);
-    add("actionSaveAs", tr("Save As..."), QKeySequence::SaveAs, &ZintoWindow::actionSaveAs);
-    menuRecent = menuFile->addMenu(tr("Recent Set-ups"));
+    add("actionNew", tr("&New"), QKeySequence::New, &ZintoWindow::actionNew);
+    add("actionOpen", tr("&Open..."), QKeySequence::Open, &ZintoWindow::actionOpen);
+    add("actionSave", tr("&Save"), QKeySequence::Save, &ZintoWindow::actionSave);
+    add("actionSaveAs", tr("Save &As..."), QKeySequence::SaveAs, &ZintoWindow::actionSaveAs);
+    menuRecent = menuFile->addMenu(tr("&Recent Set-ups"));
     menuRecent->setObjectName("menuRecent");
     menuFile->addSeparator();
-    add("actionQuit", tr("Quit"), QKeySequence(Qt::CTRL + Qt::Key_Q), &ZintoWindow::actionQuit);
-    for (QComboBox *box : findChildren<QComboBox *>())
-        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ZintoWindow::updateTitle);
-    savedSetup = currentSetup();
+    add("actionQuit", tr("&Quit"), QKeySequence(Qt::CTRL + Qt::Key_Q), &ZintoWindow::actionQuit);
     updateRecentMenu();
-    updateTitle();
 }
 
 QComboBox *ZintoWindow::connectorBox(const QString &label)
@@ -58,55 +59,60 @@ QComboBox *ZintoWindow::connectorBox(const QString &label)
     return findChild<QComboBox *>("comboBox" + label);
 }
 
-// The window's set-up: the connector boxes and the settings that other
-// dialogs keep in the settings store.
-Setup ZintoWindow::currentSetup()
+Setup ZintoWindow::storedSetup()
 {
     Setup setup;
-    for (const QString &label : Setup::connectorLabels())
-        setup.setModule(label, connectorBox(label)->currentText());
     QSettings settings(settingsOrganisation, settingsApplication);
-    setup.sampleRate = settings.value(sampleRateKey, setup.sampleRate).toInt();
-    setup.destinations = settings.value(destinationsKey, setup.destinations).toStringList();
-    setup.conditioning = QJsonDocument::fromJson(settings.value(conditioningKey).toByteArray()).object();
+    const int rate = settings.value(sampleRateKey, setup.sampleRate).toInt();
+    if (Codegen::sampleRates().contains(rate))
+        setup.sampleRate = rate;
+    const QStringList destinations = settings.value(destinationsKey).toStringList();
+    if (!destinations.isEmpty())
+        setup.destinations = destinations;
+    setup.conditioning = QJsonDocument::fromJson(settings.value(conditioningKey).toString().toUtf8()).object();
     return setup;
 }
 
-void ZintoWindow::applySetup(const Setup &setup)
+void ZintoWindow::storeSetup()
 {
-    for (const QString &label : Setup::connectorLabels())
-        connectorBox(label)->setCurrentText(setup.module(label));
+    const Setup &setup = model.setup();
     storeSetting(sampleRateKey, setup.sampleRate);
     storeSetting(destinationsKey, setup.destinations);
     storeSetting(conditioningKey, QString::fromUtf8(QJsonDocument(setup.conditioning).toJson(QJsonDocument::Compact)));
-    // Writes the bridge's configuration file and starts the bridge again
-    // when the set-up changed what it is started with.
-    setConditioning(setup.conditioning);
 }
 
-bool ZintoWindow::isSetupModified()
+void ZintoWindow::modelChanged()
 {
-    return currentSetup() != savedSetup;
-}
-
-void ZintoWindow::updateTitle()
-{
-    const QString name = setupPath.isEmpty() ? QString() : QFileInfo(setupPath).fileName() + " - ";
-    setWindowTitle((isSetupModified() ? "*" : "") + name + "ZINTOprog");
+    const Setup &setup = model.setup();
+    for (const QString &label : Setup::connectorLabels())
+        connectorBox(label)->setCurrentText(setup.module(label));
+    for (QAction *action : rateGroup->actions())
+        action->setChecked(action->data().toInt() == setup.sampleRate);
+    {
+        const QSignalBlocker blocker(simulateAction);
+        simulateAction->setChecked(model.simulate());
+    }
+    codegen->setReceiverPort(setup.receiverPort());
+    findShapedConnectors();
+    writeConditioningFile();
+    setWindowTitle(model.title());
+    storeSetup();
+    if (bridgeRestart)
+        bridgeRestart->start();
 }
 
 // False when the user keeps the unsaved set-up (Cancel, or a save that did
 // not happen).
 bool ZintoWindow::maySetupBeReplaced()
 {
-    if (!isSetupModified())
+    if (!model.isModified())
         return true;
-    const QString name = setupPath.isEmpty() ? tr("The set-up") : QDir::toNativeSeparators(setupPath);
+    const QString name = model.fileName().isEmpty() ? tr("The set-up") : QDir::toNativeSeparators(model.fileName());
     switch (services->ask(this, tr("%1 has unsaved changes. Save them?").arg(name),
                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel)) {
     case QMessageBox::Save:
         actionSave();
-        return !isSetupModified();
+        return !model.isModified();
     case QMessageBox::Discard:
         return true;
     default:
@@ -114,26 +120,36 @@ bool ZintoWindow::maySetupBeReplaced()
     }
 }
 
-// A file that cannot be read as a set-up changes nothing in the window.
+// A file that cannot be read as a set-up changes nothing in the window;
+// nor does one whose conditioning the bridge would refuse.
 bool ZintoWindow::openSetupFile(const QString &path)
 {
     Setup setup;
     QString error;
-    if (!setup.load(path, &error)) {
+    QByteArray document;
+    if (!Setup::read(path, &document, &error) || !setup.fromJson(document, path, &error)) {
         services->message(this, error);
         return false;
     }
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    QJsonObject extras = QJsonDocument::fromJson(file.readAll()).object();
+    ConditioningConfig refused;
+    std::string problem;
+    if (!readConditioning(QJsonDocument(setup.conditioning).toJson().toStdString(), refused, problem)) {
+        services->message(this, tr("%1: its conditioning is refused: %2").arg(QDir::toNativeSeparators(path),
+                                                                             QString::fromStdString(problem)));
+        return false;
+    }
+    QJsonObject extras = QJsonDocument::fromJson(document).object();
     for (const QString &field : knownFields)
         extras.remove(field);
     setupExtras = extras;
-    applySetup(setup);
-    setupPath = QFileInfo(path).absoluteFilePath();
-    savedSetup = currentSetup();
+    model.reset(setup, QFileInfo(path).absoluteFilePath());
     rememberSetupFile();
-    updateTitle();
+    // As when the rate is chosen in the menu.
+    const QString limit = rateLimit();
+    if (!limit.isEmpty()) {
+        appendLog(limit);
+        statusBar()->showMessage(limit);
+    }
     return true;
 }
 
@@ -151,7 +167,7 @@ void ZintoWindow::restoreLastSetup()
 
 bool ZintoWindow::saveSetupFile(const QString &path)
 {
-    QJsonObject document = QJsonDocument::fromJson(currentSetup().toJson()).object();
+    QJsonObject document = QJsonDocument::fromJson(model.setup().toJson()).object();
     for (auto it = setupExtras.constBegin(); it != setupExtras.constEnd(); ++it)
         document.insert(it.key(), it.value());
     const QByteArray text = QJsonDocument(document).toJson();
@@ -162,20 +178,18 @@ bool ZintoWindow::saveSetupFile(const QString &path)
                                     .arg(QDir::toNativeSeparators(path), file.errorString()));
         return false;
     }
-    setupPath = QFileInfo(path).absoluteFilePath();
-    savedSetup = currentSetup();
+    model.markSaved(QFileInfo(path).absoluteFilePath());
     rememberSetupFile();
-    updateTitle();
     return true;
 }
 
 void ZintoWindow::rememberSetupFile()
 {
     QStringList recent = QSettings(settingsOrganisation, settingsApplication).value(recentKey).toStringList();
-    recent.removeAll(setupPath);
-    recent.prepend(setupPath);
+    recent.removeAll(model.fileName());
+    recent.prepend(model.fileName());
     storeSetting(recentKey, QStringList(recent.mid(0, recentCount)));
-    storeSetting(lastSetupKey, setupPath);
+    storeSetting(lastSetupKey, model.fileName());
     updateRecentMenu();
 }
 
@@ -188,45 +202,56 @@ void ZintoWindow::updateRecentMenu()
     menuRecent->setEnabled(!recent.isEmpty());
 }
 
+QString ZintoWindow::lastFolder() const
+{
+    const QString folder = QSettings(settingsOrganisation, settingsApplication).value(lastFolderKey).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+bool ZintoWindow::chooseFile(QFileDialog &dialog)
+{
+    if (services->execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().size() != 1)
+        return false;
+    storeSetting(lastFolderKey, dialog.directory().absolutePath());
+    return true;
+}
+
 void ZintoWindow::actionNew()
 {
     if (!maySetupBeReplaced())
         return;
-    applySetup(Setup());
-    setupPath.clear();
     setupExtras = QJsonObject();
-    savedSetup = currentSetup();
-    updateTitle();
+    model.reset(Setup(), QString());
 }
 
 void ZintoWindow::actionOpen()
 {
     if (!maySetupBeReplaced())
         return;
-    QFileDialog dialog(this, tr("Open Set-up"), QDir::homePath(), tr("ZINTO set-ups (*.zinto);;All files (*)"));
+    QFileDialog dialog(this, tr("Open Set-up"), lastFolder(), tr("ZINTO set-ups (*.zinto);;All files (*)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (services->execDialog(dialog) == QDialog::Accepted && dialog.selectedFiles().size() == 1)
+    if (chooseFile(dialog))
         openSetupFile(dialog.selectedFiles().first());
 }
 
 void ZintoWindow::actionSave()
 {
-    if (setupPath.isEmpty())
+    if (model.fileName().isEmpty())
         actionSaveAs();
     else
-        saveSetupFile(setupPath);
+        saveSetupFile(model.fileName());
 }
 
 void ZintoWindow::actionSaveAs()
 {
-    QFileDialog dialog(this, tr("Save Set-up"), setupPath.isEmpty() ? QDir::homePath() : QFileInfo(setupPath).path(),
+    QFileDialog dialog(this, tr("Save Set-up"), model.fileName().isEmpty() ? lastFolder() : QFileInfo(model.fileName()).path(),
                        tr("ZINTO set-ups (*.zinto)"));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix("zinto");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (services->execDialog(dialog) == QDialog::Accepted && dialog.selectedFiles().size() == 1)
+    if (chooseFile(dialog))
         saveSetupFile(dialog.selectedFiles().first());
 }
 

@@ -6,7 +6,6 @@
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -24,11 +23,16 @@ void ZintoWindow::programClicked()
         services->message(this, ArduinoUpload::duplicateI2cMessage());
         return;
     }
-    if (!pinsShared().isEmpty())
-        services->message(this, tr("Warning: %1 shares pins 2 and 3 with the I2C connectors (SDA and SCL on the "
-                                   "Leonardo). The module on %1 and the I2C modules will disturb each other; "
-                                   "please use another digital connector.")
-                                    .arg(pinsShared().join(tr(" and "))));
+    const QStringList shared = pinsShared();
+    if (!shared.isEmpty()
+        && services->ask(this,
+                         tr("Warning: %1 shares pins 2 and 3 with the I2C connectors (SDA and SCL on the "
+                            "Leonardo). The module on %1 and the I2C modules will disturb each other; "
+                            "please use another digital connector.")
+                             .arg(shared.join(tr(" and "))),
+                         QMessageBox::Ok | QMessageBox::Cancel)
+               != QMessageBox::Ok)
+        return;
     setupCodegen();
     if (!writeSketch())
         return;
@@ -51,7 +55,6 @@ void ZintoWindow::programClicked()
 
     const QString command =
         ArduinoUpload::command(executable, codegen->getTemporaryDir()->path() + "/zinto-sketch", portName);
-    qDebug().noquote() << command;
 
     uploadProcess.reset(new UploadProcess);
     uploadCancelled = false;
@@ -94,17 +97,18 @@ bool ZintoWindow::writeSketch()
 
 // The used D2 and D3 connectors while an I2C module is used: on the
 // Leonardo, SDA is pin 2 and SCL pin 3, and D2 uses pins 2 and 3, D3 pins 3 and 4.
-QStringList ZintoWindow::pinsShared()
+QStringList ZintoWindow::pinsShared() const
 {
+    const Setup &setup = model.setup();
     QStringList shared;
-    const bool i2c = ui->comboBoxI2C1->currentIndex() > 0 || ui->comboBoxI2C2->currentIndex() > 0
-                     || ui->comboBoxI2C3->currentIndex() > 0 || ui->comboBoxI2C4->currentIndex() > 0;
+    bool i2c = false;
+    for (const char *label : {"I2C1", "I2C2", "I2C3", "I2C4"})
+        i2c = i2c || Codegen::isDevice(setup.module(QLatin1String(label)));
     if (!i2c)
         return shared;
-    if (ui->comboBoxD2->currentIndex() > 0)
-        shared << QStringLiteral("D2");
-    if (ui->comboBoxD3->currentIndex() > 0)
-        shared << QStringLiteral("D3");
+    for (const char *label : {"D2", "D3"})
+        if (Codegen::isDevice(setup.module(QLatin1String(label))))
+            shared << QLatin1String(label);
     return shared;
 }
 
@@ -194,7 +198,6 @@ void ZintoWindow::actionPath()
     if (services->execDialog(dialog) == QDialog::Accepted && dialog.selectedFiles().size() == 1
         && !ArduinoUpload::setStoredPath(dialog.selectedFiles().first()))
         settingsNotSaved(QStringLiteral("Arduino Path"));
-    qDebug().noquote() << arduinoPath();
 }
 
 QString ZintoWindow::arduinoPath()

@@ -47,11 +47,26 @@ Load loadOf(const Modules &modules, const QString *assignments, int skipped)
     return load;
 }
 
+int reportsOf(const Load &load)
+{
+    return (load.records + recordsPerReport - 1) / recordsPerReport;
+}
+
+// One pass, drivers and reports, within the period.
+bool passFits(const Load &load, int rate)
+{
+    return load.micros + reportsOf(load) * reportMicros <= 1000000 / rate;
+}
+
+// The host fetches one report a millisecond.
+bool reportsFit(const Load &load, int rate)
+{
+    return reportsOf(load) * 1000 <= 1000000 / rate;
+}
+
 bool keeps(const Load &load, int rate)
 {
-    const int reports = (load.records + recordsPerReport - 1) / recordsPerReport;
-    const int periodMicros = 1000000 / rate;
-    return load.micros + reports * reportMicros <= periodMicros && reports * 1000 <= periodMicros;
+    return passFits(load, rate) && reportsFit(load, rate);
 }
 
 // The highest listed rate up to `rate` that the load keeps; the lowest
@@ -185,13 +200,24 @@ RateLimit::Result RateLimit::check(const Modules &modules, const QString *assign
     return result;
 }
 
+// Names the cause: the values that do not fit the reports when the pass
+// itself would fit, otherwise the module whose reading takes the time.
 QString RateLimit::describe(const Modules &modules, const QString *assignments, int rate)
 {
     const Result result = check(modules, assignments, rate);
     if (result.connector == 0)
         return QString();
+    const Load all = loadOf(modules, assignments, 0);
+    if (passFits(all, rate))
+        return QCoreApplication::translate("RateLimit", "The board cannot keep %1 Hz with these modules: their %2 "
+                                                        "values do not fit one report per millisecond (%3 values a "
+                                                        "report). The sample rate is limited to %4 Hz.")
+            .arg(rate)
+            .arg(all.records)
+            .arg(recordsPerReport)
+            .arg(result.rate);
     const QString label = QString::fromLatin1(Codegen::connectors[result.connector - 1].identifier).mid(3);
-    return QCoreApplication::translate("RateLimit", "The board cannot keep %1 Hz with these modules: %2 (%3) "
-                                                    "limits the sample rate to %4 Hz.")
+    return QCoreApplication::translate("RateLimit", "The board cannot keep %1 Hz with these modules: reading %2 (%3) "
+                                                    "takes too long. The sample rate is limited to %4 Hz.")
         .arg(QString::number(rate), label, assignments[result.connector - 1], QString::number(result.rate));
 }

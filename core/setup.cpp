@@ -5,6 +5,7 @@
 #include "modules.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -162,15 +163,36 @@ QByteArray Setup::toJson() const
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+// Checked before opening: a FIFO would block the open, and a device or a
+// huge file would be read for as long as it gives bytes. The read itself is
+// bounded too, for a file that grows meanwhile.
+bool Setup::read(const QString &path, QByteArray *document, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return fail(QStringLiteral("Cannot read %1: it is not a regular file.").arg(path));
+    if (info.size() > maxFileSize)
+        return fail(QStringLiteral("Cannot read %1: at %2 bytes it is larger than a set-up can be (1 MiB).")
+                        .arg(path)
+                        .arg(info.size()));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot read %1: %2.").arg(path, file.errorString()));
+    *document = file.read(maxFileSize + 1);
+    if (document->size() > maxFileSize)
+        return fail(QStringLiteral("Cannot read %1: it is larger than a set-up can be (1 MiB).").arg(path));
+    return true;
+}
+
 bool Setup::load(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read %1: %2.").arg(path, file.errorString());
-        return false;
-    }
-    return fromJson(file.readAll(), path, error);
+    QByteArray document;
+    return read(path, &document, error) && fromJson(document, path, error);
 }
 
 bool Setup::save(const QString &path, QString *error) const

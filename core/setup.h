@@ -52,6 +52,12 @@ public:
     bool fromJson(const QByteArray &document, const QString &source, QString *error);
     QByteArray toJson() const;
 
+    // A set-up file larger than this is refused unread (1 MiB): a real
+    // set-up is a few kilobytes, and a huge one would hold the window.
+    static constexpr qint64 maxFileSize = 1 << 20;
+    // The text of a set-up file: a regular file of at most maxFileSize.
+    // On failure returns false with one sentence in error.
+    static bool read(const QString &path, QByteArray *document, QString *error);
     // File forms of the above; save replaces the file atomically, so a
     // failed save leaves the old file as it was.
     bool load(const QString &path, QString *error);

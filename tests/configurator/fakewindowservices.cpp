@@ -33,6 +33,8 @@ QMessageBox::StandardButton FakeWindowServices::ask(QWidget *, const QString &te
                                                     QMessageBox::StandardButtons buttons)
 {
     questions.append(text);
+    if (whileAsking)
+        whileAsking();
     if (!answers.isEmpty())
         return answers.takeFirst();
     if (buttons & QMessageBox::Discard)

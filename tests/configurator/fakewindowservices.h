@@ -36,6 +36,8 @@ public:
     // left, Discard where offered, else the first of the offered buttons).
     QStringList questions;
     QList<QMessageBox::StandardButton> answers;
+    // Runs inside each question, as the event loop of a modal box would.
+    std::function<void()> whileAsking;
 
     // The next file dialog: cancelled when dialogChoice is empty, otherwise
     // dialogChoice is typed into it inside dialogDirectory and accepted.

@@ -1,3 +1,4 @@
+#include "bridgecommand.h"
 #include "conditioningdialog.h"
 #include "conditioningmodel.h"
 #include "conditionjson.h"
@@ -97,7 +98,7 @@ void TestConditioning::roundTrip()
     QCOMPARE(text(dialog.model().entry()), written.isEmpty() ? QString("{}") : written);
 
     const QJsonObject rewritten = dialog.model().writeInto(file);
-    QCOMPARE(ConditioningModel::anyMidi(rewritten), midi);
+    QCOMPARE(BridgeCommand::usesMidi(rewritten), midi);
     ConditioningConfig config;
     std::string error;
     QVERIFY2(readConditioning(text(rewritten).toStdString(), config, error), error.c_str());

@@ -67,16 +67,32 @@ QProcess *TestProgram::start(const QStringList &arguments)
 void TestProgram::signalRemovesSketchFolder_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT (Ctrl+C)") << SIGINT;
+    QTest::addColumn<QByteArray>("handed"); // a set-up handed over by a second start first; empty: none
+    QTest::newRow("SIGTERM") << SIGTERM << QByteArray();
+    QTest::newRow("SIGINT (Ctrl+C)") << SIGINT << QByteArray();
+    // The hand-over ends in a message box: the signal comes in its event loop.
+    QTest::newRow("SIGTERM during a message box") << SIGTERM << QByteArray(R"({"format":"zinto-setup","version":99})");
 }
 
 void TestProgram::signalRemovesSketchFolder()
 {
     QFETCH(int, signal);
+    QFETCH(QByteArray, handed);
     QProcess *program = start();
     QTRY_COMPARE_WITH_TIMEOUT(temporaryFolders().size(), 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tmp + "/" + temporaryFolders().first() + "/zinto-sketch/Zinto.h"), 10000);
+    if (!handed.isEmpty()) {
+        const QString setup = scratch->filePath("newer.zinto");
+        QFile file(setup);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(handed);
+        file.close();
+        QProcess *second = start({setup});
+        QVERIFY(second->waitForFinished(20000));
+        QCOMPARE(second->exitCode(), 0);
+        QTest::qWait(1000);
+        QCOMPARE(program->state(), QProcess::Running);
+    }
     ::kill(program->processId(), signal);
     QVERIFY(program->waitForFinished(20000));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);

@@ -23,6 +23,7 @@ void TestRateLimit::check_data()
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("kept");
     QTest::addColumn<int>("connector");
+    QTest::addColumn<QString>("said"); // part of what the user is told; empty: nothing
 
     const Selection worked{{1, "Sound Sensor"}, {5, "Button"}, {12, "3-Axis Digital Accelerometer (1.5g)"}};
     Selection eleven;
@@ -36,16 +37,19 @@ void TestRateLimit::check_data()
     Selection tenRecords = eleven;
     tenRecords.remove(11);
 
-    QTest::newRow("nothing at 1000 Hz") << Selection{} << 1000 << 1000 << 0;
-    QTest::newRow("worked example at 1000 Hz") << worked << 1000 << 1000 << 0;
-    QTest::newRow("ten records at 1000 Hz: one report a millisecond") << tenRecords << 1000 << 1000 << 0;
+    QTest::newRow("nothing at 1000 Hz") << Selection{} << 1000 << 1000 << 0 << "";
+    QTest::newRow("worked example at 1000 Hz") << worked << 1000 << 1000 << 0 << "";
+    QTest::newRow("ten records at 1000 Hz: one report a millisecond") << tenRecords << 1000 << 1000 << 0 << "";
     // The eleventh record needs a second report; either analog module
     // loads the board more than a digital one, the last of them is named.
-    QTest::newRow("eleven records at 1000 Hz") << eleven << 1000 << 500 << 4;
-    QTest::newRow("eleven records at 500 Hz") << eleven << 500 << 500 << 0;
-    QTest::newRow("two IMUs at 1000 Hz") << Selection{{13, "IMU 9DOF"}, {15, "IMU 9DOF"}} << 1000 << 500 << 15;
-    QTest::newRow("all sixteen at 1000 Hz") << all << 1000 << 200 << 15;
-    QTest::newRow("all sixteen at 200 Hz") << all << 200 << 200 << 0;
+    // The pass itself fits: the values are the cause, not a module.
+    QTest::newRow("eleven records at 1000 Hz")
+        << eleven << 1000 << 500 << 4 << "their 11 values do not fit one report per millisecond";
+    QTest::newRow("eleven records at 500 Hz") << eleven << 500 << 500 << 0 << "";
+    QTest::newRow("two IMUs at 1000 Hz") << Selection{{13, "IMU 9DOF"}, {15, "IMU 9DOF"}} << 1000 << 500 << 15
+                                         << "reading I2C4 (IMU 9DOF) takes too long";
+    QTest::newRow("all sixteen at 1000 Hz") << all << 1000 << 200 << 15 << "reading I2C4 (IMU 9DOF) takes too long";
+    QTest::newRow("all sixteen at 200 Hz") << all << 200 << 200 << 0 << "";
 }
 
 void TestRateLimit::check()
@@ -54,6 +58,7 @@ void TestRateLimit::check()
     QFETCH(int, rate);
     QFETCH(int, kept);
     QFETCH(int, connector);
+    QFETCH(QString, said);
 
     QString assignments[Codegen::connectorCount];
     for (int c = 1; c <= Codegen::connectorCount; ++c)
@@ -62,7 +67,8 @@ void TestRateLimit::check()
     const RateLimit::Result result = RateLimit::check(modules, assignments, rate);
     QCOMPARE(result.rate, kept);
     QCOMPARE(result.connector, connector);
-    QCOMPARE(RateLimit::describe(modules, assignments, rate).isEmpty(), connector == 0);
+    const QString told = RateLimit::describe(modules, assignments, rate);
+    QVERIFY2(said.isEmpty() ? told.isEmpty() : told.contains(said), qPrintable(told));
 }
 
 void TestRateLimit::echoWaitNote_data()

@@ -1,11 +1,13 @@
 #include "codegen.h"
 #include "fakewindowservices.h"
 #include "idepathdialog.h"
+#include "liveview.h"
 #include "zintowindow.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -60,6 +62,7 @@ private slots:
     void connectorBoxes();
     void menus();
     void widthFixedHeightGoesToLog();
+    void rowsStayWithAnyModule();
     void uniqueI2cModules_data();
     void uniqueI2cModules();
     void setupCodegenCopiesAllSixteen();
@@ -73,6 +76,7 @@ private slots:
     void uploadEndings();
     void cancelEndsIdeAndItsChildren_data();
     void cancelEndsIdeAndItsChildren();
+    void destroyedDuringUpload();
     void logJoinsLinesAndKeepsTheEnd();
     void missingIde_data();
     void missingIde();
@@ -137,6 +141,10 @@ void TestZintoWindow::init()
 
 void TestZintoWindow::cleanup()
 {
+    if (!window) {
+        delete fake;
+        return;
+    }
     // Closed first, as in the program, so that the bridge is gone before its process object.
     window->close();
     delete window;
@@ -222,13 +230,55 @@ void TestZintoWindow::menus()
             result.append(action->isSeparator() ? "-" : action->text());
         return result;
     };
-    QCOMPARE(texts("menuExport"), QStringList({"Copy Max Patch to Clipboard", "Copy Supercollider Code to Clipboard",
-                                               "-", "Create Pd-extended patch...", "Create Pd patch (vanilla)...",
-                                               "Save Arduino Sketch..."}));
-    QCOMPARE(texts("menuSettings"), QStringList({"Set Arduino Path...", "OSC output...", "Sample Rate"}));
-    QCOMPARE(texts("menuBoard"), QStringList({"Simulate board"}));
-    QCOMPARE(texts("menuHelp"), QStringList({"Documentation", "About ZINTOprog"}));
+    QCOMPARE(texts("menuFile"), QStringList({"&New", "&Open...", "&Save", "Save &As...", "&Recent Set-ups", "-",
+                                             "&Quit"}));
+    QCOMPARE(texts("menuExport"), QStringList({"Copy &Max Patch to Clipboard", "Copy Super&collider Code to Clipboard",
+                                               "-", "Create Pd-&extended patch...", "Create &Pd patch (vanilla)...",
+                                               "Save &Arduino Sketch..."}));
+    QCOMPARE(texts("menuSettings"), QStringList({"Set &Arduino Path...", "&OSC output...", "Sample &Rate"}));
+    QCOMPARE(texts("menuBoard"), QStringList({"&Simulate board"}));
+    QCOMPARE(texts("menuHelp"), QStringList({"&Documentation", "&About ZINTOprog"}));
+    // Each menu and each entry reachable by its own key.
+    QList<QList<QAction *>> levels{window->menuBar()->actions()};
+    for (QAction *menu : window->menuBar()->actions())
+        levels.append(menu->menu()->actions());
+    for (const QList<QAction *> &level : levels) {
+        QSet<QChar> keys;
+        for (QAction *action : level) {
+            if (action->isSeparator())
+                continue;
+            const int amp = action->text().indexOf('&');
+            QVERIFY2(amp >= 0, qPrintable(action->text()));
+            const QChar key = action->text().at(amp + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(action->text()));
+            keys.insert(key);
+        }
+    }
     QCOMPARE(window->windowTitle(), QString("ZINTOprog"));
+}
+
+// The largest modules, shown as read and beside their raw values: no box
+// moves, so the rows of both columns stay as they were.
+void TestZintoWindow::rowsStayWithAnyModule()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QList<QComboBox *> boxes = window->findChildren<QComboBox *>();
+    auto places = [&] {
+        QApplication::processEvents();
+        QList<QPoint> result;
+        for (QComboBox *each : boxes)
+            result.append(each->mapTo(window, QPoint()));
+        return result;
+    };
+    const QList<QPoint> before = places();
+    box("comboBoxI2C1")->setCurrentText("IMU 9DOF");
+    box("comboBoxUART")->setCurrentText("GPS");
+    box("comboBoxA0")->setCurrentText("Sound Sensor");
+    QCOMPARE(places(), before);
+    window->liveViews[11]->setValues(QVector<float>(9, 1.5f), QVector<float>(9, 3.0f));
+    window->liveViews[15]->setValues(QVector<float>(4, 1.5f), QVector<float>(4, 3.0f));
+    QCOMPARE(places(), before);
 }
 
 void TestZintoWindow::widthFixedHeightGoesToLog()
@@ -425,7 +475,8 @@ void TestZintoWindow::sampleRate_data()
     QTest::newRow("eleven modules at 500 Hz") << eleven << "500 Hz" << 500 << "    Zinto.pace(2000);" << "";
     QTest::newRow("eleven modules at 1000 Hz")
         << eleven << "1000 Hz" << 1000 << "    Zinto.pace(1000);"
-        << "The board cannot keep 1000 Hz with these modules: A3 (Light Sensor) limits the sample rate to 500 Hz.";
+        << "The board cannot keep 1000 Hz with these modules: their 11 values do not fit one report per "
+           "millisecond (10 values a report). The sample rate is limited to 500 Hz.";
 }
 
 // The chosen rate is stored, reaches the sketch, and where the modules
@@ -442,7 +493,7 @@ void TestZintoWindow::sampleRate()
 
     QMenu *rates = nullptr;
     for (QMenu *menu : window->findChild<QMenu *>("menuSettings")->findChildren<QMenu *>())
-        if (menu->title() == "Sample Rate")
+        if (menu->title() == "Sample &Rate")
             rates = menu;
     QVERIFY(rates);
     QStringList entries;
@@ -551,6 +602,36 @@ void TestZintoWindow::cancelEndsIdeAndItsChildren()
     QCOMPARE(progressBar()->maximum(), 100);
     QCOMPARE(progressBar()->value(), 0);
     QVERIFY(fake->messages.isEmpty());
+    QFile::remove(hold);
+}
+
+// As on SIGTERM: the event loop ends and the window goes without being
+// closed. The IDE's whole group ends with it, no signal of the IDE reaches
+// the window half destroyed, and the sketch's folder goes.
+void TestZintoWindow::destroyedDuringUpload()
+{
+    const QString hold = scratch.filePath("hold");
+    QFile(hold).open(QIODevice::WriteOnly);
+    qputenv("ZINTO_STUB_IDE_HOLD", QFile::encodeName(hold));
+    const QString pids = scratch.filePath("pids");
+    QFile::remove(pids);
+    qputenv("ZINTO_STUB_IDE_CHILD", QFile::encodeName(pids));
+    setStoredPath(installIde("ide", "arduino"));
+    fake->ports = {leonardo("ttyACM0")};
+    program();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(pids).size() > 0, 20000);
+    QFile pidFile(pids);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> both = pidFile.readAll().trimmed().split(' ');
+    QCOMPARE(both.size(), 2);
+    const QString sketchFolder = window->codegen->getTemporaryDir()->path();
+    QVERIFY(QFileInfo::exists(sketchFolder));
+
+    delete window;
+    window = nullptr;
+    for (const QByteArray &pid : both)
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(pid.toLongLong()), 5000);
+    QVERIFY(!QFileInfo::exists(sketchFolder));
     QFile::remove(hold);
 }
 
@@ -679,7 +760,7 @@ void TestZintoWindow::pinsSharedWithI2c_data()
     QTest::newRow("D4 with I2C") << QStringList{"comboBoxD4", "comboBoxI2C1"} << "";
 }
 
-// A warning, after which the board is still programmed.
+// A warning; OK programs the board all the same, Cancel does not.
 void TestZintoWindow::pinsSharedWithI2c()
 {
     QFETCH(QStringList, used);
@@ -688,14 +769,20 @@ void TestZintoWindow::pinsSharedWithI2c()
         box(name.toLatin1())->setCurrentIndex(1);
     setStoredPath(installIde("ide", "arduino"));
     fake->ports = {leonardo("ttyACM0")};
+    fake->answers = {QMessageBox::Cancel};
     program();
-    if (named.isEmpty())
-        QVERIFY(fake->messages.isEmpty());
-    else
-        QCOMPARE(fake->messages,
+    QVERIFY(fake->messages.isEmpty());
+    if (named.isEmpty()) {
+        QVERIFY(fake->questions.isEmpty());
+    } else {
+        QCOMPARE(fake->questions,
                  QStringList{"Warning: " + named + " shares pins 2 and 3 with the I2C connectors (SDA and SCL on the "
                              "Leonardo). The module on " + named + " and the I2C modules will disturb each other; "
                              "please use another digital connector."});
+        QVERIFY(!window->uploadProcess);
+        fake->answers = {QMessageBox::Ok};
+        program();
+    }
     QVERIFY(window->uploadProcess);
     waitForUploadEnd();
 }

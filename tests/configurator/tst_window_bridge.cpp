@@ -4,6 +4,7 @@
 #include "destinationsdialog.h"
 #include "fakewindowservices.h"
 #include "liveview.h"
+#include "setup.h"
 #include "zintowindow.h"
 
 #include <QAction>
@@ -48,8 +49,11 @@ private slots:
     void destinationsDialog();
     void destinationsReachBridgeAndReceivers();
     void simulateBoard();
+    void drifts_data();
+    void drifts();
     void conditioningReachesBridge();
     void rawBesideConditioned();
+    void unwritableSettings();
 
 private:
     // The stub bridge in place, set to play these status lines.
@@ -64,6 +68,8 @@ private:
     // The arguments of the bridge's latest start.
     QStringList bridgeArguments();
     int bridgeStarts();
+    // Settings > Sample Rate.
+    void chooseRate(const QString &entry);
     // What the bridge gets besides its destinations: the conditioning file.
     static QStringList config() { return {"--config", ZintoWindow::conditioningPath()}; }
 
@@ -230,6 +236,13 @@ int TestWindowBridge::bridgeStarts()
     return QString::fromUtf8(file.readAll()).split('\n').count("start");
 }
 
+void TestWindowBridge::chooseRate(const QString &entry)
+{
+    for (QAction *action : window->findChildren<QAction *>())
+        if (action->text() == entry)
+            action->trigger();
+}
+
 namespace {
 const QString started = R"({"event":"started","version":"1.1.0","destinations":["127.0.0.1:9876"],"simulated":false})";
 const QString board = R"({"event":"board","path":"/dev/hidraw3"})";
@@ -274,20 +287,32 @@ void TestWindowBridge::statusBar_data()
     QTest::addColumn<QString>("board");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("errors");
+    QTest::addColumn<QString>("midi"); // empty: not shown
     const QString counts1 = R"({"event":"counts","reports":100,"messages":300,"sendErrors":0,"dropped":0})";
     const QString counts2 = R"({"event":"counts","reports":200,"messages":550,"sendErrors":2,"dropped":0,"new":1})";
     QTest::newRow("found") << QStringList{started, board, counts1, counts2} << "Bridge running"
-                           << "Board connected: /dev/hidraw3" << "250 messages/s" << "Send errors: 2";
+                           << "Board connected: /dev/hidraw3" << "250 messages/s" << "Send errors: 2" << "";
     QTest::newRow("lost") << QStringList{started, board, R"({"event":"lost","path":"/dev/hidraw3"})"}
-                          << "Bridge running" << "No board" << "0 messages/s" << "Send errors: 0";
+                          << "Bridge running" << "No board" << "0 messages/s" << "Send errors: 0" << "";
     QTest::newRow("simulated") << QStringList{started, R"({"event":"board","path":"simulated"})"} << "Bridge running"
-                               << "Simulated board" << "0 messages/s" << "Send errors: 0";
+                               << "Simulated board" << "0 messages/s" << "Send errors: 0" << "";
     QTest::newRow("waiting for another bridge")
         << QStringList{started, R"({"event":"waiting","board":"/dev/hidraw3","pid":1234})"} << "Bridge running"
-        << "Board /dev/hidraw3 in use by another bridge (process 1234)" << "0 messages/s" << "Send errors: 0";
+        << "Board /dev/hidraw3 in use by another bridge (process 1234)" << "0 messages/s" << "Send errors: 0" << "";
     QTest::newRow("died") << QStringList{started, board, "sleep 0.2", "exit 3"}
                           << "Bridge not running (next start in 1 s)" << "No board" << "0 messages/s"
-                          << "Send errors: 0";
+                          << "Send errors: 0" << "";
+    // Stopped or stuck: the bridge writes its counts every second otherwise.
+    QTest::newRow("silent") << QStringList{started, board, counts1} << "Bridge not answering"
+                            << "Board connected: /dev/hidraw3" << "0 messages/s" << "Send errors: 0" << "";
+    QTest::newRow("MIDI unavailable")
+        << QStringList{started, R"({"event":"midi","available":false,"message":"MIDI unavailable: no ALSA sequencer"})",
+                       board}
+        << "Bridge running" << "Board connected: /dev/hidraw3" << "0 messages/s" << "Send errors: 0"
+        << "MIDI unavailable: no ALSA sequencer";
+    QTest::newRow("MIDI on") << QStringList{started, R"({"event":"midi","available":true})", board}
+                             << "Bridge running" << "Board connected: /dev/hidraw3" << "0 messages/s"
+                             << "Send errors: 0" << "MIDI on";
 }
 
 void TestWindowBridge::statusBar()
@@ -297,11 +322,13 @@ void TestWindowBridge::statusBar()
     QFETCH(QString, board);
     QFETCH(QString, rate);
     QFETCH(QString, errors);
+    QFETCH(QString, midi);
     openWindow(script);
     QTRY_COMPARE_WITH_TIMEOUT(label("boardStatus"), board, 10000);
     QTRY_COMPARE(label("bridgeStatus"), bridge);
     QTRY_COMPARE(label("rateStatus"), rate);
     QCOMPARE(label("errorsStatus"), errors);
+    QCOMPARE(label("midiStatus"), midi);
     if (bridge.startsWith("Bridge not running")) {
         QCOMPARE(log(), QString("The bridge exited with code 3."));
         QCOMPARE(window->statusBar()->currentMessage(), QString("The bridge exited with code 3."));
@@ -394,6 +421,8 @@ void TestWindowBridge::destinationsDialog_data()
     QTest::newRow("no port") << "127.0.0.1" << QStringList{};
     QTest::newRow("port out of range") << "127.0.0.1:9000\nlocalhost:70000" << QStringList{};
     QTest::newRow("nothing") << " \n" << QStringList{};
+    // Every message would arrive twice.
+    QTest::newRow("twice") << "127.0.0.1:9000\n 127.0.0.1:9000 " << QStringList{};
 }
 
 void TestWindowBridge::destinationsDialog()
@@ -457,7 +486,7 @@ void TestWindowBridge::simulateBoard()
     box("A0")->setCurrentText("Sound Sensor");
     box("D2")->setCurrentText("Button");
     box("I2C1")->setCurrentText("3-Axis Digital Accelerometer (1.5g)");
-    QSettings("org.zinto", "ZINTOprog").setValue("Sample Rate", 200);
+    chooseRate("200 Hz");
     simulate->trigger();
     QVERIFY(simulate->isChecked());
     const QStringList simulated = QStringList{"--status", "--to", "127.0.0.1:9876"} + config() + QStringList{"--simulate", "A0=Sound Sensor",
@@ -468,9 +497,88 @@ void TestWindowBridge::simulateBoard()
     // A changed selection is simulated at once.
     box("D2")->setCurrentIndex(0);
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments().count("--simulate"), 2, 10000);
+    // One that Program would refuse is not.
+    box("I2C2")->setCurrentText("3-Axis Digital Accelerometer (1.5g)");
+    QTRY_VERIFY_WITH_TIMEOUT(!simulate->isChecked(), 10000);
+    QVERIFY(log().contains("Duplicate I2C modules"));
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}) + config(), 10000);
+    box("I2C2")->setCurrentIndex(0);
+    simulate->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments().count("--simulate"), 2, 10000);
 
     simulate->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}) + config(), 10000);
+    closeWindow();
+}
+
+void TestWindowBridge::drifts_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("expected"); // after --status, the destination and --config
+    QTest::addColumn<QString>("title");
+    QTest::newRow("OSC output") << "osc" << QStringList{"--to", "127.0.0.1:9000"} << "*ZINTOprog";
+    QTest::newRow("sample rate while simulating")
+        << "rate" << QStringList{"--simulate", "A0=Sound Sensor", "--rate", "200"} << "*ZINTOprog";
+    // Nothing left to play: the bridge looks for the board, with no --rate.
+    QTest::newRow("New while simulating") << "new" << QStringList() << "ZINTOprog";
+    QTest::newRow("MIDI assigned in the shaping dialog") << "shape" << QStringList{"--midi"} << "*ZINTOprog";
+    QTest::newRow("set-up opened while simulating")
+        << "open" << QStringList{"--simulate", "A0=Sound Sensor", "--simulate", "D2=Button", "--rate", "200"}
+        << "drift.zinto - ZINTOprog";
+}
+
+// Each change reaches the bridge's command line and the title alike.
+void TestWindowBridge::drifts()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, title);
+    openWindow({started});
+    const QStringList base = QStringList{"--status", "--to", "127.0.0.1:9876"} + config();
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), base, 10000);
+    box("A0")->setCurrentText("Sound Sensor");
+    if (action != "osc" && action != "shape") {
+        window->findChild<QAction *>("actionSimulate")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(bridgeArguments().contains("--simulate"), 10000);
+    }
+    const int starts = bridgeStarts();
+
+    if (action == "osc") {
+        fake->answerDialog = [](QDialog &dialog) {
+            static_cast<DestinationsDialog &>(dialog).setText("127.0.0.1:9000");
+            return int(QDialog::Accepted);
+        };
+        window->findChild<QAction *>("actionOscOutput")->trigger();
+    } else if (action == "rate") {
+        chooseRate("200 Hz");
+    } else if (action == "new") {
+        window->findChild<QAction *>("actionNew")->trigger();
+    } else if (action == "shape") {
+        fake->answerDialog = [](QDialog &dialog) {
+            auto &conditioning = static_cast<ConditioningDialog &>(dialog);
+            ConditioningModel model = conditioning.model();
+            model.channels[0].midi = ChannelShape::Midi::Controller14;
+            model.channels[0].midiNumber = 7;
+            conditioning.setModel(model);
+            return int(QDialog::Accepted);
+        };
+        window->findChild<LiveView *>("liveViewA0")->findChild<QAction *>("shapeAction")->trigger();
+    } else if (action == "open") {
+        Setup setup;
+        setup.setModule("A0", "Sound Sensor");
+        setup.setModule("D2", "Button");
+        setup.sampleRate = 200;
+        const QString path = scratch.filePath("drift.zinto");
+        QVERIFY(setup.save(path, nullptr));
+        QVERIFY(window->openSetupFile(path));
+    }
+
+    const QStringList arguments = action == "osc" ? QStringList{"--status"} + expected + config() : base + expected;
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), arguments, 10000);
+    QCOMPARE(window->windowTitle(), title);
+    // One restart for the change, however many fields it touched.
+    QTest::qWait(500);
+    QCOMPARE(bridgeStarts(), starts + 1);
     closeWindow();
 }
 
@@ -566,7 +674,7 @@ void TestWindowBridge::rawBesideConditioned()
     box("A1")->setCurrentText("Light Sensor");
     // A0 shaped in the window, the accelerometer in a file written by hand
     // (by its connector name); A1 not at all.
-    window->setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10},)"
+    window->model.setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10},)"
                                                     R"("I2C-Accelerometer":{"onChange":true}}})")
                                 .object());
     window->oscProcess->status()->feed(R"({"event":"values","sensors":[{"id":2,"values":[7],"raw":[7]}]})"
@@ -575,6 +683,37 @@ void TestWindowBridge::rawBesideConditioned()
     QCOMPARE(liveText("I2C1"), QString("0.15 → 0.1, -0.375 → -0.25, 1.5 → 1"));
     QCOMPARE(liveText("A1"), QString("7"));
     closeWindow();
+}
+
+// Neither the settings nor the conditioning file's folder can be written
+// (their folders would have to be made inside a regular file): one warning
+// however many settings follow, and the conditioning still reaches the bridge.
+void TestWindowBridge::unwritableSettings()
+{
+    const QString blocker = scratch.filePath("blocker");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker);
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+    openWindow({started});
+    const QString fallback = window->codegen->getTemporaryDir()->filePath("conditioning.json");
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
+                              QStringList({"--status", "--to", "127.0.0.1:9876", "--config", fallback}), 10000);
+
+    Setup setup;
+    setup.setModule("A0", "Sound Sensor");
+    setup.sampleRate = 500;
+    setup.conditioning = QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10}}})").object();
+    const QString path = scratch.filePath("unwritable.zinto");
+    QVERIFY(setup.save(path, nullptr));
+    QVERIFY(window->openSetupFile(path));
+    QCOMPARE(readJson(fallback), setup.conditioning);
+    QCOMPARE(fake->messages.size(), 1);
+    QVERIFY2(fake->messages[0].startsWith("Error. Could not save the settings to " + blocker + "/"),
+             qPrintable(fake->messages[0]));
+    closeWindow();
+    qputenv("XDG_CONFIG_HOME", configHome);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
 }
 
 QTEST_MAIN(TestWindowBridge)

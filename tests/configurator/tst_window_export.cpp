@@ -198,6 +198,10 @@ void TestWindowExport::sketchExport()
     QCOMPARE(copy.entryList(QDir::Files).size(), 10);
     QCOMPARE(readAll(copy.filePath("zinto-sketch.ino")),
              readAll(reference->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
+    // The next file dialog starts where this one ended.
+    fake->dialogChoice.clear();
+    trigger("actionOpen");
+    QCOMPARE(fake->dialogStartDirectory, scratch->path());
 }
 
 // Saving again over a copy the user edited asks before replacing the edits;

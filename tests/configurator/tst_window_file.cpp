@@ -1,4 +1,5 @@
 #include "fakewindowservices.h"
+#include "singleinstance.h"
 #include "zintowindow.h"
 
 #include <QAction>
@@ -9,6 +10,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // The File menu: set-ups saved and opened through the window, the unsaved
 // mark in the title, the question on closing, and bad files.
@@ -25,6 +28,7 @@ private slots:
     void badFiles_data();
     void badFiles();
     void unsavedMarkAndClose();
+    void handOverDuringQuestion();
 
 private:
     QComboBox *box(const char *name) { return window->findChild<QComboBox *>(name); }
@@ -68,10 +72,9 @@ void TestWindowFile::roundTrip()
     box("comboBoxA0")->setCurrentText("Sound Sensor");
     box("comboBoxI2C2")->setCurrentText("IMU 9DOF");
     box("comboBoxUART")->setCurrentText("GPS");
-    QSettings settings("org.zinto", "ZINTOprog");
-    settings.setValue("Sample Rate", 500);
-    settings.setValue("OSC Destinations", QStringList{"127.0.0.1:9000", "[::1]:9001"});
-    settings.setValue("Conditioning", R"({"A0":{"smooth":0.5}})");
+    window->model.setSampleRate(500);
+    window->model.setDestinations({"127.0.0.1:9000", "[::1]:9001"});
+    window->model.setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10}}})").object());
     const Setup before = window->currentSetup();
 
     const QString path = scratch.filePath("show.zinto");
@@ -81,7 +84,7 @@ void TestWindowFile::roundTrip()
     QCOMPARE(window->windowTitle(), QString("show.zinto - ZINTOprog"));
     Setup saved;
     QVERIFY(saved.load(path, nullptr));
-    QCOMPARE(saved.module("I2C2"), QString("IMU 9DOF"));
+    QVERIFY(saved == before);
 
     // A later version's field in the file.
     QFile file(path);
@@ -95,7 +98,9 @@ void TestWindowFile::roundTrip()
 
     trigger("actionNew");
     QCOMPARE(box("comboBoxA0")->currentText(), QString("No Device"));
-    QCOMPARE(settings.value("Sample Rate").toInt(), 100);
+    QCOMPARE(window->sampleRate(), 100);
+    // Kept for the next start.
+    QCOMPARE(QSettings("org.zinto", "ZINTOprog").value("Sample Rate").toInt(), 100);
     QCOMPARE(window->windowTitle(), QString("ZINTOprog"));
 
     choose(path);
@@ -131,6 +136,17 @@ void TestWindowFile::badFiles_data()
         << QByteArray(R"({"format":"zinto-setup","version":1,"connectors":{"A0":"Theremin"}})") << "Theremin";
     QTest::newRow("newer format") << QByteArray(R"({"format":"zinto-setup","version":2})") << "newer";
     QTest::newRow("missing file") << QByteArray() << "Cannot read";
+    // Refused as the bridge would refuse it, with its place.
+    QTest::newRow("conditioning the bridge refuses")
+        << QByteArray(R"({"format":"zinto-setup","version":1,"conditioning":{"connectors":{"A0":{"module":"Sound",)"
+                      R"("channels":{"0":{"midi":{"channel":99,"controller":7}}}}}}})")
+        << "connectors.A0.channels.0.midi.channel";
+    // Refused unread: parsing it would hold the window for many seconds.
+    QTest::newRow("larger than 1 MiB") << QByteArray(R"({"format":"zinto-setup","version":1,"x":")")
+                                              + QByteArray(1 << 20, 'x') + QByteArray(R"("})")
+                                       << "larger than a set-up can be (1 MiB)";
+    // Opening it would wait for a writer for ever.
+    QTest::newRow("FIFO") << QByteArray("fifo") << "not a regular file";
 }
 
 void TestWindowFile::badFiles()
@@ -138,13 +154,14 @@ void TestWindowFile::badFiles()
     QFETCH(QByteArray, contents);
     QFETCH(QString, said);
     box("comboBoxD4")->setCurrentText("Button");
-    QSettings("org.zinto", "ZINTOprog").setValue("Sample Rate", 200);
     const Setup before = window->currentSetup();
     const QString title = window->windowTitle();
 
     const QString path = scratch.filePath("bad.zinto");
     QFile::remove(path);
-    if (!contents.isEmpty()) {
+    if (contents == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (!contents.isEmpty()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contents);
@@ -180,6 +197,28 @@ void TestWindowFile::unsavedMarkAndClose()
     Setup saved;
     QVERIFY(saved.load(path, nullptr));
     QCOMPARE(saved.module("A2"), QString("Light Sensor"));
+}
+
+// A second start hands a file over while the first asks about unsaved
+// changes: the question's event loop must not pull the hand-over's socket
+// from under the code that answers it.
+void TestWindowFile::handOverDuringQuestion()
+{
+    const QString path = scratch.filePath("handed.zinto");
+    Setup handed;
+    handed.setModule("A3", "Light Sensor");
+    QVERIFY(handed.save(path, nullptr));
+    SingleInstance first("tst_window_file.socket");
+    QVERIFY(first.listen());
+    connect(&first, &SingleInstance::handedOver, window, [this](const QString &file) { window->replaceSetupWith(file); });
+    box("comboBoxD4")->setCurrentText("Button");
+    fake->whileAsking = [] { QTest::qWait(300); };
+
+    QVERIFY(SingleInstance("tst_window_file.socket").handOver(path));
+    QTRY_COMPARE(window->currentSetup().module("A3"), QString("Light Sensor"));
+    QCOMPARE(fake->questions.size(), 1);
+    QCOMPARE(window->windowTitle(), QString("handed.zinto - ZINTOprog"));
+    QTest::qWait(100);
 }
 
 QTEST_MAIN(TestWindowFile)

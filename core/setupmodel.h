@@ -1,0 +1,50 @@
+#pragma once
+
+#include "setup.h"
+
+#include <QObject>
+#include <QString>
+
+// The set-up the window edits, with what belongs to it while it is edited:
+// whether the simulated board plays it, the file it came from and whether it
+// differs from that file. The one place that holds these values: the window
+// shows them and the bridge supervisor follows them, both through changed().
+class SetupModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    const Setup &setup() const { return current; }
+    bool simulate() const { return simulating; }
+    // Absolute path; empty for a set-up never saved.
+    QString fileName() const { return path; }
+    // Differs from the set-up as last opened, saved or started anew.
+    bool isModified() const { return current != saved; }
+    // "*name.zinto - ZINTOprog": the modified mark, then the file's name.
+    QString title() const;
+
+    // Each emits changed() when it changes anything.
+    void setModule(const QString &label, const QString &module);
+    void setSampleRate(int rate);
+    void setDestinations(const QStringList &destinations);
+    void setConditioning(const QJsonObject &conditioning);
+    void setSimulate(bool on);
+    // A set-up as opened or started anew: not modified.
+    void reset(const Setup &setup, const QString &fileName);
+    // The set-up is now in this file.
+    void markSaved(const QString &fileName);
+
+signals:
+    void changed();
+
+private:
+    // Applies an edit of the set-up and tells when it changed something.
+    template <typename Edit> void edit(Edit edit);
+
+    Setup current;
+    Setup saved;
+    bool simulating = false;
+    QString path;
+};
