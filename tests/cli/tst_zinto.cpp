@@ -118,7 +118,7 @@ void TestZinto::invocations_data()
         << 1 << "" << "zinto: Cannot create the folder /proc/zinto.\n";
     QTest::newRow("receivers for SuperCollider on the first destination's port")
         << QStringList{"receivers", "@class.zinto", "--sc"} << 0
-        << "}, \"/zinto/A0-Sound\", recvPort: 9000);\n" << "";
+        << "    }, address, recvPort: 9000)\n" << "";
     QTest::newRow("receivers for Pd") << QStringList{"receivers", "@class.zinto", "--pd"} << 0
                                       << "#X obj 20 20 netreceive -u -b 9000;\n" << "";
     QTest::newRow("receivers for Pd-extended") << QStringList{"receivers", "@class.zinto", "--pd-extended"} << 0
