@@ -1,17 +1,29 @@
 #include "codegen.h"
 
-#include "connectorname.h"
+#include "catalogue.h"
 
 #include <QCoreApplication>
 
-const Codegen::Connector Codegen::connectors[Codegen::connectorCount] = {
-    {1, "ConA0", "analog", 18, 18},    {2, "ConA1", "analog", 19, 19},    {3, "ConA2", "analog", 20, 20},
-    {4, "ConA3", "analog", 21, 21},    {5, "ConD2", "digital", 2, 3},     {6, "ConD3", "digital", 3, 4},
-    {7, "ConD4", "digital", 4, 5},     {8, "ConD5", "digital", 5, 6},     {9, "ConD6", "digital", 6, 7},
-    {10, "ConD7", "digital", 7, 8},    {11, "ConD8", "digital", 8, 9},    {12, "ConI2C1", "i2c", 2, 3},
-    {13, "ConI2C2", "i2c", 2, 3},      {14, "ConI2C3", "i2c", 2, 3},      {15, "ConI2C4", "i2c", 2, 3},
-    {16, "ConUART", "uart", 0, 1},
-};
+#include <string>
+
+namespace {
+
+std::array<Codegen::Connector, Codegen::connectorCount> sketchConnectors()
+{
+    // Kept for the program's life: the rows point into them.
+    static std::array<std::string, Codegen::connectorCount> identifiers;
+    std::array<Codegen::Connector, Codegen::connectorCount> rows{};
+    for (int k = 0; k < Codegen::connectorCount; ++k) {
+        const zintoboard::Connector &c = zintoboard::connectors[std::size_t(k)];
+        identifiers[std::size_t(k)] = std::string("Con") + c.label;
+        rows[std::size_t(k)] = {k + 1, identifiers[std::size_t(k)].c_str(), zintoboard::kindName(c.kind), c.pinA, c.pinB};
+    }
+    return rows;
+}
+
+} // namespace
+
+const std::array<Codegen::Connector, Codegen::connectorCount> Codegen::connectors = sketchConnectors();
 
 Codegen::Codegen()
     : temporaryBase(defaultTemporaryBase()),
@@ -27,7 +39,7 @@ Codegen::~Codegen() = default;
 
 bool Codegen::isDevice(const QString &assignment)
 {
-    return assignment.compare(QLatin1String("No Device"), Qt::CaseInsensitive) != 0;
+    return zintoboard::isDevice(assignment.toStdString());
 }
 
 void Codegen::getConnectorsAndModules(QVarLengthArray<int, 256> *connectorList, QVarLengthArray<Module, 256> *moduleList)
@@ -43,5 +55,5 @@ void Codegen::getConnectorsAndModules(QVarLengthArray<int, 256> *connectorList, 
 
 QString Codegen::getConnectorName(int connector, QString shortname)
 {
-    return QString::fromStdString(connectorName(connector, shortname.toStdString()));
+    return QString::fromStdString(zintoboard::connectorName(connector, shortname.toStdString()));
 }

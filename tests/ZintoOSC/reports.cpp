@@ -1,40 +1,41 @@
 #include "reports.h"
 
-#include <cstdint>
-#include <cstring>
+#include "hidreport.h"
+
+#include <algorithm>
+
+using namespace hidreport;
+
+namespace {
+
+Report withID(const Payload &payload)
+{
+    Report report(reportLength);
+    report[0] = reportID;
+    std::copy(payload.begin(), payload.end(), report.begin() + 1);
+    return report;
+}
+
+} // namespace
 
 Report valueReport(const std::vector<RecordBytes> &records)
 {
-    Report report(62, 0);
-    report[0] = 3;
-    report[1] = 0;
-    for (std::size_t r = 0; r < 10; ++r) {
-        const RecordBytes &record = records[std::min(r, records.size() - 1)];
-        std::uint32_t bits;
-        std::memcpy(&bits, &record.value, sizeof bits);
-        unsigned char *at = &report[2 + 6 * r];
-        at[0] = record.sensor;
-        at[1] = record.valueID;
-        for (int b = 0; b < 4; ++b)
-            at[2 + b] = static_cast<unsigned char>(bits >> (8 * b));
+    Payload payload{};
+    payload[0] = kindValues;
+    for (int r = 0; r < recordsPerReport; ++r) {
+        const RecordBytes &record = records[std::min(std::size_t(r), records.size() - 1)];
+        encodeValue(payload, r, record.sensor, record.valueID, record.value);
     }
-    return report;
+    return withID(payload);
 }
 
 Report infoReport(unsigned char sensor, const std::string &name, const std::string &types,
                   unsigned char gap, unsigned char tailFill)
 {
-    Report report(62, tailFill);
-    report[0] = 3;
-    report[1] = 1;
-    report[2] = sensor;
-    std::size_t at = 3;
-    for (char c : name)
-        report[at++] = static_cast<unsigned char>(c);
-    report[at++] = 0;
-    report[at++] = gap;
-    for (char c : types)
-        report[at++] = static_cast<unsigned char>(c);
-    report[at] = 0;
-    return report;
+    Payload payload;
+    payload.fill(tailFill);
+    // The gap byte follows the name's zero; the encoder leaves it as it is.
+    payload.at(2 + name.size() + 1) = gap;
+    encodeInfo(payload, sensor, name, types);
+    return withID(payload);
 }
