@@ -2,6 +2,7 @@
 
 #include "arduinoupload.h"
 #include "codegen.h"
+#include "safewrite.h"
 #include "serialports.h"
 #include "setup.h"
 
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <csignal>
 #include <cstdio>
@@ -84,16 +84,6 @@ QByteArray receiverText(Codegen &codegen, const Receiver &kind, int port)
     return buffer.data();
 }
 
-// Replaces the file as a whole or not at all.
-bool writeFile(const QString &path, const QByteArray &bytes, QString &error)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    error = file.errorString();
-    return false;
-}
-
 } // namespace
 
 int ZintoCommand::run(const QStringList &arguments)
@@ -155,7 +145,7 @@ int ZintoCommand::generate(const QStringList &arguments)
     for (const Receiver &kind : receiverKinds) {
         const QString path = QDir(out).filePath(QLatin1String(kind.fileName));
         QString error;
-        if (!writeFile(path, receiverText(codegen, kind, setup.receiverPort()), error))
+        if (!writeWholeFile(path, receiverText(codegen, kind, setup.receiverPort()), error))
             return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
     }
     return 0;
@@ -268,7 +258,7 @@ int ZintoCommand::receivers(const QStringList &arguments)
     }
     const QString path = parser.positionalArguments()[1];
     QString error;
-    if (!writeFile(path, text, error))
+    if (!writeWholeFile(path, text, error))
         return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
     return 0;
 }
