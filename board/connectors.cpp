@@ -4,43 +4,6 @@
 
 namespace zintoboard {
 
-// Pins as the shield wires them: an analog connector's one pin twice, a
-// digital connector's pin and the next, the I2C bus (SDA, SCL) on all four
-// I2C connectors, the serial port's RX and TX.
-const std::array<Connector, connectorCount> connectors = {{
-    {"A0", Kind::Analog, 18, 18},
-    {"A1", Kind::Analog, 19, 19},
-    {"A2", Kind::Analog, 20, 20},
-    {"A3", Kind::Analog, 21, 21},
-    {"D2", Kind::Digital, 2, 3},
-    {"D3", Kind::Digital, 3, 4},
-    {"D4", Kind::Digital, 4, 5},
-    {"D5", Kind::Digital, 5, 6},
-    {"D6", Kind::Digital, 6, 7},
-    {"D7", Kind::Digital, 7, 8},
-    {"D8", Kind::Digital, 8, 9},
-    {"I2C1", Kind::I2c, 2, 3},
-    {"I2C2", Kind::I2c, 2, 3},
-    {"I2C3", Kind::I2c, 2, 3},
-    {"I2C4", Kind::I2c, 2, 3},
-    {"UART", Kind::Uart, 0, 1},
-}};
-
-const char *kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::Analog:
-        return "analog";
-    case Kind::Digital:
-        return "digital";
-    case Kind::I2c:
-        return "i2c";
-    case Kind::Uart:
-        return "uart";
-    }
-    return "";
-}
-
 const Connector *connectorAt(int number)
 {
     return number >= 1 && number <= connectorCount ? &connectors[std::size_t(number - 1)] : nullptr;

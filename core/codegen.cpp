@@ -4,26 +4,39 @@
 
 #include <QCoreApplication>
 
-#include <string>
-
 namespace {
 
-std::array<Codegen::Connector, Codegen::connectorCount> sketchConnectors()
+// "Con" and the label: the connector's namespace in the sketch. Worked out
+// at compile time, so that the table below needs no start-up code and is
+// ready before any other static object could ask for it.
+struct Identifier
 {
-    // Kept for the program's life: the rows point into them.
-    static std::array<std::string, Codegen::connectorCount> identifiers;
-    std::array<Codegen::Connector, Codegen::connectorCount> rows{};
-    for (int k = 0; k < Codegen::connectorCount; ++k) {
-        const zintoboard::Connector &c = zintoboard::connectors[std::size_t(k)];
-        identifiers[std::size_t(k)] = std::string("Con") + c.label;
-        rows[std::size_t(k)] = {k + 1, identifiers[std::size_t(k)].c_str(), zintoboard::kindName(c.kind), c.pinA, c.pinB};
+    char text[8] = {};
+};
+
+constexpr std::array<Identifier, Codegen::connectorCount> identifiers = [] {
+    std::array<Identifier, Codegen::connectorCount> ids{};
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const char *label = zintoboard::connectors[k].label;
+        ids[k].text[0] = 'C';
+        ids[k].text[1] = 'o';
+        ids[k].text[2] = 'n';
+        for (std::size_t i = 0; label[i] != '\0'; ++i)
+            ids[k].text[3 + i] = label[i];
     }
-    return rows;
-}
+    return ids;
+}();
 
 } // namespace
 
-const std::array<Codegen::Connector, Codegen::connectorCount> Codegen::connectors = sketchConnectors();
+const std::array<Codegen::Connector, Codegen::connectorCount> Codegen::connectors = [] {
+    std::array<Connector, connectorCount> rows{};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const zintoboard::Connector &c = zintoboard::connectors[k];
+        rows[k] = {int(k) + 1, identifiers[k].text, zintoboard::kindName(c.kind), c.pinA, c.pinB};
+    }
+    return rows;
+}();
 
 Codegen::Codegen()
     : temporaryBase(defaultTemporaryBase()),
