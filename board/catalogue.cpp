@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,7 +157,7 @@ bool parseNumber(const std::string &text, double &value)
         return false;
     char *end = nullptr;
     value = std::strtod(text.c_str(), &end);
-    return *end == '\0';
+    return *end == '\0' && std::isfinite(value);
 }
 
 bool readChannel(const Reader::Tag &tag, Channel &channel, std::string &error)
@@ -179,6 +180,10 @@ bool readChannel(const Reader::Tag &tag, Channel &channel, std::string &error)
     }
     if (channel.name.empty() || !low || !high) {
         error = "a channel needs a name, low and high";
+        return false;
+    }
+    if (!(channel.low < channel.high)) {
+        error = "channel \"" + channel.name + "\" runs from low up to high";
         return false;
     }
     return true;

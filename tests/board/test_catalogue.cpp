@@ -8,22 +8,11 @@ namespace {
 
 using zintoboard::Kind;
 
-// Every module's channels: one per letter, with a name and a range that
-// runs upwards.
-TEST(ShippedCatalogue, EveryModuleIsComplete)
+// The shipped file reads (the library stops the program when it does not),
+// all of it.
+TEST(ShippedCatalogue, Reads)
 {
-    const std::vector<zintoboard::Module> &modules = zintoboard::catalogue();
-    ASSERT_EQ(modules.size(), 38u);
-    for (const zintoboard::Module &m : modules) {
-        SCOPED_TRACE(m.name);
-        EXPECT_FALSE(m.code.empty());
-        EXPECT_FALSE(m.shortname.empty());
-        ASSERT_EQ(m.channels.size(), m.letters.size());
-        for (const zintoboard::Channel &c : m.channels) {
-            EXPECT_FALSE(c.name.empty());
-            EXPECT_LT(c.low, c.high);
-        }
-    }
+    EXPECT_EQ(zintoboard::catalogue().size(), 38u);
 }
 
 struct ChannelCase
@@ -133,6 +122,10 @@ const DocumentCase documentCases[] = {
      "a channel needs a name, low and high in device 1 \"N\""},
     {"channel_range_not_a_number", "<modules>" + device(R"(<channel name="x" low="0" high="1e3x"/>)") + "</modules>",
      "bad channel attribute high=\"1e3x\" in device 1 \"N\""},
+    {"channel_range_not_finite", "<modules>" + device(R"(<channel name="x" low="-inf" high="nan"/>)") + "</modules>",
+     "bad channel attribute low=\"-inf\" in device 1 \"N\""},
+    {"channel_range_falling", "<modules>" + device(R"(<channel name="x" low="1" high="0"/>)") + "</modules>",
+     "channel \"x\" runs from low up to high in device 1 \"N\""},
     {"channel_with_text", "<modules>" + device(R"(<channel name="x" low="0" high="1">t</channel>)") + "</modules>",
      "<channel> takes attributes only in device 1 \"N\""},
     {"unknown_type", "<modules><device><type>spi</type></device></modules>", "unknown type \"spi\" in device 1"},
