@@ -55,7 +55,8 @@ TEST_P(ShippedChannels, NameUnitAndRange)
     EXPECT_EQ(m->shortname, c.shortname);
     EXPECT_EQ(zintoboard::moduleFor(c.kind, c.shortname), m);
     const std::size_t n = m->channels.size();
-    const std::vector<std::size_t> picked = n == 1 ? std::vector<std::size_t>{0} : std::vector<std::size_t>{0, n / 2, n - 1};
+    const std::vector<std::size_t> picked =
+        n == 1 ? std::vector<std::size_t>{0} : std::vector<std::size_t>{0, n / 2, n - 1};
     ASSERT_EQ(picked.size(), c.channels.size());
     for (std::size_t i = 0; i < picked.size(); ++i) {
         const zintoboard::Channel &got = m->channels[picked[i]];
@@ -138,7 +139,8 @@ const DocumentCase documentCases[] = {
     {"stray_text", "<modules>" + device(oneChannel) + "junk</modules>", "stray content after device \"N\""},
     {"unterminated_tag", "<modules><device", "unterminated tag"},
     {"unterminated_comment", "<modules><!-- ", "unterminated markup"},
-    {"document_breaks_off_inside_a_device", "<modules>" + device(oneChannel).substr(0, device(oneChannel).size() - std::strlen("</device>")),
+    {"document_breaks_off_inside_a_device",
+     "<modules>" + device(oneChannel).substr(0, device(oneChannel).size() - std::strlen("</device>")),
      "the document ends inside a device in device 1 \"N\""},
     {"document_breaks_off_inside_a_field", "<modules><device><name>N", "the document ends inside a device in device 1"},
     {"no_end_tag", "<modules>" + device(oneChannel), "the document must end with </modules> after device \"N\""},
