@@ -14,8 +14,10 @@ constexpr int defaultSampleRate = sampleRates[0];
 constexpr const char *defaultHost = "127.0.0.1";
 constexpr int defaultPort = 9876;
 
-// The board's USB IDs: the Leonardo's product under both makers' vendor IDs.
+// The board's USB IDs: the Leonardo's product under both makers' vendor
+// IDs, and the product ID its boot loader shows during an upload.
 constexpr unsigned short usbProduct = 0x8036;
+constexpr unsigned short usbBootloaderProduct = 0x0036;
 constexpr std::array<unsigned short, 2> usbVendors{0x2341, 0x2A03};
 
 } // namespace zintoboard
