@@ -212,9 +212,9 @@ bool setField(Module &module, const std::string &element, const std::string &tex
     return true;
 }
 
-bool complete(const Module &module, std::string &error)
+bool complete(const Module &module, bool typed, std::string &error)
 {
-    if (module.code.empty() || module.letters.empty() || module.name.empty() || module.shortname.empty())
+    if (!typed || module.code.empty() || module.letters.empty() || module.name.empty() || module.shortname.empty())
         error = "code, type, channels, name and shortname are all needed";
     else if (module.channels.size() != module.letters.size())
         error = std::to_string(module.letters.size()) + " channel letters but "
@@ -233,9 +233,12 @@ bool readDevice(Reader &reader, Module &module, std::string &error)
             error = "stray text \"" + between + "\"";
             return false;
         }
-        if (tag.closing)
-            return tag.name == "device" && typed ? complete(module, error)
-                                                  : (error = "unexpected </" + tag.name + ">", false);
+        if (tag.closing) {
+            if (tag.name == "device")
+                return complete(module, typed, error);
+            error = "unexpected </" + tag.name + ">";
+            return false;
+        }
         if (tag.name == "channel") {
             Channel channel;
             if (!tag.selfClosing) {

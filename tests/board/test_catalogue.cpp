@@ -134,6 +134,9 @@ const DocumentCase documentCases[] = {
      "unknown element <colour> in device 1 \"N\""},
     {"missing_field", "<modules><device><type>uart</type></device></modules>",
      "code, type, channels, name and shortname are all needed in device 1"},
+    {"type_missing", "<modules><device><code>c.h</code><channels>f</channels><name>N</name><shortname>S</shortname>"
+                     + oneChannel + "</device></modules>",
+     "code, type, channels, name and shortname are all needed in device 1 \"N\""},
     {"field_holding_an_element", "<modules><device><name><b>N</b></name></device></modules>",
      "<name> holds more than text in device 1"},
     {"stray_text", "<modules>" + device(oneChannel) + "junk</modules>", "stray content after device \"N\""},
