@@ -1,7 +1,7 @@
 #pragma once
 
-// The connector names are the board library's; this name stays for the files
-// that include it.
+// The connector names are the board library's (connectors.h); this header
+// keeps the unqualified names for the files that still include it.
 #include "connectors.h"
 
 using zintoboard::connectorName;

@@ -103,7 +103,7 @@ private:
     QJsonArray lineList;
     int rightEdge = 0;
     int listenPort = zintoboard::defaultPort;
-    int rate = 100;
+    int rate = zintoboard::defaultSampleRate;
     QString writeError;
     QString temporaryBase;
     QTemporaryDir temporaryDir;
