@@ -28,7 +28,7 @@ const SimulatedConnector button{5, "Button", "b", SimulatedKind::Digital};
 const SimulatedConnector accelerometer{12, "Accelerometer", "fff", SimulatedKind::Accelerometer};
 
 const CatalogueCase catalogueCases[] = {
-    {"worked_example",
+    {"sound_button_accelerometer",
      {{"A0", "Sound Sensor"}, {"D2", "Button"}, {"I2C1", "3-Axis Digital Accelerometer (1.5g)"}},
      {sound, button, accelerometer},
      ""},
