@@ -14,6 +14,7 @@
 #include "stderrlog.h"
 #include "zintoosc.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -41,14 +42,32 @@ int listBoards()
     return 0;
 }
 
-std::string startupLine(const BridgeOptions &options)
+std::string startupLine(const BridgeOptions &options, const std::vector<Destination> &destinations)
 {
     if (options.destinations.empty())
         return "Sending OSC messages to port 9876 on local host.";
     std::string line = "Sending OSC messages to ";
-    for (std::size_t i = 0; i < options.destinations.size(); ++i)
-        line += (i ? ", " : "") + formatDestination(options.destinations[i]);
+    for (std::size_t i = 0; i < destinations.size(); ++i)
+        line += (i ? ", " : "") + formatDestination(destinations[i]);
     return line + ".";
+}
+
+// The destinations without repeats (each would get every message twice);
+// the repeated ones, once each, in repeated.
+std::vector<Destination> distinct(const std::vector<Destination> &given, std::vector<std::string> &repeated)
+{
+    std::vector<Destination> kept;
+    std::vector<std::string> seen;
+    for (const Destination &d : given) {
+        const std::string text = formatDestination(d);
+        if (std::find(seen.begin(), seen.end(), text) == seen.end()) {
+            seen.push_back(text);
+            kept.push_back(d);
+        } else if (std::find(repeated.begin(), repeated.end(), text) == repeated.end()) {
+            repeated.push_back(text);
+        }
+    }
+    return kept;
 }
 
 // A failure before the bridge runs: on standard error, and in the status
@@ -83,13 +102,12 @@ int main(int argc, char **argv)
     if (options.list)
         return listBoards();
 
-    std::vector<Destination> destinations = options.destinations;
+    std::vector<std::string> repeated;
+    std::vector<Destination> destinations = distinct(options.destinations, repeated);
     if (destinations.empty())
         destinations.push_back(defaultDestination);
     OscSender sender(destinations, options.ttl);
     std::string error;
-    if (!sender.open(error))
-        return failAtStart(options, error);
 
     std::unique_ptr<HidDevice> device;
     if (options.simulate.empty())
@@ -100,7 +118,7 @@ int main(int argc, char **argv)
         return failAtStart(options, error);
 
     if (!options.status)
-        std::cout << startupLine(options) << std::endl;
+        std::cout << startupLine(options, destinations) << std::endl;
     LineOutput err(2);
     StderrLog log(err);
     std::optional<LineOutput> out;
@@ -113,6 +131,9 @@ int main(int argc, char **argv)
         bridge.addSink(&*status);
     }
     sender.onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
+    for (const std::string &text : repeated)
+        err.write("ZintoOSC: destination " + text + " is given more than once; it gets each message once");
+    sender.open();
 
     Conditioning conditioning;
     bridge.setConditioning(&conditioning);

@@ -128,9 +128,7 @@ double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const Cond
     for (int port : ports)
         destinations.push_back({"127.0.0.1", port});
     OscSender sender(destinations);
-    std::string error;
-    if (!sender.open(error))
-        return 0;
+    sender.open();
     ZintoOSC bridge({&sender});
     Conditioning conditioning;
     conditioning.setConfig(conditioned);
