@@ -6,6 +6,7 @@
 #include "conditionwatch.h"
 #include "hiddevice.h"
 #include "lineoutput.h"
+#include "midilink.h"
 #include "midirtmidi.h"
 #include "midisink.h"
 #include "oscsender.h"
@@ -148,18 +149,22 @@ int main(int argc, char **argv)
     }
     RtMidiOutput midiPort;
     std::optional<MidiSink> midi;
+    std::optional<MidiLink> midiLink;
     if (options.midi) {
-        std::string why;
-        const bool available = midiPort.open(why);
-        if (available) {
-            midi.emplace(midiPort, conditioning);
-            bridge.addSink(&*midi);
-        } else {
-            // Said once; the OSC destinations go on as before.
-            err.write("ZintoOSC: MIDI unavailable: " + why);
-        }
-        if (status)
-            status->midi(available, available ? std::string() : "MIDI unavailable: " + why);
+        midi.emplace(midiPort, conditioning);
+        bridge.addSink(&*midi);
+        midiLink.emplace(midiPort);
+        // A port that opens at start is the expected case: said only in the
+        // status stream. Unavailable, lost and back again also on standard error.
+        midiLink->onChange = [&err, &status, atStart = true](bool available, const std::string &message) mutable {
+            if (!available || !atStart)
+                err.write("ZintoOSC: " + message);
+            atStart = false;
+            if (status)
+                status->midi(available, available ? std::string() : message);
+        };
+        midiLink->open(Sink::Clock::now());
+        bridge.addSink(&*midiLink);
     }
 
     bridge.startHidOsc(std::move(device), BoardLock::defaultDirectory());

@@ -101,8 +101,7 @@ TEST(NameLookUps, ASlowResolverHoldsUpNoDatagram)
         longest = std::max(longest, Clock::now() - last);
         last = Clock::now();
     }
-    EXPECT_LT(longest, 500ms) << "longest pause "
-                              << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 500) << "longest pause, ms";
     EXPECT_GT(Clock::now() - start, 3900ms) << "the datagrams stopped";
 }
 
