@@ -191,7 +191,7 @@ void OscSender::sendTo(std::size_t index, const unsigned char *data, std::size_t
     Target &target = targets[index];
     if (target.waiting)
         pickUpAnswer(index);
-    // Read only where needed: the clock costs more than the send's check.
+    // The clock is read only where needed: a healthy send needs none.
     Clock::time_point now{};
     if (sendThrough(target, data, size, now)) {
         if (!target.told.empty()) {
