@@ -33,6 +33,52 @@ std::string systemError(const std::string &what)
     return what + ": " + std::strerror(errno);
 }
 
+// Why the lock directory is not to be trusted, or empty. Only a directory
+// of this user's that nobody else may write to will do: under /tmp another
+// user could have made it first, to point the lock file at one of this
+// user's files or to hold a lock for ever.
+std::string untrusted(const std::string &directory)
+{
+    struct stat info;
+    if (::lstat(directory.c_str(), &info) != 0)
+        return systemError("cannot use the lock directory " + directory);
+    if (!S_ISDIR(info.st_mode))
+        return "the lock directory " + directory + " is not a directory";
+    if (info.st_uid != ::geteuid())
+        return "the lock directory " + directory + " belongs to another user";
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return "the lock directory " + directory + " is open to other users";
+    return {};
+}
+
+bool ownDirectory(const std::string &directory, std::string &error)
+{
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = systemError("cannot create the lock directory " + directory);
+        return false;
+    }
+    error = untrusted(directory);
+    return error.empty();
+}
+
+// The lock file itself, never through a link, and only a regular file of
+// this user's.
+int openLockFile(const std::string &file, int flags, std::string &error)
+{
+    const int fd = ::open(file.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        error = systemError("cannot open the lock file " + file);
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        error = "the lock file " + file + " is not a file of this user's";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 BoardLock::~BoardLock()
@@ -44,16 +90,12 @@ BoardLock::Result BoardLock::take(const std::string &directory, const std::strin
                                   std::string &error)
 {
     release();
-    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = systemError("cannot create the lock directory " + directory);
+    if (!ownDirectory(directory, error))
         return Result::Failed;
-    }
     const std::string file = lockFile(directory, boardPath);
-    const int lockFd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0) {
-        error = systemError("cannot open the lock file " + file);
+    const int lockFd = openLockFile(file, O_RDWR | O_CREAT, error);
+    if (lockFd < 0)
         return Result::Failed;
-    }
     if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
         const bool busy = errno == EWOULDBLOCK;
         if (!busy)
@@ -83,7 +125,11 @@ void BoardLock::release()
 
 long BoardLock::holder(const std::string &directory, const std::string &boardPath)
 {
-    const int lockFd = ::open(lockFile(directory, boardPath).c_str(), O_RDONLY | O_CLOEXEC);
+    // A lock in a place that is not this user's own counts for nothing.
+    if (!untrusted(directory).empty())
+        return 0;
+    std::string ignored;
+    const int lockFd = openLockFile(lockFile(directory, boardPath), O_RDONLY, ignored);
     if (lockFd < 0)
         return 0;
     long pid = 0;

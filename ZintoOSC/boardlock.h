@@ -5,7 +5,9 @@
 // One bridge per board: an advisory flock() on a file named after the board's
 // path in the lock directory (the user's runtime directory). A second bridge
 // finds the lock taken and the holder's process ID in the file. The kernel
-// drops the lock when the holder ends, however it ends.
+// drops the lock when the holder ends, however it ends. The directory must
+// be the user's own and closed to others, and the lock file is never opened
+// through a link; otherwise the board is read without a lock (and told).
 class BoardLock
 {
 public:

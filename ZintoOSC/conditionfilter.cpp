@@ -19,7 +19,8 @@ OneEuroFilter::OneEuroFilter(Parameters parameters)
 
 double OneEuroFilter::filter(double value, double periodSeconds)
 {
-    if (!primed) {
+    // A state that overflowed would hold every later value: start afresh.
+    if (!primed || !std::isfinite(previous) || !std::isfinite(speed)) {
         primed = true;
         previous = value;
         speed = 0.0;

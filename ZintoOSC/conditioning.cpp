@@ -1,5 +1,7 @@
 #include "conditioning.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr auto periodWindow = std::chrono::milliseconds(250);
@@ -29,6 +31,10 @@ const std::vector<float> *Conditioning::condition(int sensor, const std::string 
         double value = raw[c];
         if (channel.mapped)
             value = channel.mapping.map(value);
+        // Beyond a float (a wide unclamped mapping): not sent, and kept out
+        // of the filter.
+        if (!std::isfinite(float(value)))
+            return nullptr;
         if (channel.smoothed)
             value = channel.filter.filter(value, seconds);
         state.out[c] = float(value);

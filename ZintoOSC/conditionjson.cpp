@@ -6,8 +6,13 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <limits>
+#include <set>
+#include <vector>
 
 namespace {
+
+constexpr double minimumRate = 0.001;
 
 // Collects the first error with its place; the readers below return false
 // as soon as one is set.
@@ -63,8 +68,10 @@ struct Reader
         if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
             return fail(place + "." + key, "must be [low, high]");
         out = {pair[0].toDouble(), pair[1].toDouble()};
-        if (!std::isfinite(out.low) || !std::isfinite(out.high) || out.low == out.high)
-            return fail(place + "." + key, "must be two different numbers");
+        // Values go out as floats: a range beyond one could only send infinities.
+        const double largest = std::numeric_limits<float>::max();
+        if (!(std::fabs(out.low) <= largest) || !(std::fabs(out.high) <= largest) || out.low == out.high)
+            return fail(place + "." + key, "must be two different numbers from -3.4e38 to 3.4e38");
         return true;
     }
 
@@ -108,6 +115,11 @@ struct Reader
         }
         if (object.contains("out") && !range(object, "out", place, out.output))
             return false;
+        if (out.input) {
+            const double slope = (out.output.high - out.output.low) / (out.input->high - out.input->low);
+            if (!std::isfinite(slope) || slope == 0.0)
+                return fail(place + ".in", "is too narrow for the output range");
+        }
         if (!boolean(object, "clamp", place, out.clamp) || !boolean(object, "invert", place, out.invert))
             return false;
         if (object.contains("smooth")) {
@@ -133,10 +145,16 @@ struct Reader
 
     bool connector(const QJsonObject &object, const std::string &place, ConnectorConditioning &out)
     {
-        if (!number(object, "maxRate", place, 0, 1e6, out.maxRate)
-            || !integer(object, "heartbeat", place, 0, 24 * 3600 * 1000, out.heartbeatMs)
+        if (!number(object, "maxRate", place, 0, 1e6, out.maxRate))
+            return false;
+        // Below one message in about 17 minutes the interval is no longer a limit anyone means.
+        if (out.maxRate > 0 && out.maxRate < minimumRate)
+            return fail(place + ".maxRate", "must be 0 (no limit) or 0.001 to 1000000");
+        if (!integer(object, "heartbeat", place, 0, 24 * 3600 * 1000, out.heartbeatMs)
             || !boolean(object, "onChange", place, out.onChange))
             return false;
+        if (object.contains("channels") && !object.value("channels").isObject())
+            return fail(place + ".channels", "must be an object");
         const QJsonObject channels = object.value("channels").toObject();
         for (auto it = channels.begin(); it != channels.end(); ++it) {
             const std::string key = it.key().toStdString();
@@ -167,6 +185,8 @@ struct Reader
         ConnectorConditioning conditioning;
         if (!connector(object, place, conditioning))
             return false;
+        if (object.contains("module") && !object.value("module").isString())
+            return fail(place + ".module", "must be a string");
         if (const int sensor = sensorForLabel(key)) {
             const std::string module = object.value("module").toString().toStdString();
             config.byConnector[sensor] = {module, std::move(conditioning)};
@@ -181,6 +201,48 @@ struct Reader
         return true;
     }
 };
+
+// The place of the first key that an object repeats ("connectors.A0.smooth"),
+// or empty. Qt's reader keeps one of the two silently. json is valid JSON.
+std::string firstDuplicateKey(const std::string &json)
+{
+    struct Level
+    {
+        bool object;
+        std::set<std::string> keys;
+        std::string name; // the key this level is the value of
+    };
+    std::vector<Level> levels;
+    std::string lastString;
+    std::string pendingKey; // the key whose value comes next
+    auto place = [&levels](const std::string &key) {
+        std::string text;
+        for (const Level &level : levels)
+            if (!level.name.empty())
+                text += level.name + ".";
+        return text + key;
+    };
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '"') {
+            std::size_t end = i + 1;
+            while (end < json.size() && json[end] != '"')
+                end += json[end] == '\\' ? 2 : 1;
+            lastString = json.substr(i + 1, end - i - 1);
+            i = end;
+        } else if (c == ':' && !levels.empty() && levels.back().object) {
+            if (!levels.back().keys.insert(lastString).second)
+                return place(lastString);
+            pendingKey = lastString;
+        } else if (c == '{' || c == '[') {
+            levels.push_back({c == '{', {}, levels.empty() || !levels.back().object ? std::string() : pendingKey});
+        } else if (c == '}' || c == ']') {
+            if (!levels.empty())
+                levels.pop_back();
+        }
+    }
+    return {};
+}
 
 } // namespace
 
@@ -197,9 +259,23 @@ bool readConditioning(const std::string &json, ConditioningConfig &config, std::
         error = "not a conditioning configuration: the top level is not an object";
         return false;
     }
+    const std::string duplicate = firstDuplicateKey(json);
+    if (!duplicate.empty()) {
+        error = duplicate + ": given twice";
+        return false;
+    }
     QJsonObject root = document.object();
-    if (root.value("format").toString() == QLatin1String("zinto-setup"))
+    if (root.value("format").toString() == QLatin1String("zinto-setup")) {
+        if (root.contains("conditioning") && !root.value("conditioning").isObject()) {
+            error = "conditioning: must be an object";
+            return false;
+        }
         root = root.value("conditioning").toObject();
+    }
+    if (root.contains("connectors") && !root.value("connectors").isObject()) {
+        error = "connectors: must be an object";
+        return false;
+    }
 
     Reader reader;
     ConditioningConfig read;

@@ -6,6 +6,8 @@
 #include <hidapi/hidapi.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -45,6 +47,24 @@ std::vector<BoardInfo> leonardos()
         hid_free_enumeration(found);
     }
     return boards;
+}
+
+// hidapi's hidraw back end trusts the path it is given and crashes on one
+// that is no hidraw device (/dev/null); the kernel's device tree says what
+// a character device is.
+bool isHidraw(const std::string &path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return false;
+    const std::string subsystem = "/sys/dev/char/" + std::to_string(major(info.st_rdev)) + ":"
+                                  + std::to_string(minor(info.st_rdev)) + "/subsystem";
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(subsystem.c_str(), target, sizeof target - 1);
+    if (n <= 0)
+        return false;
+    const std::string link(target, std::size_t(n));
+    return link.size() >= 7 && link.compare(link.size() - 7, 7, "/hidraw") == 0;
 }
 
 } // namespace
@@ -98,6 +118,10 @@ bool HidapiDevice::open()
 
 bool HidapiDevice::openPathOrFail(const std::string &path)
 {
+    if (!isHidraw(path)) {
+        lastError = "cannot open " + path + ": not a hidraw device";
+        return false;
+    }
     errno = 0;
     handle = hid_open_path(path.c_str());
     if (!handle) {

@@ -6,6 +6,7 @@
 #include "conditionwatch.h"
 #include "hiddevice.h"
 #include "lineoutput.h"
+#include "midilink.h"
 #include "midirtmidi.h"
 #include "midisink.h"
 #include "oscsender.h"
@@ -15,6 +16,7 @@
 #include "stderrlog.h"
 #include "zintoosc.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -42,14 +44,32 @@ int listBoards()
     return 0;
 }
 
-std::string startupLine(const BridgeOptions &options)
+std::string startupLine(const BridgeOptions &options, const std::vector<Destination> &destinations)
 {
     if (options.destinations.empty())
         return "Sending OSC messages to port 9876 on local host.";
     std::string line = "Sending OSC messages to ";
-    for (std::size_t i = 0; i < options.destinations.size(); ++i)
-        line += (i ? ", " : "") + formatDestination(options.destinations[i]);
+    for (std::size_t i = 0; i < destinations.size(); ++i)
+        line += (i ? ", " : "") + formatDestination(destinations[i]);
     return line + ".";
+}
+
+// The destinations without repeats (each would get every message twice);
+// the repeated ones, once each, in repeated.
+std::vector<Destination> distinct(const std::vector<Destination> &given, std::vector<std::string> &repeated)
+{
+    std::vector<Destination> kept;
+    std::vector<std::string> seen;
+    for (const Destination &d : given) {
+        const std::string text = formatDestination(d);
+        if (std::find(seen.begin(), seen.end(), text) == seen.end()) {
+            seen.push_back(text);
+            kept.push_back(d);
+        } else if (std::find(repeated.begin(), repeated.end(), text) == repeated.end()) {
+            repeated.push_back(text);
+        }
+    }
+    return kept;
 }
 
 // A failure before the bridge runs: on standard error, and in the status
@@ -84,13 +104,12 @@ int main(int argc, char **argv)
     if (options.list)
         return listBoards();
 
-    std::vector<Destination> destinations = options.destinations;
+    std::vector<std::string> repeated;
+    std::vector<Destination> destinations = distinct(options.destinations, repeated);
     if (destinations.empty())
         destinations.push_back(defaultDestination);
     OscSender sender(destinations, options.ttl);
     std::string error;
-    if (!sender.open(error))
-        return failAtStart(options, error);
 
     RecordingSession recording(options);
     std::unique_ptr<HidDevice> device = recording.playback(error);
@@ -103,7 +122,7 @@ int main(int argc, char **argv)
         return failAtStart(options, error);
 
     if (!options.status)
-        std::cout << startupLine(options) << std::endl << recording.startupLines() << std::flush;
+        std::cout << startupLine(options, destinations) << std::endl << recording.startupLines() << std::flush;
     LineOutput err(2);
     StderrLog log(err);
     std::optional<LineOutput> out;
@@ -117,6 +136,9 @@ int main(int argc, char **argv)
     }
     sender.onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
     recording.connect(bridge, err, status ? &*status : nullptr);
+    for (const std::string &text : repeated)
+        err.write("ZintoOSC: destination " + text + " is given more than once; it gets each message once");
+    sender.open();
 
     Conditioning conditioning;
     bridge.setConditioning(&conditioning);
@@ -131,18 +153,22 @@ int main(int argc, char **argv)
     }
     RtMidiOutput midiPort;
     std::optional<MidiSink> midi;
+    std::optional<MidiLink> midiLink;
     if (options.midi) {
-        std::string why;
-        const bool available = midiPort.open(why);
-        if (available) {
-            midi.emplace(midiPort, conditioning);
-            bridge.addSink(&*midi);
-        } else {
-            // Said once; the OSC destinations go on as before.
-            err.write("ZintoOSC: MIDI unavailable: " + why);
-        }
-        if (status)
-            status->midi(available, available ? std::string() : "MIDI unavailable: " + why);
+        midi.emplace(midiPort, conditioning);
+        bridge.addSink(&*midi);
+        midiLink.emplace(midiPort);
+        // A port that opens at start is the expected case: said only in the
+        // status stream. Unavailable, lost and back again also on standard error.
+        midiLink->onChange = [&err, &status, atStart = true](bool available, const std::string &message) mutable {
+            if (!available || !atStart)
+                err.write("ZintoOSC: " + message);
+            atStart = false;
+            if (status)
+                status->midi(available, available ? std::string() : message);
+        };
+        midiLink->open(Sink::Clock::now());
+        bridge.addSink(&*midiLink);
     }
 
     bridge.startHidOsc(std::move(device), BoardLock::defaultDirectory());

@@ -13,19 +13,15 @@ void quiet(const char *)
 {
 }
 
-// Asks the JACK server for a client of its own before RtMidi tries: RtMidi
-// and libjack would print a dozen lines each time no server runs. The
-// bridge keeps libjack quiet from then on; its failures reach the user
-// through RtMidi's errors.
-bool jackServerRuns()
+// A client of the bridge's own on the JACK server, or null when none runs.
+// Asked before RtMidi tries: RtMidi and libjack would print a dozen lines
+// each time no server runs. The bridge keeps libjack quiet from then on; its
+// failures reach the user through RtMidi's errors.
+jack_client_t *jackClient()
 {
     jack_set_error_function(quiet);
     jack_set_info_function(quiet);
-    jack_client_t *probe = jack_client_open("ZINTO-probe", JackNoStartServer, nullptr);
-    if (!probe)
-        return false;
-    jack_client_close(probe);
-    return true;
+    return jack_client_open("ZINTO-watch", JackNoStartServer, nullptr);
 }
 
 void keepError(RtMidiError::Type, const std::string &text, void *lastError)
@@ -57,10 +53,28 @@ RtMidiOutput::RtMidiOutput(Service service)
 {
 }
 
-RtMidiOutput::~RtMidiOutput() = default;
+RtMidiOutput::~RtMidiOutput()
+{
+    close();
+}
+
+void RtMidiOutput::serverEnded(void *self)
+{
+    static_cast<RtMidiOutput *>(self)->serverGone = true;
+}
+
+void RtMidiOutput::close()
+{
+    port.reset();
+    if (watch)
+        jack_client_close(watch);
+    watch = nullptr;
+    serverGone = false;
+}
 
 bool RtMidiOutput::open(std::string &error)
 {
+    close();
     std::string reasons;
     auto tryService = [&](RtMidi::Api api, const char *name, bool available, const char *absent) {
         std::string reason = absent;
@@ -78,8 +92,20 @@ bool RtMidiOutput::open(std::string &error)
     if (service != Service::Jack
         && tryService(RtMidi::LINUX_ALSA, "ALSA", ::access("/dev/snd/seq", R_OK | W_OK) == 0, "no ALSA sequencer"))
         return true;
-    if (service != Service::Alsa && tryService(RtMidi::UNIX_JACK, "JACK", jackServerRuns(), "no JACK server"))
-        return true;
+    if (service != Service::Alsa) {
+        watch = jackClient();
+        if (watch) {
+            // Told on a thread of libjack's; the reader looks at the flag.
+            jack_on_shutdown(watch, serverEnded, this);
+            if (jack_activate(watch) != 0) {
+                jack_client_close(watch);
+                watch = nullptr;
+            }
+        }
+        if (tryService(RtMidi::UNIX_JACK, "JACK", watch != nullptr, "no JACK server"))
+            return true;
+    }
+    close();
     error = reasons;
     return false;
 }

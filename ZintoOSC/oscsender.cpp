@@ -4,7 +4,6 @@
 
 #include <lo/lo.h>
 
-#include <netdb.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
@@ -13,10 +12,13 @@
 
 namespace {
 
-constexpr auto resolveInterval = std::chrono::seconds(1);
-// A refusing receiver fails every other datagram; telling each would flood
-// the log.
-constexpr auto tellInterval = std::chrono::seconds(10);
+// How often a failing destination's name is looked up again, and how often
+// a name whose addresses all refuse is tried address by address again.
+constexpr auto retryInterval = std::chrono::seconds(1);
+// A destination that worked this long without a failure has recovered: its
+// next failure is told again.
+constexpr auto recoveredAfter = std::chrono::seconds(10);
+constexpr auto startLookupWait = std::chrono::seconds(1);
 
 bool isMulticast(const sockaddr *address)
 {
@@ -34,13 +36,26 @@ bool setTtl(int fd, int family, int ttl)
     return ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) == 0;
 }
 
+// The refusal a datagram just sent caused, if it came already: on the
+// loopback it does before send() returns.
+bool refusedAlready(int fd)
+{
+    int pending = 0;
+    socklen_t length = sizeof pending;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &length) == 0 && pending == ECONNREFUSED;
+}
+
 } // namespace
 
 OscSender::OscSender(std::vector<Destination> destinations, int ttl)
     : ttl(ttl)
 {
-    for (Destination &d : destinations)
-        targets.push_back({std::move(d), -1, {}, {}, {}, {}});
+    for (Destination &d : destinations) {
+        Target target;
+        target.destination = std::move(d);
+        target.unusable = "cannot send to " + formatDestination(target.destination) + ": its name is still being looked up";
+        targets.push_back(std::move(target));
+    }
 }
 
 OscSender::~OscSender()
@@ -50,49 +65,79 @@ OscSender::~OscSender()
             ::close(target.fd);
 }
 
-bool OscSender::open(std::string &error)
+void OscSender::open()
 {
-    for (Target &target : targets)
-        if (!connect(target, error))
-            return false;
-    return true;
+    const auto now = Clock::now();
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        ask(i, now);
+    resolver.waitAnswered(startLookupWait);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        pickUpAnswer(i);
+        if (targets[i].fd < 0)
+            tell(targets[i], targets[i].unusable);
+    }
 }
 
-bool OscSender::connect(Target &target, std::string &error)
+void OscSender::ask(std::size_t index, Clock::time_point now)
 {
-    target.resolved = Clock::now();
-    const std::string name = formatDestination(target.destination);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo *found = nullptr;
-    const std::string port = std::to_string(target.destination.port);
-    const int status = ::getaddrinfo(target.destination.host.c_str(), port.c_str(), &hints, &found);
-    if (status != 0) {
-        error = "cannot resolve destination \"" + name + "\": " + ::gai_strerror(status);
-        return false;
+    Target &target = targets[index];
+    if (target.waiting || now - target.asked < retryInterval)
+        return;
+    target.asked = now;
+    target.waiting = true;
+    resolver.request(index, target.destination.host, target.destination.port);
+}
+
+void OscSender::pickUpAnswer(std::size_t index)
+{
+    Target &target = targets[index];
+    NameResolver::Answer answer;
+    if (!resolver.take(index, answer))
+        return;
+    target.waiting = false;
+    if (!answer.error.empty()) {
+        // A socket to the old address stays: it may still work.
+        if (target.fd < 0)
+            target.unusable =
+                "cannot resolve destination \"" + formatDestination(target.destination) + "\": " + answer.error;
+        return;
     }
-    const int fd = ::socket(found->ai_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    bool ok = fd >= 0;
-    if (ok && ttl >= 0 && isMulticast(found->ai_addr))
-        ok = setTtl(fd, found->ai_family, ttl);
-    // Connected, so that the kernel reports a refusing receiver to this
-    // destination's socket alone.
-    if (ok)
-        ok = ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;
-    const int reason = errno;
-    ::freeaddrinfo(found);
+    // The same addresses: the one in use stays, it is the one that works.
+    if (answer.addresses == target.addresses && target.fd >= 0)
+        return;
+    target.addresses = std::move(answer.addresses);
+    target.current = 0;
+    connect(target);
+}
+
+bool OscSender::connect(Target &target)
+{
     if (target.fd >= 0)
         ::close(target.fd);
     target.fd = -1;
-    if (!ok) {
+    target.proven = false;
+    // From the current address on, the first one that has a route.
+    for (std::size_t tried = 0; tried < target.addresses.size(); ++tried) {
+        const SocketAddress &address = target.addresses[target.current];
+        const sockaddr *socketAddress = reinterpret_cast<const sockaddr *>(&address.storage);
+        const int fd = ::socket(address.family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        bool ok = fd >= 0;
+        if (ok && ttl >= 0 && isMulticast(socketAddress))
+            ok = setTtl(fd, address.family, ttl);
+        // Connected, so that the kernel reports a refusing receiver to this
+        // destination's socket alone.
+        if (ok)
+            ok = ::connect(fd, socketAddress, address.length) == 0;
+        if (ok) {
+            target.fd = fd;
+            return true;
+        }
+        target.unusable = "cannot send to " + formatDestination(target.destination) + ": " + std::strerror(errno);
         if (fd >= 0)
             ::close(fd);
-        target.unusable = std::strerror(reason);
-        return true;
+        target.current = (target.current + 1) % target.addresses.size();
     }
-    target.fd = fd;
-    return true;
+    return false;
 }
 
 void OscSender::send(const std::string &address, const std::vector<float> &values)
@@ -108,31 +153,73 @@ void OscSender::send(const std::string &address, const std::vector<float> &value
         buffer.resize(size);
     lo_message_serialise(message, address.c_str(), buffer.data(), &size);
     lo_message_free(message);
-    for (Target &target : targets)
-        sendTo(target, buffer.data(), size);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        sendTo(i, buffer.data(), size);
 }
 
-void OscSender::sendTo(Target &target, const unsigned char *data, std::size_t size)
+bool OscSender::sendThrough(Target &target, const unsigned char *data, std::size_t size, Clock::time_point &now)
 {
-    if (target.fd >= 0 && ::send(target.fd, data, size, MSG_NOSIGNAL) == ssize_t(size))
+    // Each address is tried at most once per datagram.
+    for (std::size_t tried = 0; target.fd >= 0 && tried < target.addresses.size(); ++tried) {
+        if (::send(target.fd, data, size, MSG_NOSIGNAL) == ssize_t(size)) {
+            if (target.proven || target.addresses.size() < 2 || !refusedAlready(target.fd)) {
+                target.proven = true;
+                return true;
+            }
+            errno = ECONNREFUSED;
+        }
+        if (errno != ECONNREFUSED || target.addresses.size() < 2)
+            return false;
+        // Every address refused a moment ago: no new round for each datagram.
+        if (now == Clock::time_point{})
+            now = Clock::now();
+        if (now - target.allRefused < retryInterval)
+            return false;
+        const int reason = errno;
+        target.current = (target.current + 1) % target.addresses.size();
+        if (!connect(target))
+            return false;
+        if (tried + 1 == target.addresses.size())
+            target.allRefused = now;
+        errno = reason;
+    }
+    return false;
+}
+
+void OscSender::sendTo(std::size_t index, const unsigned char *data, std::size_t size)
+{
+    Target &target = targets[index];
+    if (target.waiting)
+        pickUpAnswer(index);
+    // The clock is read only where needed: a healthy send needs none.
+    Clock::time_point now{};
+    if (sendThrough(target, data, size, now)) {
+        if (!target.told.empty()) {
+            now = Clock::now();
+            if (now - target.failedAt >= recoveredAfter)
+                target.told.clear();
+        }
         return;
+    }
+    const int reason = errno;
     ++errors;
-    const auto now = Clock::now();
-    const std::string message = "cannot send to " + formatDestination(target.destination) + ": "
-                                + (target.fd >= 0 ? std::strerror(errno) : target.unusable);
-    if (message != target.told || now - target.toldAt >= tellInterval) {
-        target.told = message;
-        target.toldAt = now;
-        if (onFailure)
-            onFailure(message);
-    }
+    if (now == Clock::time_point{})
+        now = Clock::now();
+    target.failedAt = now;
+    tell(target, target.fd >= 0 ? "cannot send to " + formatDestination(target.destination) + ": " + std::strerror(reason)
+                                : target.unusable);
     // The name may point elsewhere now (a changed address, a network that
-    // came up); ask again, but not for every message.
-    if (now - target.resolved >= resolveInterval) {
-        std::string error;
-        if (!connect(target, error) && onFailure)
-            onFailure(error);
-    }
+    // came up); ask again, on the resolver's thread.
+    ask(index, now);
+}
+
+void OscSender::tell(Target &target, const std::string &message)
+{
+    if (message == target.told)
+        return;
+    target.told = message;
+    if (onFailure)
+        onFailure(message);
 }
 
 void OscSender::sensorValues(const Sensor &sensor, const std::vector<float> &values)

@@ -6,6 +6,8 @@
 #include "hiddevice.h"
 #include "hidreport.h"
 
+#include <cmath>
+
 ZintoOSC::ZintoOSC(std::vector<Sink *> sinks)
     : sinks(std::move(sinks))
 {
@@ -56,6 +58,10 @@ void ZintoOSC::signature(int sensor, const std::string &name, const std::string 
 
 void ZintoOSC::newValue(float value, int sensor, int valueID, Sink::Clock::time_point now)
 {
+    // A NaN or infinity means nothing to a receiver and would stay in a
+    // smoothing filter for good: the channel keeps its last value.
+    if (!std::isfinite(value))
+        return;
     if (sensors.store(sensor, valueID, value))
         sendOSCFloat(sensors.sensor(sensor), now);
 }

@@ -19,6 +19,14 @@ QVector<float> floats(const QJsonArray &array)
     return result;
 }
 
+// A count or process ID. A number no bridge writes (negative, beyond 2^63,
+// not a number) reads as 0: converting it would be undefined.
+qint64 wholeNumber(const QJsonValue &value)
+{
+    const double d = value.toDouble();
+    return d >= 0 && d < 9.2e18 ? qint64(d) : 0;
+}
+
 } // namespace
 
 void StatusStream::feed(const QByteArray &bytes)
@@ -52,7 +60,7 @@ void StatusStream::readLine(const QByteArray &line)
             destinations.append(value.toString());
         emit started(destinations, object.value("simulated").toBool());
     } else if (event == "waiting") {
-        emit waiting(object.value("board").toString(), qint64(object.value("pid").toDouble()));
+        emit waiting(object.value("board").toString(), wholeNumber(object.value("pid")));
     } else if (event == "board") {
         emit boardOpened(object.value("path").toString());
     } else if (event == "lost") {
@@ -60,8 +68,8 @@ void StatusStream::readLine(const QByteArray &line)
     } else if (event == "sensor") {
         emit sensor(object.value("id").toInt(), object.value("name").toString(), object.value("channels").toInt());
     } else if (event == "counts") {
-        emit counts(qint64(object.value("reports").toDouble()), qint64(object.value("messages").toDouble()),
-                    qint64(object.value("sendErrors").toDouble()));
+        emit counts(wholeNumber(object.value("reports")), wholeNumber(object.value("messages")),
+                    wholeNumber(object.value("sendErrors")));
     } else if (event == "values") {
         for (const QJsonValue &entry : object.value("sensors").toArray()) {
             const QJsonObject sensor = entry.toObject();

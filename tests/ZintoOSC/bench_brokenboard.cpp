@@ -33,8 +33,8 @@ int main()
         ::setenv("ZINTO_FAKE_MODE", "fail", 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         // Its start-up line and its one failure line would cut into the figures.
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr)
+            ::_exit(127);
         ::execl(ZINTOOSC_FAKEBOARD, ZINTOOSC_FAKEBOARD, "--to", "127.0.0.1:9", static_cast<char *>(nullptr));
         ::_exit(127);
     }

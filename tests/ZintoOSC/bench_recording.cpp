@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -123,7 +124,8 @@ int main()
         const double offset = std::chrono::duration<double, std::micro>(now - first).count();
         errors.push_back(std::abs(offset - (recorded[errors.size()] - recorded.front())));
     }
-    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     std::printf("playback timing, %zu reports of a %d s recording at 1000 Hz, speed 1:\n", errors.size(), seconds);
     std::printf("  |played offset - recorded offset|: p50 %.0f us, p99 %.0f us, max %.0f us (goal: each within 1000 us)\n",
                 percentile(errors, 0.5), percentile(errors, 0.99), percentile(errors, 1.0));

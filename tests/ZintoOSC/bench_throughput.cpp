@@ -132,9 +132,7 @@ double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const Cond
     for (int port : ports)
         destinations.push_back({"127.0.0.1", port});
     OscSender sender(destinations);
-    std::string error;
-    if (!sender.open(error))
-        return 0;
+    sender.open();
     ZintoOSC bridge({&sender});
     Conditioning conditioning;
     conditioning.setConfig(conditioned);
@@ -144,6 +142,7 @@ double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const Cond
     std::unique_ptr<HidDevice> read = std::move(device);
     if (!recording.empty()) {
         auto tap = std::make_unique<RecordingTap>(std::move(read), recording);
+        std::string error;
         if (!tap->start("{}", error))
             return 0;
         read = std::move(tap);

@@ -4,11 +4,13 @@
 //   ZINTO_FAKE_MODE   "stream" (default): sensor 1 "Sound" (one channel) and
 //                     sensor 12 "Accel" (three) announced, then a value
 //                     report every millisecond; "fail": opens, but every
-//                     read fails
+//                     read fails; "nan": the stream, with a NaN for sensor 1
+//                     in every tenth value report
 #include "hiddevice.h"
 #include "reports.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,7 +28,8 @@ class FakeBoard : public HidDevice
 {
 public:
     explicit FakeBoard(std::string boardPath)
-        : boardPath(std::move(boardPath)), failing(environment("ZINTO_FAKE_MODE", "stream") == "fail")
+        : boardPath(std::move(boardPath)), failing(environment("ZINTO_FAKE_MODE", "stream") == "fail"),
+          withNaN(environment("ZINTO_FAKE_MODE", "stream") == "nan")
     {
     }
 
@@ -54,11 +57,13 @@ private:
         if (n % 200 == 1)
             return infoReport(12, "Accel", "fff");
         const float v = float(n % 1000);
-        return valueReport({{1, 0, v}, {12, 0, v / 1000}, {12, 1, -v / 1000}, {12, 2, 1}});
+        const float sound = withNaN && n % 10 == 5 ? std::nanf("") : v;
+        return valueReport({{1, 0, sound}, {12, 0, v / 1000}, {12, 1, -v / 1000}, {12, 2, 1}});
     }
 
     const std::string boardPath;
     const bool failing;
+    const bool withNaN;
     int count = 0;
 };
 

@@ -5,8 +5,7 @@ const std::string endMarker = "/zinto/UART-end";
 LocalBridge::LocalBridge(int port)
     : sender({{"127.0.0.1", port}})
 {
-    std::string error;
-    sender.open(error);
+    sender.open();
 }
 
 void LocalBridge::sendEnd()

@@ -125,11 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "Sending OSC messages to 127.0.0.1:9000, [::1]:9001.", ""},
         RunCase{"bad_destination", {"--to", "studio"}, 2, "(nothing)",
                 "ZintoOSC: destination \"studio\": no port (expected HOST:PORT)\n"},
-        RunCase{"unresolvable_host", {"--to", "no-such-host.invalid:9000"}, 2, "(nothing)",
+        // An offline destination is told and tried again; the others go on.
+        RunCase{"unresolvable_host", {"--to", "no-such-host.invalid:9000", "--to", "127.0.0.1:9000"}, -1,
+                "Sending OSC messages to no-such-host.invalid:9000, 127.0.0.1:9000.",
                 "ZintoOSC: cannot resolve destination \"no-such-host.invalid:9000\": "},
-        RunCase{"unresolvable_host_in_the_status_stream", {"--status", "--to", "no-such-host.invalid:9000"}, 2,
-                R"({"event":"error","message":"cannot resolve destination \"no-such-host.invalid:9000\": )",
-                "ZintoOSC: cannot resolve"},
+        RunCase{"repeated_destination", {"--to", "127.0.0.1:9000", "--to", "127.0.0.1:9000"}, -1,
+                "Sending OSC messages to 127.0.0.1:9000.",
+                "ZintoOSC: destination 127.0.0.1:9000 is given more than once; it gets each message once\n"},
+        // hidapi crashes on a path that is no hidraw device.
+        RunCase{"board_that_is_no_hidraw_device", {"--board", "/dev/null"}, -1, "Sending OSC messages",
+                "ZintoOSC: cannot open /dev/null: not a hidraw device\n"},
         RunCase{"simulated_board_missing_module", {"--simulate", "A0=No Such Module"}, 2, "(nothing)", "ZintoOSC: "},
         RunCase{"unknown_option", {"--port=9000"}, 2, "(nothing)", "ZintoOSC: Unknown option 'port'.\n"}),
     [](const testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });

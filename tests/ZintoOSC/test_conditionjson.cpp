@@ -126,7 +126,25 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"connector_not_object", R"({"connectors": {"A0": 3}})", "connectors.A0: must be an object"},
         ErrorCase{"bad_channel_key", R"({"connectors": {"A0-Sound": {"channels": {"x": {}}}}})",
                   "connectors.A0-Sound.channels.x: a channel is \"*\" or a number from 0"},
-        ErrorCase{"empty_range", CH(R"({"in": [5, 5]})"), "connectors.A0-Sound.channels.0.in: must be two different numbers"},
+        ErrorCase{"empty_range", CH(R"({"in": [5, 5]})"),
+                  "connectors.A0-Sound.channels.0.in: must be two different numbers from -3.4e38 to 3.4e38"},
+        // Values go out as floats: such a range could only send infinities or NaN.
+        ErrorCase{"range_beyond_a_float", CH(R"({"out": [-1e308, 1e308]})"),
+                  "connectors.A0-Sound.channels.0.out: must be two different numbers from -3.4e38 to 3.4e38"},
+        ErrorCase{"slope_beyond_a_double", CH(R"({"in": [0, 1e-300], "out": [-3e38, 3e38]})"),
+                  "connectors.A0-Sound.channels.0.in: is too narrow for the output range"},
+        ErrorCase{"rate_too_small_to_mean_a_limit", R"({"connectors": {"A0": {"maxRate": 1e-12}}})",
+                  "connectors.A0.maxRate: must be 0 (no limit) or 0.001 to 1000000"},
+        ErrorCase{"connectors_a_list", R"({"connectors": [{"A0": {}}]})", "connectors: must be an object"},
+        ErrorCase{"channels_a_word", R"({"connectors": {"A0-Sound": {"channels": "all"}}})",
+                  "connectors.A0-Sound.channels: must be an object"},
+        ErrorCase{"module_a_number", R"({"connectors": {"A0": {"module": 5}}})", "connectors.A0.module: must be a string"},
+        ErrorCase{"set_up_conditioning_a_list", R"({"format": "zinto-setup", "conditioning": []})",
+                  "conditioning: must be an object"},
+        ErrorCase{"duplicate_connector", R"({"connectors": {"A0": {}, "A0": {"maxRate": 5}}})",
+                  "connectors.A0: given twice"},
+        ErrorCase{"duplicate_nested_key", CH(R"({"smooth": {"beta": 1, "beta": 2}})"),
+                  "connectors.A0-Sound.channels.0.smooth.beta: given twice"},
         ErrorCase{"range_not_pair", CH(R"({"out": [1]})"), "connectors.A0-Sound.channels.0.out: must be [low, high]"},
         ErrorCase{"clamp_not_bool", CH(R"({"clamp": 1})"), "connectors.A0-Sound.channels.0.clamp: must be true or false"},
         ErrorCase{"negative_deadband", CH(R"({"deadband": -1})"),
@@ -181,7 +199,7 @@ TEST_F(ConditionFileTest, ReloadsAChangedFileAndKeepsTheLastGoodOne)
 {
     using Change = ConditionFile::Change;
     EXPECT_EQ(poll(0), Change::Failed) << "missing at first";
-    EXPECT_EQ(error, "cannot read " + path);
+    EXPECT_EQ(error, "cannot read " + path + ": No such file or directory");
     EXPECT_EQ(poll(300), Change::None) << "told once";
 
     write(R"({"connectors": {"A0": {}}})", 1);
@@ -200,6 +218,11 @@ TEST_F(ConditionFileTest, ReloadsAChangedFileAndKeepsTheLastGoodOne)
     write(R"({"connectors": {"A1": {}}})", 3);
     ASSERT_EQ(poll(1800), Change::Loaded);
     EXPECT_TRUE(config->byConnector.count(2));
+
+    // Reading and parsing a huge file would hold up the reader.
+    write(R"({"connectors": {"A2": {}}})" + std::string(1 << 20, ' '), 4);
+    EXPECT_EQ(poll(2100), Change::Failed);
+    EXPECT_EQ(error, "cannot read " + path + ": larger than 1 MiB");
 }
 
 } // namespace

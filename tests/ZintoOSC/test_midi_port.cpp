@@ -2,6 +2,7 @@
 // driver that the test starts itself, and a JACK MIDI client of the test that
 // records what arrives on the bridge's "ZINTO" port. ALSA's sequencer is
 // tested only where the machine has one.
+#include "bridgeprocess.h"
 #include "conditionjson.h"
 #include "conditioning.h"
 #include "midirtmidi.h"
@@ -226,6 +227,48 @@ TEST(MidiPort, UnavailableServiceIsReportedNotThrown)
     EXPECT_EQ(error, "no JACK server");
     port.send({0xB0, 7, 0}); // dropped, without a crash
     ::unsetenv("JACK_DEFAULT_SERVER");
+}
+
+// Status lines of the bridge until a "midi" event with the given availability.
+std::string midiLine(BridgeProcess &bridge, bool available, std::chrono::seconds patience)
+{
+    const std::string wanted = available ? "\"available\":true" : "\"available\":false";
+    const auto end = Clock::now() + patience;
+    while (Clock::now() < end) {
+        const auto line = bridge.readLine(200);
+        if (line && line->find("\"event\":\"midi\"") != std::string::npos && line->find(wanted) != std::string::npos)
+            return *line;
+    }
+    return "(none)";
+}
+
+// The JACK server ends under a running bridge and starts again: the bridge
+// says so both times, and its port "ZINTO" is there again.
+TEST(MidiPort, ABridgeGetsItsPortBackWhenJackReturns)
+{
+    auto server = std::make_unique<JackServer>();
+    ASSERT_GT(server->pid, 0) << "cannot start " << JACKD_PATH;
+    {
+        JackRecorder up;
+        ASSERT_TRUE(up.open(std::chrono::seconds(10))) << "jackd did not come up:\n" << server->output();
+    }
+    BridgeProcess bridge(ZINTOOSC_FAKEBOARD, {"--status", "--midi", "--to", "127.0.0.1:9"},
+                         {{"XDG_RUNTIME_DIR", testing::TempDir()}});
+    ASSERT_NE(midiLine(bridge, true, std::chrono::seconds(5)), "(none)") << bridge.errorOutput();
+
+    server.reset();
+    EXPECT_EQ(midiLine(bridge, false, std::chrono::seconds(5)),
+              R"({"available":false,"event":"midi","message":"MIDI lost: the JACK server ended; trying again every 3 s"})");
+
+    server = std::make_unique<JackServer>();
+    JackRecorder recorder;
+    ASSERT_TRUE(recorder.open(std::chrono::seconds(10))) << "jackd did not come up:\n" << server->output();
+    ASSERT_NE(midiLine(bridge, true, std::chrono::seconds(8)), "(none)") << bridge.errorOutput();
+    EXPECT_EQ(recorder.connectFrom("ZINTO:ZINTO"), 0) << "no port ZINTO:ZINTO";
+    const std::string errors = bridge.errorOutput();
+    EXPECT_NE(errors.find("ZintoOSC: MIDI lost: the JACK server ended"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("ZintoOSC: MIDI port \"ZINTO\" open"), std::string::npos) << errors;
+    EXPECT_FALSE(bridge.exitStatus(0).has_value());
 }
 
 TEST(MidiPort, AlsaPeerReceivesControllersAndNotes)

@@ -24,8 +24,7 @@ TEST(OscDestinations, EachGetsTheSameDatagramsInOrder)
     UdpReceiver first, second;
     ASSERT_TRUE(first.isBound() && second.isBound());
     OscSender sender({{"127.0.0.1", first.port()}, {"localhost", second.port()}});
-    std::string error;
-    ASSERT_TRUE(sender.open(error)) << error;
+    sender.open();
 
     sender.send("/zinto/A0-Sound", {512});
     const auto a = first.receive();
@@ -50,7 +49,7 @@ TEST(OscDestinations, IPv6InBrackets)
     std::string error;
     ASSERT_TRUE(parseDestination("[::1]:" + std::to_string(receiver.port()), destination, error)) << error;
     OscSender sender({destination});
-    ASSERT_TRUE(sender.open(error)) << error;
+    sender.open();
     sendSome(sender);
     EXPECT_EQ(receiver.receiveUntil(end), someMessages);
 }
@@ -64,8 +63,7 @@ TEST(OscDestinations, RefusingDestinationDoesNotDisturbTheOthers)
     OscSender sender({{"127.0.0.1", unusedUdpPort()}, {"127.0.0.1", receiver.port()}});
     std::vector<std::string> told;
     sender.onFailure = [&told](const std::string &message) { told.push_back(message); };
-    std::string error;
-    ASSERT_TRUE(sender.open(error)) << error;
+    sender.open();
 
     std::vector<OscMessage> expected;
     for (int i = 0; i < 50; ++i) {
@@ -83,12 +81,19 @@ TEST(OscDestinations, RefusingDestinationDoesNotDisturbTheOthers)
     EXPECT_NE(told.front().find("Connection refused"), std::string::npos) << told.front();
 }
 
-TEST(OscDestinations, UnresolvableNameIsNamed)
+// A name that does not resolve is told once, and costs the others nothing.
+TEST(OscDestinations, UnresolvableNameIsToldOnceAndTheOthersGetEverything)
 {
-    OscSender sender({{"127.0.0.1", 9000}, {"no-such-host.invalid", 9000}});
-    std::string error;
-    EXPECT_FALSE(sender.open(error));
-    EXPECT_EQ(error.rfind("cannot resolve destination \"no-such-host.invalid:9000\": ", 0), 0u) << error;
+    UdpReceiver receiver;
+    ASSERT_TRUE(receiver.isBound());
+    OscSender sender({{"no-such-host.invalid", 9000}, {"127.0.0.1", receiver.port()}});
+    std::vector<std::string> told;
+    sender.onFailure = [&told](const std::string &message) { told.push_back(message); };
+    sender.open();
+    sendSome(sender);
+    EXPECT_EQ(receiver.receiveUntil(end), someMessages);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front().rfind("cannot resolve destination \"no-such-host.invalid:9000\": ", 0), 0u) << told.front();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
@@ -43,7 +44,11 @@ protected:
         dir = pattern;
         path = dir + "/take.zrec";
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
 
     void write(const std::vector<Entry> &entries, const std::string &header = "{\"format\":\"zinto-recording\"}")
     {

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -97,7 +97,11 @@ protected:
         dir = pattern;
         path = dir + "/take.zrec";
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
 
     std::string to(const UdpReceiver &receiver) const { return "127.0.0.1:" + std::to_string(receiver.port()); }
 
