@@ -269,6 +269,10 @@ TEST(MidiPort, ABridgeGetsItsPortBackWhenJackReturns)
     EXPECT_NE(errors.find("ZintoOSC: MIDI lost: the JACK server ended"), std::string::npos) << errors;
     EXPECT_NE(errors.find("ZintoOSC: MIDI port \"ZINTO\" open"), std::string::npos) << errors;
     EXPECT_FALSE(bridge.exitStatus(0).has_value());
+    // The bridge ends as a user ends it, closing its JACK client; a client
+    // killed outright would hold the server's own end up for two minutes.
+    ::kill(bridge.pid(), SIGTERM);
+    EXPECT_TRUE(bridge.exitStatus(5000).has_value());
 }
 
 TEST(MidiPort, AlsaPeerReceivesControllersAndNotes)
