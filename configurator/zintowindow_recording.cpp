@@ -70,14 +70,21 @@ void ZintoWindow::setupRecording(QMenu *boardMenu)
 void ZintoWindow::connectRecording()
 {
     StatusStream *status = oscProcess->status();
+    // Only about the files the model names: a bridge about to be replaced
+    // may still speak of the previous one.
     connect(status, &StatusStream::recording, this,
-            [this](const QString &, double seconds, qint64 bytes, const QString &stopped) {
-                recordingProgress(seconds, bytes, stopped);
+            [this](const QString &file, double seconds, qint64 bytes, const QString &stopped) {
+                if (!file.isEmpty() && file == model.recordFile())
+                    recordingProgress(seconds, bytes, stopped);
             });
-    connect(status, &StatusStream::replayStarted, this,
-            [this](const QString &, const QJsonObject &header) { offerRecordedSetup(header); });
-    connect(status, &StatusStream::replayEnded, this,
-            [this](const QString &, const QString &message, bool fault) { replayEnded(message, fault); });
+    connect(status, &StatusStream::replayStarted, this, [this](const QString &file, const QJsonObject &header) {
+        if (file == model.playFile())
+            offerRecordedSetup(header);
+    });
+    connect(status, &StatusStream::replayEnded, this, [this](const QString &file, const QString &message, bool fault) {
+        if (file == model.playFile())
+            replayEnded(message, fault);
+    });
     connect(oscProcess.get(), &BridgeSupervisor::restartScheduled, this, &ZintoWindow::bridgeEnded);
 }
 
@@ -166,8 +173,6 @@ void ZintoWindow::writeRecordingSetup()
 
 void ZintoWindow::recordingProgress(double seconds, qint64 bytes, const QString &stopped)
 {
-    if (model.recordFile().isEmpty())
-        return;
     recordedSeconds = seconds;
     recordedBytes = bytes;
     if (!stopped.isEmpty()) {
@@ -224,8 +229,6 @@ void ZintoWindow::bridgeEnded()
 // line of the bridge's as well.
 void ZintoWindow::replayEnded(const QString &message, bool fault)
 {
-    if (model.playFile().isEmpty())
-        return;
     if (!fault)
         appendLog(message);
     if (!model.loop())
@@ -239,7 +242,7 @@ void ZintoWindow::replayEnded(const QString &message, bool fault)
 void ZintoWindow::offerRecordedSetup(const QJsonObject &header)
 {
     const QString file = model.playFile();
-    if (file.isEmpty() || file == offeredFor)
+    if (file == offeredFor)
         return;
     offeredFor = file;
     if (!header.value("setup").isObject())

@@ -1027,6 +1027,19 @@ void TestWindowBridge::recordAndPlayWithRealBridge()
     const QRegularExpression shaped("^-?[0-9.]+ → (0|1|0\\.[0-9]+)$");
     QTRY_VERIFY_WITH_TIMEOUT(shaped.match(liveText("A0")).hasMatch(), 10000);
     QVERIFY2(!log().contains("Bridge:"), qPrintable(log()));
+
+    // A file the bridge refuses ends the playing with its reason, once.
+    QFile text(scratch.filePath("notes.zrec"));
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("a text\n") > 0);
+    text.close();
+    window->findChild<QAction *>("actionPlay")->trigger(); // stops
+    chooseFile("notes.zrec");
+    window->findChild<QAction *>("actionPlay")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QAction *>("actionPlay")->isChecked(), 20000);
+    QVERIFY2(log().contains(QRegularExpression("Playing notes\\.zrec stopped: .*notes\\.zrec.*not a recording")),
+             qPrintable(log()));
+    QTRY_COMPARE_WITH_TIMEOUT(label("bridgeStatus"), QString("Bridge running"), 20000);
+    QVERIFY(!window->oscProcess->arguments().contains("--replay"));
     closeWindow();
 }
 
