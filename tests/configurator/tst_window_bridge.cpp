@@ -880,6 +880,8 @@ void TestWindowBridge::switchToRecordedSetup_data()
     QTest::newRow("bridge killed") << stage << 500 << "kill" << "" << "Light Sensor";
     QTest::newRow("playing stopped") << stage << 500 << "stop" << "" << "Light Sensor";
     QTest::newRow("window closed") << stage << 500 << "close" << "" << "";
+    // As on SIGTERM: the event loop ends and the window is deleted unclosed.
+    QTest::newRow("window destroyed") << stage << 500 << "destroy" << "" << "";
     QTest::newRow("recorded with this set-up") << QStringList{"A0=Light Sensor"} << 200 << "" << "" << "Light Sensor";
     QTest::newRow("another rate only") << QStringList{"A0=Light Sensor"} << 500 << "" << "Switch" << "Light Sensor";
     QTest::newRow("recorded without a set-up") << QStringList() << 500 << "" << "" << "Light Sensor";
@@ -944,8 +946,9 @@ void TestWindowBridge::switchToRecordedSetup()
         QVERIFY(log().endsWith("Playing stage.zrec stopped: the bridge stopped"));
     } else if (meanwhile == "stop") {
         play->trigger();
-    } else if (meanwhile == "close") {
-        QVERIFY(window->close());
+    } else if (meanwhile == "close" || meanwhile == "destroy") {
+        if (meanwhile == "close")
+            QVERIFY(window->close());
         delete window;
         window = nullptr;
         delete fake;
