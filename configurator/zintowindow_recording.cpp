@@ -95,8 +95,10 @@ void ZintoWindow::showBoardChoices()
 {
     const bool recording = !model.recordFile().isEmpty();
     const bool playing = !model.playFile().isEmpty();
-    const std::pair<QAction *, bool> checks[] = {
-        {simulateAction, model.simulate()}, {recordAction, recording}, {playAction, playing}, {loopAction, model.loop()}};
+    const std::pair<QAction *, bool> checks[] = {{simulateAction, model.simulate()},
+                                                 {recordAction, recording},
+                                                 {playAction, playing},
+                                                 {loopAction, model.loop()}};
     for (const auto &[action, checked] : checks) {
         const QSignalBlocker blocker(action);
         action->setChecked(checked);
@@ -189,10 +191,10 @@ void ZintoWindow::stopRecording(const QString &why)
     const QString file = fileName(model.recordFile());
     if (file.isEmpty())
         return;
-    const QString text =
-        why.isEmpty()
-            ? tr("Recorded %1: %2, %3").arg(file, recordedTime(recordedSeconds), fileSize(recordedBytes))
-            : tr("Recording %1 stopped after %2 (%3): %4").arg(file, recordedTime(recordedSeconds), fileSize(recordedBytes), why);
+    const QString time = recordedTime(recordedSeconds);
+    const QString text = why.isEmpty()
+                             ? tr("Recorded %1: %2, %3").arg(file, time, fileSize(recordedBytes))
+                             : tr("Recording %1 stopped after %2 (%3): %4").arg(file, time, fileSize(recordedBytes), why);
     recordingLabel->setText(text);
     appendLog(text);
     if (!why.isEmpty())

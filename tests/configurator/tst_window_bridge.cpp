@@ -786,7 +786,8 @@ void TestWindowBridge::recordingEnds_data()
     // A bridge started again with the same command line would replace the file.
     QTest::newRow("bridge killed") << "kill" << "Recording take.zrec stopped after 1:02 (4.7 MB): the bridge stopped";
     QTest::newRow("file refused by the bridge")
-        << "refused" << "Recording take.zrec stopped after 0:00 (0 bytes): cannot record into take.zrec: Permission denied";
+        << "refused"
+        << "Recording take.zrec stopped after 0:00 (0 bytes): cannot record into take.zrec: Permission denied";
 }
 
 // The status bar follows the bridge's recording lines and says when and why
