@@ -1014,6 +1014,8 @@ void TestWindowBridge::recordAndPlayWithRealBridge()
     box("D2")->setCurrentIndex(0);
     chooseFile("performance.zrec");
     window->findChild<QAction *>("actionPlay")->trigger();
+    // Where the recording went.
+    QCOMPARE(QDir(fake->dialogStartDirectory), QDir(scratch.path()));
     QVERIFY(!window->findChild<QAction *>("actionSimulate")->isChecked());
     QTRY_COMPARE_WITH_TIMEOUT(label("boardStatus"), QString("Playing performance.zrec"), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QMessageBox *>("switchSetupQuestion"), 10000);
