@@ -80,5 +80,13 @@ void StatusStream::readLine(const QByteArray &line)
         emit error(object.value("message").toString());
     } else if (event == "midi") {
         emit midi(object.value("available").toBool(), object.value("message").toString());
+    } else if (event == "recording") {
+        emit recording(object.value("file").toString(), object.value("seconds").toDouble(),
+                       qint64(object.value("bytes").toDouble()), object.value("stopped").toString());
+    } else if (event == "replay" && object.contains("ended")) {
+        emit replayEnded(object.value("file").toString(), object.value("ended").toString(),
+                         object.value("fault").toBool());
+    } else if (event == "replay") {
+        emit replayStarted(object.value("file").toString(), object.value("header").toObject());
     }
 }
