@@ -41,10 +41,8 @@ struct BoardInfo
 
 // The devices that main hands to the bridge, defined next to the hidapi
 // adapter (hidapidevice.cpp). A program built from main.cpp and the bridge's
-// libraries may link its own definitions instead, e.g. a device that replays
-// recorded reports:
-//   add_executable(ZintoOSC_replay ${ZINTOOSC_MAIN} replaydevice.cpp)
-//   target_link_libraries(ZintoOSC_replay PRIVATE zintoosc_program)
+// libraries may link its own definitions instead, as the end-to-end test's
+// ZintoOSC_replay does with a device that replays recorded reports.
 //
 // The board at boardPath, or (empty) the first board that no other bridge reads.
 std::unique_ptr<HidDevice> makeHidDevice(const std::string &boardPath);

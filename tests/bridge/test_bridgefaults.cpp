@@ -1,7 +1,7 @@
 // Whole bridge processes against what their surroundings do to them: a slow
 // resolver, a name whose first address refuses, a FIFO for the conditioning
 // file, NaN from the board, a lock directory that is not the user's own.
-#include "bridgeprocess.h"
+#include "bridgerun.h"
 #include "udpreceiver.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST(NameLookUps, ASlowResolverHoldsUpNoDatagram)
     TempDirectory runtime;
     UdpReceiver healthy;
     const std::string refusing = "slow.test:" + std::to_string(unusedUdpPort());
-    BridgeProcess bridge(fakeBoard, {"--to", refusing, "--to", to(healthy)},
+    BridgeRun bridge(fakeBoard, {"--to", refusing, "--to", to(healthy)},
                          resolving(runtime.environment(), "slow.test=127.0.0.1", 1000));
     ASSERT_TRUE(healthy.receive(5000));
     auto last = Clock::now();
@@ -111,7 +111,7 @@ TEST(NameLookUps, LocalhostAnsweringIPv6FirstReachesAnIPv4Receiver)
 {
     TempDirectory runtime;
     UdpReceiver receiver;
-    BridgeProcess bridge(fakeBoard, {"--to", "localhost:" + std::to_string(receiver.port())},
+    BridgeRun bridge(fakeBoard, {"--to", "localhost:" + std::to_string(receiver.port())},
                          resolving(runtime.environment(), "localhost=::1,127.0.0.1", 0));
     EXPECT_GT(countFor(receiver, 1500ms), 100);
     EXPECT_EQ(bridge.errorOutput(), "") << "the address that works is no failure";
@@ -126,14 +126,14 @@ TEST(ConditioningFile, AFifoIsRefusedAndNeverBlocks)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     {
         UdpReceiver receiver;
-        BridgeProcess bridge(fakeBoard, {"--to", to(receiver), "--config", fifo}, directory.environment());
+        BridgeRun bridge(fakeBoard, {"--to", to(receiver), "--config", fifo}, directory.environment());
         EXPECT_GT(countFor(receiver, 1500ms), 100);
         EXPECT_EQ(bridge.errorOutput(), "ZintoOSC: cannot read " + fifo + ": not a regular file\n");
     }
     const std::string file = directory.path + "/config.json";
     writeFile(file, "{}");
     UdpReceiver receiver;
-    BridgeProcess bridge(fakeBoard, {"--to", to(receiver), "--config", file}, directory.environment());
+    BridgeRun bridge(fakeBoard, {"--to", to(receiver), "--config", file}, directory.environment());
     ASSERT_TRUE(receiver.receive(3000));
     ASSERT_EQ(std::rename(fifo.c_str(), file.c_str()), 0);
     std::this_thread::sleep_for(600ms);
@@ -156,7 +156,7 @@ TEST(Values, ANaNFromTheBoardNeverLeavesTheBridgeNorStaysInAFilter)
         std::vector<std::string> arguments{"--to", to(receiver)};
         if (smoothed)
             arguments.insert(arguments.end(), {"--config", config});
-        BridgeProcess bridge(fakeBoard, arguments, directory.environment("nan"));
+        BridgeRun bridge(fakeBoard, arguments, directory.environment("nan"));
         long sound = 0, notFinite = 0;
         const auto end = Clock::now() + 1500ms;
         while (Clock::now() < end) {
@@ -210,7 +210,7 @@ TEST_P(LockPlace, AForeignPlaceIsNotUsedAndNoFileIsOverwritten)
     ASSERT_EQ(::symlink(victim.c_str(), (locks + "/board-_fake_hidraw0.lock").c_str()), 0);
 
     UdpReceiver receiver;
-    BridgeProcess bridge(fakeBoard, {"--to", to(receiver)}, runtime.environment());
+    BridgeRun bridge(fakeBoard, {"--to", to(receiver)}, runtime.environment());
     EXPECT_GT(countFor(receiver, 1500ms), 100) << "reads without a lock";
     EXPECT_EQ(readFile(victim), "precious\n");
     const std::string errors = bridge.errorOutput();

@@ -2,7 +2,7 @@
 // driver that the test starts itself, and a JACK MIDI client of the test that
 // records what arrives on the bridge's "ZINTO" port. ALSA's sequencer is
 // tested only where the machine has one.
-#include "bridgeprocess.h"
+#include "bridgerun.h"
 #include "conditionjson.h"
 #include "conditioning.h"
 #include "midirtmidi.h"
@@ -230,7 +230,7 @@ TEST(MidiPort, UnavailableServiceIsReportedNotThrown)
 }
 
 // Status lines of the bridge until a "midi" event with the given availability.
-std::string midiLine(BridgeProcess &bridge, bool available, std::chrono::seconds patience)
+std::string midiLine(BridgeRun &bridge, bool available, std::chrono::seconds patience)
 {
     const std::string wanted = available ? "\"available\":true" : "\"available\":false";
     const auto end = Clock::now() + patience;
@@ -252,7 +252,7 @@ TEST(MidiPort, ABridgeGetsItsPortBackWhenJackReturns)
         JackRecorder up;
         ASSERT_TRUE(up.open(std::chrono::seconds(10))) << "jackd did not come up:\n" << server->output();
     }
-    BridgeProcess bridge(ZINTOOSC_FAKEBOARD, {"--status", "--midi", "--to", "127.0.0.1:9"},
+    BridgeRun bridge(ZINTOOSC_FAKEBOARD, {"--status", "--midi", "--to", "127.0.0.1:9"},
                          {{"XDG_RUNTIME_DIR", testing::TempDir()}});
     ASSERT_NE(midiLine(bridge, true, std::chrono::seconds(5)), "(none)") << bridge.errorOutput();
 

@@ -1,7 +1,7 @@
 // The bridge program recording and playing: a simulated board recorded
 // while it sends, then played to a second listener; a recording left by a
 // killed bridge; a recording stopped by a full disk while the bridge goes on.
-#include "bridgeprocess.h"
+#include "bridgerun.h"
 #include "recordingreader.h"
 #include "udpreceiver.h"
 
@@ -61,7 +61,7 @@ QJsonObject json(const std::string &line)
 }
 
 // The status line of the given event that has the key, within timeoutMs.
-std::optional<QJsonObject> statusLine(BridgeProcess &bridge, const char *event, const char *key, int timeoutMs = 5000)
+std::optional<QJsonObject> statusLine(BridgeRun &bridge, const char *event, const char *key, int timeoutMs = 5000)
 {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < until) {
@@ -114,12 +114,12 @@ TEST_F(RecordingBridge, PlaysTheSameDatagramsInOrderAtTheRecordedTimes)
     UdpReceiver live, played;
     std::vector<Arrival> recorded;
     {
-        BridgeProcess bridge(ZINTOOSC_BINARY, with(simulated, {"--to", to(live), "--record", path}));
+        BridgeRun bridge(ZINTOOSC_BINARY, with(simulated, {"--to", to(live), "--record", path}));
         recorded = listen(live, 3000);
     }
     ASSERT_GT(recorded.size(), 500u);
 
-    BridgeProcess player(ZINTOOSC_BINARY, {"--replay", path, "--to", to(played), "--status"});
+    BridgeRun player(ZINTOOSC_BINARY, {"--replay", path, "--to", to(played), "--status"});
     const auto replay = statusLine(player, "replay", "header");
     ASSERT_TRUE(replay);
     const QJsonObject setup = replay->value("header").toObject().value("setup").toObject();
@@ -151,7 +151,7 @@ TEST_F(RecordingBridge, PlaysTheSameDatagramsInOrderAtTheRecordedTimes)
 TEST_F(RecordingBridge, ARecordingOfAKilledBridgePlaysToItsCut)
 {
     {
-        BridgeProcess bridge(ZINTOOSC_BINARY, with(simulated, {"--to", "127.0.0.1:" + std::to_string(unusedUdpPort()),
+        BridgeRun bridge(ZINTOOSC_BINARY, with(simulated, {"--to", "127.0.0.1:" + std::to_string(unusedUdpPort()),
                                                                "--record", path}));
         ::usleep(1500000);
         // SIGKILL: no chance to tidy up.
@@ -162,7 +162,7 @@ TEST_F(RecordingBridge, ARecordingOfAKilledBridgePlaysToItsCut)
     ASSERT_EQ(::truncate(path.c_str(), ::off_t(std::filesystem::file_size(path) - 5)), 0);
 
     UdpReceiver played;
-    BridgeProcess player(ZINTOOSC_BINARY, {"--replay", path, "--speed", "10", "--to", to(played), "--status"});
+    BridgeRun player(ZINTOOSC_BINARY, {"--replay", path, "--speed", "10", "--to", to(played), "--status"});
     const auto ended = statusLine(player, "replay", "ended");
     ASSERT_TRUE(ended);
     EXPECT_TRUE(ended->value("fault").toBool());
@@ -183,7 +183,7 @@ TEST_F(RecordingBridge, AFullDiskStopsTheRecordingNotTheBridge)
     const rlimit small{30000, 30000};
     std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    BridgeProcess bridge(ZINTOOSC_BINARY, with(simulated, {"--to", to(live), "--record", path, "--status"}));
+    BridgeRun bridge(ZINTOOSC_BINARY, with(simulated, {"--to", to(live), "--record", path, "--status"}));
     ::setrlimit(RLIMIT_FSIZE, &unlimited);
     std::signal(SIGXFSZ, SIG_DFL);
 

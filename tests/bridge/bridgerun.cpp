@@ -1,4 +1,4 @@
-#include "bridgeprocess.h"
+#include "bridgerun.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-BridgeProcess::BridgeProcess(const std::string &program, const std::vector<std::string> &arguments,
+BridgeRun::BridgeRun(const std::string &program, const std::vector<std::string> &arguments,
                              const std::vector<std::pair<std::string, std::string>> &environment)
 {
     int outPipe[2], errPipe[2];
@@ -36,7 +36,7 @@ BridgeProcess::BridgeProcess(const std::string &program, const std::vector<std::
     err = errPipe[0];
 }
 
-BridgeProcess::~BridgeProcess()
+BridgeRun::~BridgeRun()
 {
     kill();
     if (out >= 0)
@@ -45,12 +45,12 @@ BridgeProcess::~BridgeProcess()
         ::close(err);
 }
 
-void BridgeProcess::shrinkOutputPipe()
+void BridgeRun::shrinkOutputPipe()
 {
     ::fcntl(out, F_SETPIPE_SZ, 4096);
 }
 
-std::optional<std::string> BridgeProcess::readLine(int timeoutMs)
+std::optional<std::string> BridgeRun::readLine(int timeoutMs)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -72,7 +72,7 @@ std::optional<std::string> BridgeProcess::readLine(int timeoutMs)
     }
 }
 
-std::string BridgeProcess::errorOutput()
+std::string BridgeRun::errorOutput()
 {
     pollfd readable{err, POLLIN, 0};
     while (::poll(&readable, 1, 0) == 1) {
@@ -85,7 +85,7 @@ std::string BridgeProcess::errorOutput()
     return errBuffer;
 }
 
-std::optional<int> BridgeProcess::exitStatus(int timeoutMs)
+std::optional<int> BridgeRun::exitStatus(int timeoutMs)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
@@ -99,7 +99,7 @@ std::optional<int> BridgeProcess::exitStatus(int timeoutMs)
     return std::nullopt;
 }
 
-void BridgeProcess::kill()
+void BridgeRun::kill()
 {
     if (child <= 0 || ended)
         return;

@@ -1,7 +1,7 @@
 // Whole bridge processes: the program's start-up and exits, the status
 // stream as a reader of the pipe sees it, and two bridges for one board.
 // ZintoOSC_fakeboard is the program with a stand-in board (fakeboard.cpp).
-#include "bridgeprocess.h"
+#include "bridgerun.h"
 #include "udpreceiver.h"
 
 #include <QJsonArray>
@@ -50,7 +50,7 @@ QJsonObject json(const std::string &line)
 }
 
 // Status lines until one satisfies `until` (returned last) or time is up.
-std::vector<QJsonObject> readStatus(BridgeProcess &bridge, const std::function<bool(const QJsonObject &)> &until,
+std::vector<QJsonObject> readStatus(BridgeRun &bridge, const std::function<bool(const QJsonObject &)> &until,
                                     std::chrono::milliseconds timeout)
 {
     std::vector<QJsonObject> lines;
@@ -101,7 +101,7 @@ class ProgramRun : public testing::TestWithParam<RunCase>
 TEST_P(ProgramRun, StartsOrEndsAsAsked)
 {
     const RunCase &c = GetParam();
-    BridgeProcess bridge(program, c.arguments);
+    BridgeRun bridge(program, c.arguments);
     const auto status = bridge.exitStatus(c.exitStatus < 0 ? 500 : 5000);
     if (c.exitStatus < 0) {
         EXPECT_FALSE(status.has_value()) << "ended with " << status.value_or(0);
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Boards, ListShowsPathVendorProductAndEnds)
 {
-    BridgeProcess bridge(fakeBoard, {"--list"});
+    BridgeRun bridge(fakeBoard, {"--list"});
     EXPECT_EQ(bridge.exitStatus(5000), 0);
     EXPECT_EQ(bridge.readLine(500), "/fake/hidraw0  2341:8036  Fake  Leonardo");
 }
@@ -149,7 +149,7 @@ TEST(Boards, ListShowsPathVendorProductAndEnds)
 TEST(Boards, BoardOptionReadsThatBoard)
 {
     RuntimeDirectory runtime;
-    BridgeProcess bridge(fakeBoard, {"--status", "--board", "/fake/hidraw7"}, runtime.environment());
+    BridgeRun bridge(fakeBoard, {"--status", "--board", "/fake/hidraw7"}, runtime.environment());
     const auto lines = readStatus(bridge, event("board"), 3000ms);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), (QJsonObject{{"event", "board"}, {"path", "/fake/hidraw7"}}));
@@ -160,7 +160,7 @@ TEST(StatusStream, ARunningBridgeTellsItsStateOneObjectALine)
     RuntimeDirectory runtime;
     UdpReceiver receiver;
     const std::string destination = "127.0.0.1:" + std::to_string(receiver.port());
-    BridgeProcess bridge(fakeBoard, {"--status", "--to", destination}, runtime.environment());
+    BridgeRun bridge(fakeBoard, {"--status", "--to", destination}, runtime.environment());
     // Collect for 1.6 s: at least one counts line, about 48 values lines.
     const auto start = Clock::now();
     const auto lines = readStatus(bridge, [](const QJsonObject &) { return false; }, 1600ms);
@@ -210,7 +210,7 @@ TEST(StatusStream, AReaderThatStopsReadingNeverBlocksTheBridge)
 {
     RuntimeDirectory runtime;
     UdpReceiver receiver;
-    BridgeProcess bridge(fakeBoard, {"--status", "--to", "127.0.0.1:" + std::to_string(receiver.port())},
+    BridgeRun bridge(fakeBoard, {"--status", "--to", "127.0.0.1:" + std::to_string(receiver.port())},
                          runtime.environment());
     bridge.shrinkOutputPipe();
     ASSERT_TRUE(bridge.readLine().has_value());
@@ -236,10 +236,10 @@ TEST(BoardLock, SecondBridgeWaitsForTheFirstAndThenReads)
     RuntimeDirectory runtime;
     UdpReceiver receiver;
     const std::vector<std::string> arguments{"--status", "--to", "127.0.0.1:" + std::to_string(receiver.port())};
-    auto first = std::make_unique<BridgeProcess>(fakeBoard, arguments, runtime.environment());
+    auto first = std::make_unique<BridgeRun>(fakeBoard, arguments, runtime.environment());
     ASSERT_EQ(withEvent(readStatus(*first, event("board"), 3000ms), "board").size(), 1u);
 
-    BridgeProcess second(fakeBoard, arguments, runtime.environment());
+    BridgeRun second(fakeBoard, arguments, runtime.environment());
     const auto waiting = readStatus(second, event("waiting"), 3000ms);
     ASSERT_FALSE(waiting.empty());
     EXPECT_EQ(waiting.back(),
@@ -258,7 +258,7 @@ TEST(BoardLock, SecondBridgeWaitsForTheFirstAndThenReads)
 TEST(Failures, ABoardThatCannotBeReadIsToldInTheStatusAndOnStandardError)
 {
     RuntimeDirectory runtime;
-    BridgeProcess bridge(fakeBoard, {"--status"}, runtime.environment("fail"));
+    BridgeRun bridge(fakeBoard, {"--status"}, runtime.environment("fail"));
     const auto lines = readStatus(bridge, event("error"), 3000ms);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().value("message"), "cannot read /fake/hidraw0: Input/output error");

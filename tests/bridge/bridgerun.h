@@ -9,15 +9,15 @@
 
 // A bridge program run as a child process for a test: its standard output
 // and standard error each through a pipe of their own.
-class BridgeProcess
+class BridgeRun
 {
 public:
     // environment: NAME=VALUE pairs added to the test's own.
-    BridgeProcess(const std::string &program, const std::vector<std::string> &arguments,
+    BridgeRun(const std::string &program, const std::vector<std::string> &arguments,
                   const std::vector<std::pair<std::string, std::string>> &environment = {});
-    ~BridgeProcess();
-    BridgeProcess(const BridgeProcess &) = delete;
-    BridgeProcess &operator=(const BridgeProcess &) = delete;
+    ~BridgeRun();
+    BridgeRun(const BridgeRun &) = delete;
+    BridgeRun &operator=(const BridgeRun &) = delete;
 
     pid_t pid() const { return child; }
     // Shrinks the standard output pipe to its smallest size (one page).
