@@ -8,6 +8,7 @@
 #include "destinationsdialog.h"
 #include "liveview.h"
 #include "plotwindow.h"
+#include "ratelimit.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
@@ -259,6 +260,13 @@ void ZintoWindow::selectionChanged(int connector)
     liveViews[connector]->setModule(modules.moduleForName(module));
     model.setModule(Setup::connectorLabels()[connector], module);
     showMismatches();
+    // A ranger whose echo the board must wait for: say at once where rangers
+    // are timed without holding up the board.
+    if (RateLimit::waitsForEcho(modules.moduleForName(module).code)) {
+        setupCodegen();
+        if (!Codegen::echoByInterrupt(codegen->assignments, connector))
+            statusBar()->showMessage(RateLimit::echoWaitNote(modules, codegen->assignments), 15000);
+    }
 }
 
 void ZintoWindow::announced(int id, const QString &name)

@@ -87,6 +87,8 @@ private slots:
     void unwritableSettings();
     void pinsSharedWithI2c_data();
     void pinsSharedWithI2c();
+    void rangerNote_data();
+    void rangerNote();
     void saveSketchDuringUpload();
     void missingTemporaryFolder();
 
@@ -786,6 +788,31 @@ void TestZintoWindow::pinsSharedWithI2c()
     }
     QVERIFY(window->uploadProcess);
     waitForUploadEnd();
+}
+
+void TestZintoWindow::rangerNote_data()
+{
+    QTest::addColumn<QStringList>("used"); // box names set to the ranger, in this order
+    QTest::addColumn<QString>("said");     // the status bar's message; empty for none
+    const QString elsewhere = "Rangers on D2, D3, D7 or D8 do not.";
+    QTest::newRow("D4 waits") << QStringList{"comboBoxD4"}
+                              << "The Ultrasonic Ranger on D4 waits for its echo and holds up the board for up to 30 ms "
+                                 "once per measurement. " + elsewhere;
+    QTest::newRow("D7 by interrupt") << QStringList{"comboBoxD7"} << "";
+    QTest::newRow("D8 by interrupt") << QStringList{"comboBoxD8"} << "";
+    QTest::newRow("D2 by interrupt") << QStringList{"comboBoxD2"} << "";
+}
+
+// Choosing a ranger that the board must wait for says at once where rangers
+// do not hold the board up; one timed by interrupt says nothing.
+void TestZintoWindow::rangerNote()
+{
+    QFETCH(QStringList, used);
+    QFETCH(QString, said);
+    window->statusBar()->clearMessage();
+    for (const QString &name : used)
+        box(name.toLatin1())->setCurrentText("Ultrasonic Ranger");
+    QCOMPARE(window->statusBar()->currentMessage(), said);
 }
 
 // Save Arduino Sketch while the IDE compiles: the IDE, reading its folder
