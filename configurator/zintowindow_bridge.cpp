@@ -9,6 +9,7 @@
 #include "liveview.h"
 #include "plotwindow.h"
 #include "ratelimit.h"
+#include "safewrite.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -342,16 +342,15 @@ void ZintoWindow::writeConditioningFile()
         places.prepend(conditioningFile);
     QString errors;
     for (const QString &path : places) {
-        QSaveFile file(path);
-        if (QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(text) >= 0
-            && file.commit()) {
+        QString why = tr("cannot create its folder");
+        if (QDir().mkpath(QFileInfo(path).path()) && writeWholeFile(path, text, why)) {
             conditioningFile = path;
             conditioningWritten = conditioning;
             conditioningUnwritable = false;
             return;
         }
         errors += tr("\nCould not write the conditioning file %1: %2.")
-                      .arg(QDir::toNativeSeparators(path), file.errorString());
+                      .arg(QDir::toNativeSeparators(path), why);
     }
     if (!conditioningUnwritable)
         appendLog(errors.mid(1) + tr("\nShaping cannot reach the bridge: it sends the values as read."));

@@ -2,6 +2,7 @@
 
 #include "codegen.h"
 #include "conditionjson.h"
+#include "safewrite.h"
 #include "setup.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -168,11 +168,10 @@ bool ZintoWindow::saveSetupFile(const QString &path)
     for (auto it = setupExtras.constBegin(); it != setupExtras.constEnd(); ++it)
         document.insert(it.key(), it.value());
     const QByteArray text = QJsonDocument(document).toJson();
-    QSaveFile file(path);
-    // Unbuffered: QSaveFile's commit() overlooks a failed last flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() || !file.commit()) {
+    QString why;
+    if (!writeWholeFile(path, text, why)) {
         services->message(this, tr("Error. Could not save the set-up to %1: %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                    .arg(QDir::toNativeSeparators(path), why));
         return false;
     }
     model.markSaved(QFileInfo(path).absoluteFilePath());

@@ -2,12 +2,12 @@
 
 #include "boardfacts.h"
 #include "ratelimit.h"
+#include "safewrite.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -30,19 +30,6 @@ QString sketchFolder(const QTemporaryDir &temporaryDir)
 void writeLine(QTextStream &stream, const QString &text = QString())
 {
     stream << text << '\n';
-}
-
-// Writes the whole of data to path through a temporary file that replaces
-// path only once everything was written; on failure path is untouched.
-// Unbuffered: QSaveFile's commit() overlooks a failure of the last flush of
-// its buffer, a full disk among them.
-bool writeWhole(const QString &path, const QByteArray &data, QString &error)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(data) == data.size() && file.commit())
-        return true;
-    error = file.errorString();
-    return false;
 }
 
 bool userWritable(const QString &path)
@@ -107,7 +94,7 @@ bool Codegen::generateCode()
         writeError = temporaryDir.errorString();
         return false;
     }
-    return writeWhole(folder + QLatin1Char('/') + sketchName + QStringLiteral(".ino"), sketchText(), writeError);
+    return writeWholeFile(folder + QLatin1Char('/') + sketchName + QStringLiteral(".ino"), sketchText(), writeError);
 }
 
 QByteArray Codegen::sketchText()
@@ -268,7 +255,7 @@ bool Codegen::copySketchTo(const QString &directory)
         current.close();
         // The copy is for the user's own editing: writable, also where the
         // template is read-only.
-        if (!writeWhole(path, it.value(), writeError)
+        if (!writeWholeFile(path, it.value(), writeError)
             || !QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser))
             return false;
     }

@@ -6,12 +6,12 @@
 #include "connectors.h"
 #include "destination.h"
 #include "modules.h"
+#include "safewrite.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -215,11 +215,11 @@ bool Setup::load(const QString &path, QString *error)
 
 bool Setup::save(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(toJson()) >= 0 && file.commit())
+    QString why;
+    if (writeWholeFile(path, toJson(), why))
         return true;
     if (error)
-        *error = QStringLiteral("Cannot save %1: %2.").arg(path, file.errorString());
+        *error = QStringLiteral("Cannot save %1: %2.").arg(path, why);
     return false;
 }
 

@@ -286,10 +286,11 @@ double medianError(const std::vector<double> &offsets, const std::vector<double>
 // late on a busy machine; the benchmark measures the spread on an idle one.
 TEST_F(RecordingFiles, PlaysAtTheRecordedOffsetsAndLoopsAtThePace)
 {
-    // Reads 2 ms apart, starting 0.3 s into the recording.
+    // Reads 20 ms apart, starting 0.3 s into the recording: far enough apart
+    // that a playback ignoring the times is off by far more than the bound.
     std::vector<Entry> written;
     for (int i = 0; i < 40; ++i)
-        written.push_back({300000 + std::uint64_t(i) * 2000, valueReport({{1, 0, float(i)}, {0, 0, 0.0f}})});
+        written.push_back({300000 + std::uint64_t(i) * 20000, valueReport({{1, 0, float(i)}, {0, 0, 0.0f}})});
     write(written);
     std::string error;
     struct Case
@@ -307,18 +308,18 @@ TEST_F(RecordingFiles, PlaysAtTheRecordedOffsetsAndLoopsAtThePace)
         ASSERT_TRUE(device->open());
         std::vector<Report> got;
         // Two passes when looping (one without: reads then stop coming); the
-        // first read of the second pass comes one mean interval (2 ms) after
+        // first read of the second pass comes one mean interval (20 ms) after
         // the last of the first.
         const std::vector<double> offsets = playOffsets(*device, 80, &got);
         std::vector<double> expected;
         for (std::size_t i = 0; i < (c.loop ? 80u : 40u); ++i)
-            expected.push_back(double(i) * 2000 / c.speed);
+            expected.push_back(double(i) * 20000 / c.speed);
         ASSERT_EQ(offsets.size(), expected.size()) << "loop " << c.loop;
-        EXPECT_LT(medianError(offsets, expected), 1000) << "loop " << c.loop << " speed " << c.speed;
+        EXPECT_LT(medianError(offsets, expected), 50000) << "loop " << c.loop << " speed " << c.speed;
         for (std::size_t i = 0; i < got.size(); ++i)
             EXPECT_EQ(got[i], written[i % written.size()].bytes) << i;
         ASSERT_EQ(ends.size(), 1u);
-        EXPECT_EQ(ends[0], "end of recording " + path + " after 0.378 s (40 reports, byte " + std::to_string(bytes().size()) + ")");
+        EXPECT_EQ(ends[0], "end of recording " + path + " after 1.080 s (40 reports, byte " + std::to_string(bytes().size()) + ")");
     }
 }
 

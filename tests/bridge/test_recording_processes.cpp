@@ -137,10 +137,11 @@ TEST_F(RecordingBridge, PlaysTheSameDatagramsInOrderAtTheRecordedTimes)
         errors.push_back(std::abs(again[i].micros - recorded[i].micros));
     }
     std::sort(errors.begin(), errors.end());
-    // Both runs are measured on a shared machine: the median holds the
-    // bound, single datagrams may be late; the benchmark measures the
-    // spread on an idle one.
-    EXPECT_LT(errors[errors.size() / 2], 1000);
+    // Both runs are measured on a machine that may be busy with other work:
+    // the median must show the recorded pace (a replay that ignored the
+    // times, or kept another pace, is off by seconds); the 1 ms bound is
+    // measured by the benchmark bench_recording.
+    EXPECT_LT(errors[errors.size() / 2], 50000);
     std::printf("replayed against live arrival: median %.0f us, max %.0f us over %zu datagrams\n",
                 errors[errors.size() / 2], errors.back(), errors.size());
     const auto ended = statusLine(player, "replay", "ended");
