@@ -1,5 +1,6 @@
 #include "conditionconfig.h"
 
+#include "catalogue.h"
 #include "connectorname.h"
 
 #include <strings.h>
@@ -38,42 +39,32 @@ const ConnectorConditioning *ConditioningConfig::find(int sensor, const std::str
 
 ConditionRange defaultInputRange(int sensor, const std::string &name, int channel)
 {
-    // The units of the drivers that report more than a pin's level.
-    if (sameText(name, "US Ranger"))
-        return {0.0, 500.0};
-    if (sameText(name, "Accelerometer"))
-        return {-1.5, 1.5};
-    if (sameText(name, "IMU")) {
-        static const ConditionRange imu[] = {{-16.0, 16.0}, {-2000.0, 2000.0}, {-1200.0, 1200.0}};
-        return imu[(channel / 3) % 3];
+    // The catalogue's range for the module that the connector's kind and the
+    // announced short name tell; a name announced on a connector of another
+    // kind still finds its module by name.
+    const zintoboard::Connector *connector = zintoboard::connectorAt(sensor);
+    const zintoboard::Module *module = connector ? zintoboard::moduleFor(connector->kind, name) : nullptr;
+    for (const zintoboard::Module &candidate : zintoboard::catalogue()) {
+        if (module)
+            break;
+        if (sameText(candidate.shortname, name))
+            module = &candidate;
     }
-    if (sameText(name, "GPS")) {
-        // UTC hhmmss.sss, latitude ddmm.mmmm, longitude dddmm.mmmm
-        static const ConditionRange gps[] = {{0.0, 240000.0}, {0.0, 9000.0}, {0.0, 18000.0}};
-        return gps[channel % 3];
-    }
-    if (sensor >= 1 && sensor <= 4)
+    if (module && channel >= 0 && channel < int(module->channels.size()))
+        return {module->channels[std::size_t(channel)].low, module->channels[std::size_t(channel)].high};
+    // An unknown module reads as its connector's pins do.
+    if (connector && connector->kind == zintoboard::Kind::Analog)
         return {0.0, 1023.0};
     return {0.0, 1.0};
 }
 
 std::string connectorLabel(int sensor)
 {
-    if (sensor >= 1 && sensor <= 4)
-        return "A" + std::to_string(sensor - 1);
-    if (sensor >= 5 && sensor <= 11)
-        return "D" + std::to_string(sensor - 3);
-    if (sensor >= 12 && sensor <= 15)
-        return "I2C" + std::to_string(sensor - 11);
-    if (sensor == 16)
-        return "UART";
-    return {};
+    const zintoboard::Connector *connector = zintoboard::connectorAt(sensor);
+    return connector ? connector->label : std::string();
 }
 
 int sensorForLabel(const std::string &label)
 {
-    for (int sensor = 1; sensor <= 16; ++sensor)
-        if (sameText(connectorLabel(sensor), label))
-            return sensor;
-    return 0;
+    return zintoboard::connectorForLabel(label);
 }
