@@ -112,7 +112,7 @@ void ZintoOSC::failure(const std::string &message)
 void ZintoOSC::tick(Sink::Clock::time_point now)
 {
     if (conditioning && conditioning->configured())
-        for (int id = 1; id <= 16; ++id)
+        for (int id = 1; id <= zintoboard::connectorCount; ++id)
             if (const std::vector<float> *values = conditioning->due(id, now))
                 deliver(sensors.sensor(id), *values);
     const Counts totals = counts();

@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "boardfacts.h"
 #include "playbackdevice.h"
 
 #include <QCommandLineParser>
@@ -57,7 +58,9 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         qt("Reads the ZINTO board over USB and sends each sensor's values as OSC messages over UDP.\n"
-           "Without options: to 127.0.0.1:9876, from the first board found."));
+           "Without options: to %1:%2, from the first board found.")
+            .arg(QLatin1String(zintoboard::defaultHost))
+            .arg(zintoboard::defaultPort));
     const QCommandLineOption help({qt("h"), qt("help")}, qt("Shows this help and exits."));
     const QCommandLineOption version({qt("v"), qt("version")}, qt("Shows the version and exits."));
     const QCommandLineOption to(qt("to"),

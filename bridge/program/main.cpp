@@ -1,5 +1,6 @@
 // The bridge program: reads the command line, builds the pipeline (device ->
 // decoder -> sensor table -> sinks) and runs it until it is killed.
+#include "boardfacts.h"
 #include "boardlock.h"
 #include "commandline.h"
 #include "conditioning.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const Destination defaultDestination{"127.0.0.1", 9876};
+const Destination defaultDestination{zintoboard::defaultHost, zintoboard::defaultPort};
 
 int listBoards()
 {
@@ -47,7 +48,7 @@ int listBoards()
 std::string startupLine(const BridgeOptions &options, const std::vector<Destination> &destinations)
 {
     if (options.destinations.empty())
-        return "Sending OSC messages to port 9876 on local host.";
+        return "Sending OSC messages to port " + std::to_string(zintoboard::defaultPort) + " on local host.";
     std::string line = "Sending OSC messages to ";
     for (std::size_t i = 0; i < destinations.size(); ++i)
         line += (i ? ", " : "") + formatDestination(destinations[i]);
