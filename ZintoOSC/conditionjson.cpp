@@ -135,7 +135,7 @@ struct Reader
     {
         if (!number(object, "maxRate", place, 0, 1e6, out.maxRate)
             || !integer(object, "heartbeat", place, 0, 24 * 3600 * 1000, out.heartbeatMs)
-            || !boolean(object, "onChange", place, out.onChange))
+            || !boolean(object, "onChange", place, out.onChange) || !boolean(object, "mute", place, out.mute))
             return false;
         const QJsonObject channels = object.value("channels").toObject();
         for (auto it = channels.begin(); it != channels.end(); ++it) {

@@ -62,6 +62,11 @@ void StatusStream::readLine(const QByteArray &line)
     } else if (event == "counts") {
         emit counts(qint64(object.value("reports").toDouble()), qint64(object.value("messages").toDouble()),
                     qint64(object.value("sendErrors").toDouble()));
+        QVector<qint64> perSensor;
+        for (const QJsonValue &value : object.value("sensors").toArray())
+            perSensor.append(qint64(value.toDouble()));
+        if (!perSensor.isEmpty())
+            emit sensorCounts(perSensor);
     } else if (event == "values") {
         for (const QJsonValue &entry : object.value("sensors").toArray()) {
             const QJsonObject sensor = entry.toObject();
