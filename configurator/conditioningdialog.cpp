@@ -70,6 +70,8 @@ ConditioningDialog::ConditioningDialog(const ConditioningModel &model, const Con
     // Room for every channel's controls side by side, never scrolled sideways.
     ui->channelsArea->setMinimumWidth(ui->channelsWidget->minimumSizeHint().width()
                                       + ui->channelsArea->verticalScrollBar()->sizeHint().width() + 4);
+    // All channels where they fit, else about three and a vertical scroll.
+    ui->channelsArea->setMinimumHeight(qMin(ui->channelsWidget->sizeHint().height() + 4, 460));
     ui->midiTab->setEnabled(!rows.isEmpty());
     setModel(model);
 }

@@ -1,7 +1,6 @@
 #include "plotview.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -104,29 +103,32 @@ void PlotView::paintHistory(QPainter &painter, const QRect &area, const ValueHis
     const double scale = (area.height() - 1) / double(high - low);
     auto y = [&](float v) { return area.bottom() - (v - low) * scale; };
 
+    // Thin cosmetic pens, one polyline and one batch of strokes a channel:
+    // wide pens and painter paths go through the stroker, which cost sixteen
+    // plots a third of a core.
+    QPolygonF line;
+    QVector<QLineF> strokes;
     for (int c = 0; c < history.channels(); ++c) {
         QColor color = channelColor(c);
         if (pale)
             color.setAlpha(90);
-        painter.setPen(QPen(color, pale ? 1 : 1.5));
+        QPen pen(color, 1);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
         // A line through the columns' middles, and a vertical stroke where a
         // column spans more than one value, so fast changes show their extent.
-        QPainterPath path;
-        bool open = false;
+        line.clear();
+        strokes.clear();
         for (int x = 0; x < area.width(); ++x) {
             const auto &column = columns[static_cast<std::size_t>(c)][static_cast<std::size_t>(x)];
             if (column.empty)
                 continue;
             const double px = area.left() + x;
-            const double middle = (y(column.low) + y(column.high)) / 2;
-            if (open)
-                path.lineTo(px, middle);
-            else
-                path.moveTo(px, middle);
-            open = true;
+            line.append(QPointF(px, (y(column.low) + y(column.high)) / 2));
             if (column.high > column.low)
-                painter.drawLine(QPointF(px, y(column.low)), QPointF(px, y(column.high)));
+                strokes.append(QLineF(px, y(column.low), px, y(column.high)));
         }
-        painter.drawPath(path);
+        painter.drawPolyline(line);
+        painter.drawLines(strokes);
     }
 }
