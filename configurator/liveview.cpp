@@ -250,8 +250,9 @@ void LiveView::frame()
         shownSilent = silent();
         changed = true;
     }
+    // The plot under the numbers draws itself.
     if (changed)
-        update();
+        update(0, 0, width(), numbersHeight());
     changed = false;
     if (plot->isVisible()) {
         plot->setNow(clockSeconds());
@@ -338,19 +339,20 @@ QSize LiveView::sizeHint() const
 void LiveView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    const QRect numbers(0, 0, width(), numbersHeight());
     if (!hint.isEmpty()) {
         painter.setPen(QColor(180, 90, 0));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, hint);
+        painter.drawText(numbers, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, hint);
         return;
     }
     if (muteAction->isChecked()) {
         painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, tr("muted"));
+        painter.drawText(numbers, Qt::AlignLeft | Qt::AlignVCenter, tr("muted"));
         return;
     }
     if (silent()) {
         painter.setPen(QColor(190, 0, 0));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, tr("no data"));
+        painter.drawText(numbers, Qt::AlignLeft | Qt::AlignVCenter, tr("no data"));
         return;
     }
     const int count = values.size();

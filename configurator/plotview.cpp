@@ -53,20 +53,28 @@ QColor PlotView::channelColor(int channel)
     return colors[static_cast<std::size_t>(channel) % (sizeof colors / sizeof colors[0])];
 }
 
+// The lines are set as vertical runs of pixels straight into an image, one
+// run per pixel column: the painter's line drawing cost sixteen plots a
+// tenth of a core at 30 frames a second, this a small part of that.
 void PlotView::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().base());
-    painter.setPen(palette().mid().color());
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (frame.size() != size())
+        frame = QImage(size(), QImage::Format_RGB32);
+    frame.fill(palette().mid().color());
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    const QRgb base = palette().base().color().rgb();
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(frame.scanLine(y)) + inner.left(), inner.width(), base);
 
     const int legendHeight = names.isEmpty() ? 0 : fontMetrics().height() + 2;
     const QRect area = rect().adjusted(2, 2 + legendHeight, -2, -2);
     if (raw != nullptr)
-        paintHistory(painter, area, *raw, true);
+        paintHistory(area, *raw, true);
     if (sent != nullptr)
-        paintHistory(painter, area, *sent, false);
+        paintHistory(area, *sent, false);
 
+    QPainter painter(this);
+    painter.drawImage(0, 0, frame);
     int x = 4;
     for (int c = 0; c < names.size(); ++c) {
         painter.setPen(channelColor(c));
@@ -75,7 +83,9 @@ void PlotView::paintEvent(QPaintEvent *)
     }
 }
 
-void PlotView::paintHistory(QPainter &painter, const QRect &area, const ValueHistory &history, bool pale)
+// A pale colour is the channel's mixed into the background, as the values
+// as read lie under the values as sent.
+void PlotView::paintHistory(const QRect &area, const ValueHistory &history, bool pale)
 {
     if (history.size() == 0 || area.width() <= 0 || area.height() <= 0)
         return;
@@ -101,34 +111,33 @@ void PlotView::paintHistory(QPainter &painter, const QRect &area, const ValueHis
         high += 0.5f;
     }
     const double scale = (area.height() - 1) / double(high - low);
-    auto y = [&](float v) { return area.bottom() - (v - low) * scale; };
+    auto y = [&](float v) {
+        return std::clamp(int(std::lround(area.bottom() - (v - low) * scale)), area.top(), area.bottom());
+    };
 
-    // Thin cosmetic pens, one polyline and one batch of strokes a channel:
-    // wide pens and painter paths go through the stroker, which cost sixteen
-    // plots a third of a core.
-    QPolygonF line;
-    QVector<QLineF> strokes;
+    const QColor background = palette().base().color();
     for (int c = 0; c < history.channels(); ++c) {
         QColor color = channelColor(c);
         if (pale)
-            color.setAlpha(90);
-        QPen pen(color, 1);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        // A line through the columns' middles, and a vertical stroke where a
-        // column spans more than one value, so fast changes show their extent.
-        line.clear();
-        strokes.clear();
+            color = QColor::fromRgbF(background.redF() + (color.redF() - background.redF()) * 0.35,
+                                     background.greenF() + (color.greenF() - background.greenF()) * 0.35,
+                                     background.blueF() + (color.blueF() - background.blueF()) * 0.35);
+        const QRgb pixel = color.rgb();
+        // Each column's run spans its values and reaches back to the middle
+        // of the column before, so the runs join into a line and fast
+        // changes show their extent.
+        int previous = -1;
         for (int x = 0; x < area.width(); ++x) {
             const auto &column = columns[static_cast<std::size_t>(c)][static_cast<std::size_t>(x)];
             if (column.empty)
                 continue;
-            const double px = area.left() + x;
-            line.append(QPointF(px, (y(column.low) + y(column.high)) / 2));
-            if (column.high > column.low)
-                strokes.append(QLineF(px, y(column.low), px, y(column.high)));
+            const int top = y(column.high);
+            const int bottom = y(column.low);
+            const int from = previous < 0 ? top : std::min(top, previous);
+            const int to = previous < 0 ? bottom : std::max(bottom, previous);
+            for (int row = from; row <= to; ++row)
+                reinterpret_cast<QRgb *>(frame.scanLine(row))[area.left() + x] = pixel;
+            previous = (top + bottom) / 2;
         }
-        painter.drawPolyline(line);
-        painter.drawLines(strokes);
     }
 }
