@@ -4,6 +4,7 @@
 #include "conditionfilter.h"
 #include "conditiongate.h"
 #include "conditionrange.h"
+#include "connectors.h"
 
 #include <array>
 #include <memory>
@@ -83,5 +84,5 @@ private:
 
     std::shared_ptr<const ConditioningConfig> config;
     unsigned generation = 1;
-    std::array<Sensor, 16> sensors;
+    std::array<Sensor, zintoboard::connectorCount> sensors;
 };

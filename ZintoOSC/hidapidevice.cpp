@@ -1,5 +1,6 @@
 #include "hidapidevice.h"
 
+#include "boardfacts.h"
 #include "boardlock.h"
 
 #include <hidapi/hidapi.h>
@@ -12,9 +13,6 @@
 #include <cwchar>
 
 namespace {
-
-constexpr unsigned short leonardoProduct = 0x8036;
-constexpr unsigned short leonardoVendors[] = {0x2341, 0x2A03};
 
 std::string narrow(const wchar_t *text)
 {
@@ -39,8 +37,8 @@ std::string hidError(hid_device *handle)
 std::vector<BoardInfo> leonardos()
 {
     std::vector<BoardInfo> boards;
-    for (unsigned short vendor : leonardoVendors) {
-        hid_device_info *found = hid_enumerate(vendor, leonardoProduct);
+    for (unsigned short vendor : zintoboard::usbVendors) {
+        hid_device_info *found = hid_enumerate(vendor, zintoboard::usbProduct);
         for (const hid_device_info *d = found; d; d = d->next)
             boards.push_back({d->path, d->vendor_id, d->product_id, narrow(d->manufacturer_string),
                               narrow(d->product_string)});

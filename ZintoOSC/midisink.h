@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conditioning.h"
+#include "connectors.h"
 #include "sink.h"
 
 #include <array>
@@ -33,5 +34,5 @@ private:
 
     MidiOutput &output;
     const Conditioning &conditioning;
-    std::array<std::vector<Sent>, 16> sent;
+    std::array<std::vector<Sent>, zintoboard::connectorCount> sent;
 };

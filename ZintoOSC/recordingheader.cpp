@@ -2,7 +2,6 @@
 
 #include "modules.h"
 #include "setup.h"
-#include "simcatalogue.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -29,7 +28,6 @@ std::string recordingHeader(const std::string &bridgeVersion, const std::string 
 
 std::string simulatedSetup(const std::vector<std::pair<std::string, std::string>> &selection, int rateHz)
 {
-    registerCatalogue();
     const Modules catalogue;
     Setup setup;
     setup.sampleRate = rateHz;
@@ -44,7 +42,6 @@ std::string simulatedSetup(const std::vector<std::pair<std::string, std::string>
 
 std::string setupFromFile(const std::string &path, std::string &error)
 {
-    registerCatalogue();
     Setup setup;
     QString why;
     if (!setup.load(qt(path), &why)) {
@@ -67,7 +64,6 @@ std::string describeRecording(const std::string &header)
                        .arg(object.value(QLatin1String("started")).toString(QStringLiteral("(time unknown)")),
                             object.value(QLatin1String("recordedBy")).toString(QStringLiteral("(unknown)")));
     const std::string setupJson = setupOfRecording(header);
-    registerCatalogue();
     Setup setup;
     if (setupJson.empty() || !setup.fromJson(QByteArray::fromStdString(setupJson), QStringLiteral("header"), nullptr))
         return line.toStdString();

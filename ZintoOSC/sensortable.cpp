@@ -1,7 +1,5 @@
 #include "sensortable.h"
 
-#include "connectorname.h"
-
 SensorTable::SensorTable()
 {
     for (std::size_t s = 0; s < slots.size(); ++s)
@@ -18,7 +16,7 @@ bool SensorTable::announce(int sensor, const std::string &name, const std::strin
     }
     if (slot.name != name || slot.address.empty()) {
         slot.name = name;
-        slot.connectorName = connectorName(sensor, name);
+        slot.connectorName = zintoboard::connectorName(sensor, name);
         // Built once per announcement, not per message.
         slot.address = "/zinto/" + slot.connectorName;
         changed = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connectors.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -34,5 +36,5 @@ public:
     const Sensor &sensor(int id) const { return slots[std::size_t(id - 1)]; }
 
 private:
-    std::array<Sensor, 16> slots;
+    std::array<Sensor, zintoboard::connectorCount> slots;
 };

@@ -1,19 +1,17 @@
 #include "simboard.h"
 
+#include "connectors.h"
+
 #include <algorithm>
-#include <cstring>
+
+using namespace hidreport;
 
 namespace {
 
-constexpr unsigned char reportID = 3;
-constexpr unsigned char sendValuesKind = 0;
-constexpr unsigned char sendInfoKind = 1;
-constexpr int recordsPerReport = 10;
-constexpr int recordSize = 6;
 constexpr std::uint64_t infoIntervalMs = 500;
 constexpr std::size_t longestText = 20;
 // Sensor IDs 0 to 16, as the runtime keeps them.
-constexpr int sensorSlots = 17;
+constexpr int sensorSlots = zintoboard::connectorCount + 1;
 
 // The runtime refuses a description it cannot hold and never announces an
 // empty one.
@@ -89,21 +87,14 @@ void SimulatedBoard::handTurn()
 
 void SimulatedBoard::write(int sensorID, int valueID, float value, std::uint64_t millis, std::vector<Report> &out)
 {
-    unsigned char *record = hidBuffer.data() + 1 + recordSize * pending;
-    record[0] = static_cast<unsigned char>(sensorID);
-    record[1] = static_cast<unsigned char>(valueID);
-    // Least significant byte first, as the board's memory holds a float.
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 4; ++i)
-        record[2 + i] = static_cast<unsigned char>(bits >> (8 * i));
+    encodeValue(hidBuffer, pending, sensorID, valueID, value);
     if (++pending == recordsPerReport)
         sendValues(millis, out);
 }
 
 void SimulatedBoard::sendValues(std::uint64_t millis, std::vector<Report> &out)
 {
-    hidBuffer[0] = sendValuesKind;
+    hidBuffer[0] = kindValues;
     send(out);
     pending = 0;
     if (millis - timeInfo > infoIntervalMs) {
@@ -115,15 +106,8 @@ void SimulatedBoard::sendValues(std::uint64_t millis, std::vector<Report> &out)
 void SimulatedBoard::sendInfo(std::vector<Report> &out)
 {
     for (const SimulatedConnector &c : connectors) {
-        if (!announced(c))
-            continue;
-        hidBuffer[1] = static_cast<unsigned char>(c.number);
-        const std::size_t nameSize = c.shortname.size() + 1;
-        std::memcpy(hidBuffer.data() + 2, c.shortname.c_str(), nameSize);
-        // The types begin one byte behind the name's zero.
-        std::memcpy(hidBuffer.data() + 2 + nameSize + 1, c.channels.c_str(), c.channels.size() + 1);
-        hidBuffer[0] = sendInfoKind;
-        send(out);
+        if (announced(c) && encodeInfo(hidBuffer, c.number, c.shortname, c.channels))
+            send(out);
     }
 }
 

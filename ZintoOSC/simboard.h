@@ -1,8 +1,8 @@
 #pragma once
 
+#include "hidreport.h"
 #include "simsensor.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,7 +53,7 @@ private:
 
     std::vector<SimulatedConnector> connectors;
     std::vector<SimulatedSensor> sensors;
-    std::array<unsigned char, 61> hidBuffer{};
+    hidreport::Payload hidBuffer{};
     int pending = 0;
     std::uint64_t timeInfo = 0;
     int turn = 0;

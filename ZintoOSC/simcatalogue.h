@@ -16,7 +16,3 @@
 // than its connector (a window never offers it there).
 bool simulatedConnectors(const std::vector<std::pair<std::string, std::string>> &selection,
                          std::vector<SimulatedConnector> &connectors, std::string &error);
-
-// Registers the module catalogue (a resource of zintocore) in this program;
-// every user of the catalogue calls it first.
-void registerCatalogue();

@@ -1,5 +1,6 @@
 #include "simulateddevice.h"
 
+#include "boardfacts.h"
 #include "simcatalogue.h"
 
 #include <algorithm>
@@ -10,7 +11,8 @@
 namespace {
 
 constexpr int lowestRate = 1;
-constexpr int highestRate = 1000;
+// The fastest the firmware runs.
+constexpr int highestRate = zintoboard::sampleRates.back();
 // The host polls the board's HID endpoint once a millisecond.
 constexpr auto usbFrame = std::chrono::milliseconds(1);
 // The kernel keeps a board's reports while the reader is busy; a reader
@@ -97,7 +99,8 @@ std::unique_ptr<HidDevice> makeSimulatedDevice(const std::vector<std::pair<std::
                                                int rateHz, std::string &error)
 {
     if (rateHz < lowestRate || rateHz > highestRate) {
-        error = "sample rate " + std::to_string(rateHz) + " Hz out of range (expected 1 to 1000)";
+        error = "sample rate " + std::to_string(rateHz) + " Hz out of range (expected " + std::to_string(lowestRate)
+                + " to " + std::to_string(highestRate) + ")";
         return nullptr;
     }
     std::vector<SimulatedConnector> connectors;

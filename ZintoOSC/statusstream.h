@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectors.h"
 #include "destination.h"
 #include "sink.h"
 
@@ -56,7 +57,7 @@ private:
 
     LineOutput &output;
     const Conditioning *conditioning = nullptr;
-    std::array<Latest, 16> latest;
+    std::array<Latest, zintoboard::connectorCount> latest;
     bool anyChanged = false;
     Clock::time_point nextValues;
     Clock::time_point nextCounts;

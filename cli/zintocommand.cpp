@@ -5,6 +5,7 @@
 #include "conditionjson.h"
 #include "csvexport.h"
 #include "recordingreader.h"
+#include "safewrite.h"
 #include "serialports.h"
 #include "setup.h"
 
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <csignal>
 #include <cstdio>
@@ -91,16 +91,6 @@ QByteArray receiverText(Codegen &codegen, const Receiver &kind, int port)
     return buffer.data();
 }
 
-// Replaces the file as a whole or not at all.
-bool writeFile(const QString &path, const QByteArray &bytes, QString &error)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    error = file.errorString();
-    return false;
-}
-
 } // namespace
 
 int ZintoCommand::run(const QStringList &arguments)
@@ -164,7 +154,7 @@ int ZintoCommand::generate(const QStringList &arguments)
     for (const Receiver &kind : receiverKinds) {
         const QString path = QDir(out).filePath(QLatin1String(kind.fileName));
         QString error;
-        if (!writeFile(path, receiverText(codegen, kind, setup.receiverPort()), error))
+        if (!writeWholeFile(path, receiverText(codegen, kind, setup.receiverPort()), error))
             return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
     }
     return 0;
@@ -277,7 +267,7 @@ int ZintoCommand::receivers(const QStringList &arguments)
     }
     const QString path = parser.positionalArguments()[1];
     QString error;
-    if (!writeFile(path, text, error))
+    if (!writeWholeFile(path, text, error))
         return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
     return 0;
 }

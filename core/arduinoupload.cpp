@@ -1,9 +1,13 @@
 #include "arduinoupload.h"
 
+#include "boardfacts.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,8 +28,9 @@ QString shellQuoted(QString text)
 
 bool ArduinoUpload::isLeonardo(const SerialPort &port)
 {
-    return (port.vendorId == 0x2341 || port.vendorId == 0x2A03)
-           && (port.productId == 0x8036 || port.productId == 0x0036);
+    using namespace zintoboard;
+    return std::find(usbVendors.begin(), usbVendors.end(), port.vendorId) != usbVendors.end()
+           && (port.productId == usbProduct || port.productId == usbBootloaderProduct);
 }
 
 QString ArduinoUpload::leonardoPort(const QList<SerialPort> &ports)

@@ -1,19 +1,42 @@
 #include "codegen.h"
 
-#include "connectorname.h"
+#include "catalogue.h"
 
 #include <QCoreApplication>
 
-const Codegen::Connector Codegen::connectors[Codegen::connectorCount] = {
-    {1, "ConA0", "analog", 18, 18, false},  {2, "ConA1", "analog", 19, 19, false},
-    {3, "ConA2", "analog", 20, 20, false},  {4, "ConA3", "analog", 21, 21, false},
-    {5, "ConD2", "digital", 2, 3, true},    {6, "ConD3", "digital", 3, 4, true},
-    {7, "ConD4", "digital", 4, 5, false},   {8, "ConD5", "digital", 5, 6, false},
-    {9, "ConD6", "digital", 6, 7, false},   {10, "ConD7", "digital", 7, 8, true},
-    {11, "ConD8", "digital", 8, 9, true},   {12, "ConI2C1", "i2c", 2, 3, false},
-    {13, "ConI2C2", "i2c", 2, 3, false},    {14, "ConI2C3", "i2c", 2, 3, false},
-    {15, "ConI2C4", "i2c", 2, 3, false},    {16, "ConUART", "uart", 0, 1, false},
+namespace {
+
+// "Con" and the label: the connector's namespace in the sketch. Worked out
+// at compile time, so that the table below needs no start-up code and is
+// ready before any other static object could ask for it.
+struct Identifier
+{
+    char text[8] = {};
 };
+
+constexpr std::array<Identifier, Codegen::connectorCount> identifiers = [] {
+    std::array<Identifier, Codegen::connectorCount> ids{};
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        const char *label = zintoboard::connectors[k].label;
+        ids[k].text[0] = 'C';
+        ids[k].text[1] = 'o';
+        ids[k].text[2] = 'n';
+        for (std::size_t i = 0; label[i] != '\0'; ++i)
+            ids[k].text[3 + i] = label[i];
+    }
+    return ids;
+}();
+
+} // namespace
+
+const std::array<Codegen::Connector, Codegen::connectorCount> Codegen::connectors = [] {
+    std::array<Connector, connectorCount> rows{};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const zintoboard::Connector &c = zintoboard::connectors[k];
+        rows[k] = {int(k) + 1, identifiers[k].text, zintoboard::kindName(c.kind), c.pinA, c.pinB, c.interrupt};
+    }
+    return rows;
+}();
 
 Codegen::Codegen()
     : temporaryBase(defaultTemporaryBase()),
@@ -42,7 +65,7 @@ bool Codegen::echoByInterrupt(const QString *assignments, int index)
 
 bool Codegen::isDevice(const QString &assignment)
 {
-    return assignment.compare(QLatin1String("No Device"), Qt::CaseInsensitive) != 0;
+    return zintoboard::isDevice(assignment.toStdString());
 }
 
 void Codegen::getConnectorsAndModules(QVarLengthArray<int, 256> *connectorList, QVarLengthArray<Module, 256> *moduleList)
@@ -58,5 +81,5 @@ void Codegen::getConnectorsAndModules(QVarLengthArray<int, 256> *connectorList, 
 
 QString Codegen::getConnectorName(int connector, QString shortname)
 {
-    return QString::fromStdString(connectorName(connector, shortname.toStdString()));
+    return QString::fromStdString(zintoboard::connectorName(connector, shortname.toStdString()));
 }

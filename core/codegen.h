@@ -1,5 +1,7 @@
 #pragma once
 
+#include "boardfacts.h"
+#include "connectors.h"
 #include "modules.h"
 
 #include <QJsonArray>
@@ -20,20 +22,21 @@ class QTextStream;
 class Codegen
 {
 public:
-    static constexpr int connectorCount = 16;
+    static constexpr int connectorCount = zintoboard::connectorCount;
 
-    // One row of the connector table; connectors are numbered from 1 in
-    // the order A0..A3, D2..D8, four times I2C, UART.
+    // The board library's connector table as the sketch names it;
+    // connectors are numbered from 1 in the order A0..A3, D2..D8, four
+    // times I2C, UART.
     struct Connector
     {
         int number;
-        const char *identifier; // namespace name in the sketch
+        const char *identifier; // namespace name in the sketch: "Con" and the label
         const char *kind;       // "analog", "digital", "i2c" or "uart"
         int pinA;
         int pinB;
         bool interrupt; // pinA has an interrupt (external or pin change) on the ATmega32U4
     };
-    static const Connector connectors[connectorCount];
+    static const std::array<Connector, connectorCount> connectors;
 
     Codegen();
     ~Codegen();
@@ -104,8 +107,8 @@ private:
     QJsonArray boxList;
     QJsonArray lineList;
     int rightEdge = 0;
-    int listenPort = 9876;
-    int rate = 100;
+    int listenPort = zintoboard::defaultPort;
+    int rate = zintoboard::defaultSampleRate;
     QString writeError;
     QString temporaryBase;
     QTemporaryDir temporaryDir;

@@ -1,5 +1,6 @@
 #include "codegen.h"
 
+#include "boardfacts.h"
 #include "ratelimit.h"
 
 #include <QDebug>
@@ -81,7 +82,7 @@ void Codegen::prepareSketchFolder()
 
 const QVector<int> &Codegen::sampleRates()
 {
-    static const QVector<int> rates{100, 200, 500, 1000};
+    static const QVector<int> rates(zintoboard::sampleRates.begin(), zintoboard::sampleRates.end());
     return rates;
 }
 

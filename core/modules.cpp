@@ -1,6 +1,7 @@
 #include "modules.h"
 
-#include <QFile>
+#include "catalogue.h"
+
 #include <QXmlStreamReader>
 
 namespace {
@@ -50,10 +51,11 @@ Modules::Modules()
 
 void Modules::loadModules()
 {
-    QFile file(QStringLiteral(":/xml/xml/modules.xml"));
-    file.open(QIODevice::ReadOnly); // an unopened file makes the reader stop at once
-    QXmlStreamReader reader(&file);
-    loadFrom(reader);
+    for (const zintoboard::Module &m : zintoboard::catalogue()) {
+        modules.append({QString::fromStdString(m.code), QString::fromLatin1(zintoboard::kindName(m.kind)),
+                        QString::fromStdString(m.letters), QString::fromStdString(m.name),
+                        QString::fromStdString(m.shortname)});
+    }
 }
 
 void Modules::loadFrom(QXmlStreamReader &reader)

@@ -6,8 +6,8 @@
 
 class QXmlStreamReader;
 
-// The sensor modules that the application knows, read once from the
-// catalogue document among the application's resources.
+// The sensor modules that the application knows: the board library's
+// catalogue, in Qt's types.
 class Modules
 {
 public:
@@ -22,8 +22,8 @@ public:
 
     Module moduleForName(const QString &name) const;
 
-    // Reads a catalogue document from the given reader; loadModules() uses it
-    // on the built-in document, tests on small documents of their own.
+    // Appends the modules of a catalogue document from the given reader, as
+    // Qt's XML reader takes it (tests read small documents of their own).
     void loadFrom(QXmlStreamReader &reader);
 
     const QVarLengthArray<Module, 256> &all() const { return modules; }

@@ -1,6 +1,8 @@
 #include "ratelimit.h"
 
+#include "catalogue.h"
 #include "codegen.h"
+#include "connectors.h"
 
 #include <QCoreApplication>
 
@@ -9,7 +11,6 @@
 
 namespace {
 
-const QString noDevice = QStringLiteral("No Device");
 
 // Per pass, apart from the drivers: the loop, the flush and pacing.
 constexpr int passMicros = 40;
@@ -30,7 +31,7 @@ struct Load
 Load loadOf(const Modules &modules, const QString *assignments, int skipped)
 {
     QString kept[Codegen::connectorCount];
-    std::fill(std::begin(kept), std::end(kept), noDevice);
+    std::fill(std::begin(kept), std::end(kept), QString::fromLatin1(zintoboard::noDevice));
     Load load;
     int polledModules = 0;
     for (int i = 0; i < Codegen::connectorCount; ++i) {
@@ -126,9 +127,9 @@ QString RateLimit::echoWaitNote(const Modules &modules, const QString *assignmen
 {
     QStringList waiting, free, freeWithoutI2c;
     QString none[Codegen::connectorCount];
-    std::fill(std::begin(none), std::end(none), noDevice);
+    std::fill(std::begin(none), std::end(none), QString::fromLatin1(zintoboard::noDevice));
     for (int i = 0; i < Codegen::connectorCount; ++i) {
-        const QString label = QString::fromLatin1(Codegen::connectors[i].identifier).mid(3);
+        const QString label = QString::fromLatin1(zintoboard::connectors[i].label);
         if (Codegen::isDevice(assignments[i]) && waitsForEcho(modules.moduleForName(assignments[i]).code)
             && !Codegen::echoByInterrupt(assignments, i))
             waiting.append(label);
@@ -216,7 +217,7 @@ QString RateLimit::describe(const Modules &modules, const QString *assignments, 
             .arg(all.records)
             .arg(recordsPerReport)
             .arg(result.rate);
-    const QString label = QString::fromLatin1(Codegen::connectors[result.connector - 1].identifier).mid(3);
+    const QString label = QString::fromLatin1(zintoboard::connectors[result.connector - 1].label);
     return QCoreApplication::translate("RateLimit", "The board cannot keep %1 Hz with these modules: reading %2 (%3) "
                                                     "takes too long. The sample rate is limited to %4 Hz.")
         .arg(QString::number(rate), label, assignments[result.connector - 1], QString::number(result.rate));

@@ -1,6 +1,9 @@
 #include "setup.h"
 
+#include "boardfacts.h"
+#include "catalogue.h"
 #include "codegen.h"
+#include "connectors.h"
 #include "destination.h"
 #include "modules.h"
 
@@ -14,10 +17,19 @@ namespace {
 
 const QString formatName = QStringLiteral("zinto-setup");
 
-// The rates the firmware can run at.
 bool isSampleRate(int hz)
 {
-    return hz == 100 || hz == 200 || hz == 500 || hz == 1000;
+    return std::find(zintoboard::sampleRates.begin(), zintoboard::sampleRates.end(), hz) != zintoboard::sampleRates.end();
+}
+
+// "100, 200, 500 or 1000"
+QString sampleRateList()
+{
+    QStringList rates;
+    for (int rate : zintoboard::sampleRates)
+        rates << QString::number(rate);
+    const QString last = rates.takeLast();
+    return rates.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
 const Modules &catalogue()
@@ -28,21 +40,21 @@ const Modules &catalogue()
 
 } // namespace
 
-const QString Setup::noDevice = QStringLiteral("No Device");
+const QString Setup::noDevice = QString::fromLatin1(zintoboard::noDevice);
 
 const QStringList &Setup::connectorLabels()
 {
     static const QStringList labels = [] {
         QStringList list;
-        for (const Codegen::Connector &connector : Codegen::connectors)
-            list << QString::fromLatin1(connector.identifier).mid(3); // "ConA0" -> "A0"
+        for (const zintoboard::Connector &connector : zintoboard::connectors)
+            list << QString::fromLatin1(connector.label);
         return list;
     }();
     return labels;
 }
 
 Setup::Setup()
-    : destinations{QStringLiteral("127.0.0.1:9876")}
+    : destinations{QStringLiteral("%1:%2").arg(QLatin1String(zintoboard::defaultHost)).arg(zintoboard::defaultPort)}
 {
     for (int i = 0; i < Codegen::connectorCount; ++i)
         modules << noDevice;
@@ -118,7 +130,7 @@ bool Setup::fromJson(const QByteArray &document, const QString &source, QString 
     if (!rateValue.isUndefined()) {
         read.sampleRate = rateValue.toInt(0);
         if (!rateValue.isDouble() || !isSampleRate(read.sampleRate))
-            return fail(QStringLiteral("%1 has an unsupported sample rate; use 100, 200, 500 or 1000 Hz.").arg(source));
+            return fail(QStringLiteral("%1 has an unsupported sample rate; use %2 Hz.").arg(source, sampleRateList()));
     }
 
     const QJsonValue destinationsValue = root.value(QLatin1String("destinations"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "boardfacts.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,7 @@ class Setup
 {
 public:
     static constexpr int formatVersion = 1;
-    static constexpr int defaultPort = 9876;
+    static constexpr int defaultPort = zintoboard::defaultPort;
     static const QString noDevice; // "No Device"
 
     // The sixteen connector labels in board order: A0..A3, D2..D8,
@@ -32,7 +34,7 @@ public:
     // False (and nothing changed) for an unknown label.
     bool setModule(const QString &label, const QString &module);
 
-    int sampleRate = 100;
+    int sampleRate = zintoboard::defaultSampleRate;
     QStringList destinations;
     QJsonObject conditioning; // kept as it is; its contents are the conditioning's business
 

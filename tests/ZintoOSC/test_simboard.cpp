@@ -185,9 +185,9 @@ TEST(SimulatedSensors, GpsWritesTimeAndPositionOncePerSecond)
         ASSERT_LT(std::fabs(latitude[i] - latitude[i - 1]), 0.001) << "a slow drift, second " << i;
 }
 
-// Everything a board running the generated sketch for the worked example
+// Everything a board running the generated sketch for the sound, button and accelerometer example
 // sends in its first two seconds at 100 Hz, through the bridge's decoder.
-class WorkedExampleBoard : public testing::Test
+class SoundButtonAccelerometerBoard : public testing::Test
 {
 protected:
     void SetUp() override
@@ -203,7 +203,7 @@ protected:
     std::vector<std::vector<SimulatedBoard::Report>> passes;
 };
 
-TEST_F(WorkedExampleBoard, EveryPassSendsOneValueReportInConnectorOrder)
+TEST_F(SoundButtonAccelerometerBoard, EveryPassSendsOneValueReportInConnectorOrder)
 {
     for (std::size_t pass = 0; pass < passes.size(); ++pass) {
         SCOPED_TRACE("pass " + std::to_string(pass));
@@ -223,7 +223,7 @@ TEST_F(WorkedExampleBoard, EveryPassSendsOneValueReportInConnectorOrder)
     }
 }
 
-TEST_F(WorkedExampleBoard, InfoBurstsFollowAValueReportAtMostEveryHalfSecond)
+TEST_F(SoundButtonAccelerometerBoard, InfoBurstsFollowAValueReportAtMostEveryHalfSecond)
 {
     std::vector<std::size_t> burstPasses;
     for (std::size_t pass = 0; pass < passes.size(); ++pass) {

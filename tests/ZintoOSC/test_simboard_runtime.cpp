@@ -27,7 +27,7 @@ void PrintTo(const RuntimeCase &c, std::ostream *os)
 }
 
 const RuntimeCase runtimeCases[] = {
-    {"worked_example",
+    {"sound_button_accelerometer",
      {{1, "Sound", "f"},
       {5, "Button", "b", SimulatedKind::Digital},
       {12, "Accelerometer", "fff", SimulatedKind::Accelerometer}}},

@@ -1,7 +1,7 @@
-#include "modules.h"
+#include "catalogue.h"
 #include "simcatalogue.h"
 
-#include <map>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ const SimulatedConnector button{5, "Button", "b", SimulatedKind::Digital};
 const SimulatedConnector accelerometer{12, "Accelerometer", "fff", SimulatedKind::Accelerometer};
 
 const CatalogueCase catalogueCases[] = {
-    {"worked_example",
+    {"sound_button_accelerometer",
      {{"A0", "Sound Sensor"}, {"D2", "Button"}, {"I2C1", "3-Axis Digital Accelerometer (1.5g)"}},
      {sound, button, accelerometer},
      ""},
@@ -81,15 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Selections, SimulatedCatalogue, testing::ValuesIn(catal
 // Every module of the catalogue has a stand-in on a connector of its kind.
 TEST(SimulatedCatalogue, EveryCatalogueModuleCanBeSimulated)
 {
-    const std::map<QString, std::string> labelForType = {
-        {"analog", "A0"}, {"digital", "D2"}, {"i2c", "I2C1"}, {"uart", "UART"}};
-    const Modules catalogue;
-    ASSERT_FALSE(catalogue.all().isEmpty());
-    for (const Module &module : catalogue.all()) {
+    ASSERT_FALSE(zintoboard::catalogue().empty());
+    for (const zintoboard::Module &module : zintoboard::catalogue()) {
+        const auto fits = std::find_if(zintoboard::connectors.begin(), zintoboard::connectors.end(),
+                                       [&](const zintoboard::Connector &c) { return c.kind == module.kind; });
+        ASSERT_NE(fits, zintoboard::connectors.end());
         std::vector<SimulatedConnector> connectors;
         std::string error;
-        EXPECT_TRUE(simulatedConnectors({{labelForType.at(module.type), module.name.toStdString()}}, connectors, error))
-            << error;
+        EXPECT_TRUE(simulatedConnectors({{fits->label, module.name}}, connectors, error)) << error;
     }
 }
 

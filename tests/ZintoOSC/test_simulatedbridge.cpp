@@ -156,7 +156,7 @@ void PrintTo(const BridgeCase &c, std::ostream *os)
 
 const BridgeCase bridgeCases[] = {
     // As the README has it: the pairs after one --simulate.
-    {"worked_example",
+    {"sound_button_accelerometer",
      {"--simulate", "A0=Sound Sensor", "D2=Button", "I2C1=3-Axis Digital Accelerometer (1.5g)"},
      {{"/zinto/A0-Sound", 1, analog},
       {"/zinto/D2-Button", 1, digital},

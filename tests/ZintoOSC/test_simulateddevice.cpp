@@ -23,7 +23,7 @@ void PrintTo(const FactoryCase &c, std::ostream *os)
 }
 
 const FactoryCase factoryCases[] = {
-    {"worked_example_at_100",
+    {"sound_button_accelerometer_at_100",
      {{"A0", "Sound Sensor"}, {"D2", "Button"}, {"I2C1", "3-Axis Digital Accelerometer (1.5g)"}}, 100, ""},
     {"highest_rate", {{"A0", "Sound Sensor"}}, 1000, ""},
     {"lowest_rate", {{"A0", "Sound Sensor"}}, 1, ""},

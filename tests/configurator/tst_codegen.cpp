@@ -71,11 +71,11 @@ void TestCodegen::collection_data()
         none << "-";
     QTest::newRow("nothing used") << none << QList<int>{} << QStringList{};
 
-    QStringList worked = none;
-    worked[0] = "Sound Sensor";
-    worked[4] = "Button";
-    worked[11] = "3-Axis Digital Accelerometer (1.5g)";
-    QTest::newRow("worked example") << worked << QList<int>{1, 5, 12}
+    QStringList soundButtonAccelerometer = none;
+    soundButtonAccelerometer[0] = "Sound Sensor";
+    soundButtonAccelerometer[4] = "Button";
+    soundButtonAccelerometer[11] = "3-Axis Digital Accelerometer (1.5g)";
+    QTest::newRow("sound, button, accelerometer") << soundButtonAccelerometer << QList<int>{1, 5, 12}
                                     << QStringList{"A0-Sound", "D2-Button", "I2C-Accelerometer"};
 
     QStringList lower = none;

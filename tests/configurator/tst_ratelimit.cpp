@@ -25,7 +25,7 @@ void TestRateLimit::check_data()
     QTest::addColumn<int>("connector");
     QTest::addColumn<QString>("said"); // part of what the user is told; empty: nothing
 
-    const Selection worked{{1, "Sound Sensor"}, {5, "Button"}, {12, "3-Axis Digital Accelerometer (1.5g)"}};
+    const Selection soundButtonAccelerometer{{1, "Sound Sensor"}, {5, "Button"}, {12, "3-Axis Digital Accelerometer (1.5g)"}};
     Selection eleven;
     for (int c = 1; c <= 11; ++c)
         eleven[c] = c <= 4 ? "Sound Sensor" : "Touch";
@@ -38,7 +38,7 @@ void TestRateLimit::check_data()
     tenRecords.remove(11);
 
     QTest::newRow("nothing at 1000 Hz") << Selection{} << 1000 << 1000 << 0 << "";
-    QTest::newRow("worked example at 1000 Hz") << worked << 1000 << 1000 << 0 << "";
+    QTest::newRow("sound, button, accelerometer at 1000 Hz") << soundButtonAccelerometer << 1000 << 1000 << 0 << "";
     QTest::newRow("ten records at 1000 Hz: one report a millisecond") << tenRecords << 1000 << 1000 << 0 << "";
     // The eleventh record needs a second report; either analog module
     // loads the board more than a digital one, the last of them is named.

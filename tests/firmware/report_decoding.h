@@ -5,15 +5,11 @@
 #include <string>
 #include <vector>
 
-// Decodes the reports that the host stand-in recorded, by the fixed layout
-// of the runtime's value and info reports.
+#include "hidreport.h"
 
-struct ValueRecord {
-    uint8_t sensor;
-    uint8_t valueID;
-    float value;
-    bool operator==(const ValueRecord &other) const;
-};
+// Decodes the reports that the host stand-in recorded with the board
+// library's decoder, keeping every sensor ID the runtime sent: the
+// firmware's bytes are checked against the one codec.
 
 struct InfoRecord {
     uint8_t sensor;

@@ -1,21 +1,19 @@
 #include "hidreport.h"
 
+#include "connectors.h"
+
 #include <cstdint>
 #include <cstring>
 
+using namespace hidreport;
+
 namespace {
 
-constexpr int reportLength = 62;
-constexpr unsigned char reportID = 3;
-constexpr unsigned char kindValues = 0;
-constexpr unsigned char kindInfo = 1;
-constexpr int recordsPerReport = 10;
-constexpr int firstRecord = 2;
-constexpr int recordSize = 6;
+constexpr int firstRecord = 2; // in a read, behind the report ID and the kind
 
-bool isSensorID(int sensor)
+bool isKept(int sensor, SensorIDs kept)
 {
-    return sensor >= 1 && sensor <= 16;
+    return kept == SensorIDs::Any || zintoboard::connectorAt(sensor) != nullptr;
 }
 
 float littleEndianFloat(const unsigned char *bytes)
@@ -38,21 +36,21 @@ std::string stringAt(const unsigned char *data, int begin, int end)
     return std::string(first, zero ? zero : first + (end - begin));
 }
 
-void decodeValues(const unsigned char *data, HidReport &report)
+void decodeValues(const unsigned char *data, SensorIDs kept, HidReport &report)
 {
     report.kind = HidReport::Kind::Values;
     for (int r = 0; r < recordsPerReport; ++r) {
         const unsigned char *record = data + firstRecord + recordSize * r;
-        if (!isSensorID(record[0]))
+        if (record[0] == 0 || !isKept(record[0], kept))
             continue;
         report.records[std::size_t(report.recordCount++)] = {record[0], record[1], littleEndianFloat(record + 2)};
     }
 }
 
-void decodeInfo(const unsigned char *data, HidReport &report)
+void decodeInfo(const unsigned char *data, SensorIDs kept, HidReport &report)
 {
     const int sensor = data[2];
-    if (!isSensorID(sensor))
+    if (!isKept(sensor, kept))
         return;
     report.kind = HidReport::Kind::Info;
     report.sensor = sensor;
@@ -63,14 +61,38 @@ void decodeInfo(const unsigned char *data, HidReport &report)
 
 } // namespace
 
-HidReport decodeReport(const unsigned char *data, int length)
+void hidreport::encodeValue(Payload &payload, int slot, int sensor, int valueID, float value)
+{
+    unsigned char *record = payload.data() + 1 + recordSize * slot;
+    record[0] = static_cast<unsigned char>(sensor);
+    record[1] = static_cast<unsigned char>(valueID);
+    // Least significant byte first, as the board's memory holds a float.
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        record[2 + i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+bool hidreport::encodeInfo(Payload &payload, int sensor, const std::string &name, const std::string &types)
+{
+    if (2 + name.size() + 2 + types.size() + 1 > payload.size())
+        return false;
+    payload[0] = kindInfo;
+    payload[1] = static_cast<unsigned char>(sensor);
+    const std::size_t nameSize = name.size() + 1;
+    std::memcpy(payload.data() + 2, name.c_str(), nameSize);
+    std::memcpy(payload.data() + 2 + nameSize + 1, types.c_str(), types.size() + 1);
+    return true;
+}
+
+HidReport decodeReport(const unsigned char *data, int length, SensorIDs kept)
 {
     HidReport report;
     if (length != reportLength || data[0] != reportID)
         return report;
     if (data[1] == kindValues)
-        decodeValues(data, report);
+        decodeValues(data, kept, report);
     else if (data[1] == kindInfo)
-        decodeInfo(data, report);
+        decodeInfo(data, kept, report);
     return report;
 }
