@@ -50,7 +50,7 @@ int highestNumber(ChannelShape::Midi kind)
 } // namespace
 
 ConditioningDialog::ConditioningDialog(const ConditioningModel &model, const ConditioningModel &defaults,
-                                       const QString &title, QWidget *parent)
+                                       const QString &title, const QStringList &channelLabels, QWidget *parent)
     : QDialog(parent), ui(new Ui_ConditioningDialog), shown(model), defaults(defaults)
 {
     ui->setupUi(this);
@@ -64,7 +64,7 @@ ConditioningDialog::ConditioningDialog(const ConditioningModel &model, const Con
 
     ui->midiTable->setRowCount(model.channels.size());
     for (int c = 0; c < model.channels.size(); ++c)
-        rows.append(makeRow(c));
+        rows.append(makeRow(c, channelLabels.value(c)));
     ui->channelsLayout->addStretch();
     ui->midiTable->resizeColumnsToContents();
     // Room for every channel's controls side by side, never scrolled sideways.
@@ -78,7 +78,7 @@ ConditioningDialog::ConditioningDialog(const ConditioningModel &model, const Con
 
 ConditioningDialog::~ConditioningDialog() = default;
 
-ConditioningDialog::Row ConditioningDialog::makeRow(int channel)
+ConditioningDialog::Row ConditioningDialog::makeRow(int channel, const QString &label)
 {
     Row row{new QCheckBox(tr("Map")),
             value(),
@@ -96,7 +96,7 @@ ConditioningDialog::Row ConditioningDialog::makeRow(int channel)
             new QSpinBox,
             new MappingPlot,
             new QLabel};
-    const QString name = QString::number(channel + 1);
+    const QString name = label.isEmpty() ? QString::number(channel + 1) : QString::number(channel + 1) + ": " + label;
     ui->midiTable->setVerticalHeaderItem(channel, new QTableWidgetItem(name));
     const QString suffix = QString::number(channel);
     const QList<QPair<QWidget *, QString>> named{
@@ -111,24 +111,24 @@ ConditioningDialog::Row ConditioningDialog::makeRow(int channel)
     // picture beside both.
     auto *box = new QGroupBox(tr("Channel %1").arg(name));
     auto *grid = new QGridLayout(box);
-    auto label = [box](const QString &text) { return new QLabel(text, box); };
+    auto caption = [box](const QString &text) { return new QLabel(text, box); };
     grid->addWidget(row.map, 0, 0);
-    grid->addWidget(label(tr("in")), 0, 1);
+    grid->addWidget(caption(tr("in")), 0, 1);
     grid->addWidget(row.inLow, 0, 2);
-    grid->addWidget(label(tr("to")), 0, 3);
+    grid->addWidget(caption(tr("to")), 0, 3);
     grid->addWidget(row.inHigh, 0, 4);
-    grid->addWidget(label(tr("out")), 0, 5);
+    grid->addWidget(caption(tr("out")), 0, 5);
     grid->addWidget(row.outLow, 0, 6);
-    grid->addWidget(label(tr("to")), 0, 7);
+    grid->addWidget(caption(tr("to")), 0, 7);
     grid->addWidget(row.outHigh, 0, 8);
     grid->addWidget(row.clamp, 1, 6, 1, 1);
     grid->addWidget(row.invert, 1, 8, 1, 1);
     grid->addWidget(row.smooth, 1, 0);
-    grid->addWidget(label(tr("min cut-off (Hz)")), 2, 0, 1, 2);
+    grid->addWidget(caption(tr("min cut-off (Hz)")), 2, 0, 1, 2);
     grid->addWidget(row.minCutoff, 2, 2);
-    grid->addWidget(label(tr("beta")), 2, 3);
+    grid->addWidget(caption(tr("beta")), 2, 3);
     grid->addWidget(row.beta, 2, 4);
-    grid->addWidget(label(tr("deadband")), 2, 5);
+    grid->addWidget(caption(tr("deadband")), 2, 5);
     grid->addWidget(row.deadband, 2, 6);
     grid->addWidget(row.plot, 0, 9, 3, 1, Qt::AlignTop);
     for (QDoubleSpinBox *spin : {row.inLow, row.inHigh, row.outLow, row.outHigh, row.minCutoff, row.beta, row.deadband})

@@ -27,9 +27,10 @@ class ConditioningDialog : public QDialog
     Q_OBJECT
 
 public:
-    // defaults: the connector's module with nothing shaped (Restore Defaults).
+    // defaults: the connector's module with nothing shaped (Restore Defaults);
+    // channelLabels: "x (g)" for each channel, as the live view names them.
     ConditioningDialog(const ConditioningModel &model, const ConditioningModel &defaults, const QString &title,
-                       QWidget *parent = nullptr);
+                       const QStringList &channelLabels = {}, QWidget *parent = nullptr);
     ~ConditioningDialog() override;
 
     void setModel(const ConditioningModel &model);
@@ -65,7 +66,7 @@ private:
         QLabel *midiNow;
     };
 
-    Row makeRow(int channel);
+    Row makeRow(int channel, const QString &label);
     void updateEnabled();
     void updatePictures();
 

@@ -95,9 +95,22 @@ bool LiveView::plotShown() const
     return !plot->isHidden();
 }
 
-void LiveView::setChannelNames(const QStringList &names)
+QStringList LiveView::channelLabels() const
 {
-    plot->setChannelNames(names);
+    QStringList labels;
+    for (int c = 0; c < module.channelNames.size(); ++c) {
+        const QString unit = module.channelUnits.value(c);
+        labels.append(unit.isEmpty() ? module.channelNames[c] : module.channelNames[c] + " (" + unit + ')');
+    }
+    return labels;
+}
+
+// Units that are formats (the GPS's "hhmmss.sss") stay out of the cells,
+// which have room for a number and a unit of a few letters.
+QString LiveView::cellUnit(int channel) const
+{
+    const QString unit = module.channelUnits.value(channel);
+    return unit.size() <= 3 ? unit : QString();
 }
 
 int LiveView::numbersHeight() const
@@ -123,6 +136,8 @@ void LiveView::setModule(const Module &newModule)
     module = newModule;
     for (QAction *action : {shapeAction, largerAction, copyAction, muteAction})
         action->setEnabled(!module.name.isEmpty());
+    // The names of one-value modules ("level") say nothing the box does not.
+    plot->setChannelNames(module.channelNames.size() > 1 ? module.channelNames : QStringList());
     clear();
     updateGeometry();
     updateToolTip();
@@ -166,6 +181,8 @@ void LiveView::updateToolTip()
         return;
     }
     QString tip = oscAddress();
+    if (!tip.isEmpty())
+        tip += "\n" + channelLabels().join(", ");
     if (!tip.isEmpty() && muteAction->isChecked())
         tip += "\n" + tr("muted: sends nothing");
     else if (!tip.isEmpty() && rate >= 0)
@@ -372,14 +389,19 @@ void LiveView::paintCell(QPainter &painter, const QRect &cell, int channel)
     painter.setPen(palette().color(QPalette::WindowText));
     // Too wide for the cell: smaller, never cut.
     const QString text = cellText(channel);
-    const int textWidth = fontMetrics().horizontalAdvance(text);
+    const QString unit = cellUnit(channel).isEmpty() ? QString() : ' ' + cellUnit(channel);
+    const int textWidth = fontMetrics().horizontalAdvance(text + unit);
     painter.save();
     if (textWidth > cell.width()) {
         QFont smaller = font();
         smaller.setPointSizeF(smaller.pointSizeF() * cell.width() / textWidth);
         painter.setFont(smaller);
     }
-    painter.drawText(cell.adjusted(0, 0, 0, -barHeight - 2), Qt::AlignLeft | Qt::AlignVCenter, text);
+    const QRect line = cell.adjusted(0, 0, 0, -barHeight - 2);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(line.adjusted(painter.fontMetrics().horizontalAdvance(text), 0, 0, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter, unit);
     painter.restore();
 
     const QRect track(cell.left(), cell.bottom() - barHeight - 1, cell.width(), barHeight);

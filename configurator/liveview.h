@@ -29,7 +29,8 @@ class PlotView;
 // OSC address" puts the address on the clipboard and "Mute output" asks the
 // window to stop the connector's messages. Each channel keeps one number
 // format (decimals for the largest value it has shown), drawn smaller rather
-// than cut where a cell is too narrow.
+// than cut where a cell is too narrow, with a short unit ("g", "cm") after
+// it; the plot's legend names the channels.
 class LiveView : public QWidget
 {
     Q_OBJECT
@@ -51,7 +52,8 @@ public:
     void frame();
     void setPlotShown(bool shown);
     bool plotShown() const;
-    void setChannelNames(const QStringList &names);
+    // "x (g)", "level": each channel's name with its unit, from the catalogue.
+    QStringList channelLabels() const;
     // Connector 1 to 16, as in the OSC address.
     void setConnector(int connector);
     // "/zinto/A0-Sound"; empty while no module is selected.
@@ -104,6 +106,7 @@ private:
     int channelCount() const;
     int columns() const;
     QString cellText(int channel) const;
+    QString cellUnit(int channel) const;
     int cellHeight() const;
     int numbersHeight() const;
     void resetHistories(int channels);

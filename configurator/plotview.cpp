@@ -76,10 +76,14 @@ void PlotView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.drawImage(0, 0, frame);
     int x = 4;
+    // As many names as fit whole, each in its channel's colour.
     for (int c = 0; c < names.size(); ++c) {
+        const int advance = fontMetrics().horizontalAdvance(names[c]);
+        if (x + advance > width() - 2)
+            break;
         painter.setPen(channelColor(c));
         painter.drawText(QPoint(x, fontMetrics().ascent() + 2), names[c]);
-        x += fontMetrics().horizontalAdvance(names[c]) + 8;
+        x += advance + 8;
     }
 }
 

@@ -64,7 +64,7 @@ void ZintoWindow::setupBridgeView()
         });
         connect(view, &LiveView::largerPlotRequested, this, [this, k, view] {
             const QString title = tr("%1: %2").arg(connectorLabel(k), connectorBoxes()[k]->currentText());
-            (new PlotWindow(view, title, {}, this))->show();
+            (new PlotWindow(view, title, view->channelLabels(), this))->show();
         });
     }
     // The width stays fixed, now with room for the live views.
@@ -353,7 +353,7 @@ void ZintoWindow::editConditioning(int connector)
     ConditioningDialog dialog(ConditioningModel::read(model.setup().conditioning, connector, module),
                               ConditioningModel(connector, module),
                               tr("Shape values of %1").arg(Codegen::getConnectorName(connector + 1, module.shortname)),
-                              this);
+                              liveViews[connector]->channelLabels(), this);
     // Learn takes the values as read: "raw" where the bridge conditions.
     connect(oscProcess->status(), &StatusStream::values, &dialog,
             [&dialog, connector](int id, const QVector<float> &values, const QVector<float> &raw) {

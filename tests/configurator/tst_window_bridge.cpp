@@ -410,7 +410,7 @@ void TestWindowBridge::addressRateAndMute()
                 R"("sensors":[0,0,0,0,0,0,0,0,0,0,0,97,0,0,0,0]})"});
     box("I2C1")->setCurrentText("3-Axis Digital Accelerometer (1.5g)");
     LiveView *view = window->findChild<LiveView *>("liveViewI2C1");
-    QTRY_COMPARE_WITH_TIMEOUT(view->toolTip(), QString("/zinto/I2C-Accelerometer\n97 messages/s"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->toolTip(), QString("/zinto/I2C-Accelerometer\nx (g), y (g), z (g)\n97 messages/s"), 10000);
     view->findChild<QAction *>("copyAddressAction")->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QString("/zinto/I2C-Accelerometer"));
     QCOMPARE(window->statusBar()->currentMessage(), QString("OSC address copied: /zinto/I2C-Accelerometer"));
