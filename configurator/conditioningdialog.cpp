@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -67,6 +68,8 @@ ConditioningDialog::ConditioningDialog(const ConditioningModel &model, const Con
         rows.append(makeRow(c, channelLabels.value(c)));
     ui->channelsLayout->addStretch();
     ui->midiTable->resizeColumnsToContents();
+    // "Sends now" takes the rest, so that "CC 7/39: 8191" is never cut.
+    ui->midiTable->horizontalHeader()->setStretchLastSection(true);
     // Room for every channel's controls side by side, never scrolled sideways.
     ui->channelsArea->setMinimumWidth(ui->channelsWidget->minimumSizeHint().width()
                                       + ui->channelsArea->verticalScrollBar()->sizeHint().width() + 4);

@@ -298,9 +298,10 @@ QString LiveView::cellText(int channel) const
     return raw.isEmpty() ? value : rawFormats.value(channel).text(raw[channel]) + QString::fromUtf8(" → ") + value;
 }
 
-// Four decimals below 10, then six significant digits (a GPS position to
-// some ten metres, its time of day whole). A channel only ever loses
-// decimals, so its numbers stop changing shape once it has shown its range.
+// Four decimals below 100, then six significant digits (a GPS position in
+// ddmm.mmmm to a fraction of a metre, its time of day to the millisecond). A
+// channel only ever loses decimals, so its numbers stop changing shape once
+// it has shown its range.
 void LiveView::Format::take(float value)
 {
     if (!std::isfinite(value))
