@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -136,6 +138,13 @@ void TestWindowScreenshot::simulatedWorkedExample()
         dialogShown = QTest::qWaitForWindowExposed(&dialog) && QTest::qWaitFor([&] { return std::isfinite(plot->mapped()); }, 5000);
         QTest::qWait(300);
         dialogShown = dialogShown && dialog.grab().save(QString(ZINTO_ARTEFACT_DIR) + "/shaping-dialog.png");
+        // The MIDI page says what channel 1 would send now.
+        dialog.findChild<QTabWidget *>("tabs")->setCurrentIndex(1);
+        dialog.findChild<QTableWidget *>("midiTable")->findChild<QComboBox *>()->setCurrentIndex(1);
+        const QLabel *now = dialog.findChild<QLabel *>("midiNow0");
+        dialogShown = dialogShown && QTest::qWaitFor([&] { return now->text().startsWith("CC 0: "); }, 3000);
+        QTest::qWait(300);
+        dialogShown = dialogShown && dialog.grab().save(QString(ZINTO_ARTEFACT_DIR) + "/shaping-midi.png");
         return int(QDialog::Rejected);
     };
     window.findChild<LiveView *>("liveViewI2C1")->findChild<QAction *>("shapeAction")->trigger();
