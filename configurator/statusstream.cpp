@@ -19,6 +19,14 @@ QVector<float> floats(const QJsonArray &array)
     return result;
 }
 
+// A count or process ID. A number no bridge writes (negative, beyond 2^63,
+// not a number) reads as 0: converting it would be undefined.
+qint64 wholeNumber(const QJsonValue &value)
+{
+    const double d = value.toDouble();
+    return d >= 0 && d < 9.2e18 ? qint64(d) : 0;
+}
+
 } // namespace
 
 void StatusStream::feed(const QByteArray &bytes)
@@ -52,7 +60,7 @@ void StatusStream::readLine(const QByteArray &line)
             destinations.append(value.toString());
         emit started(destinations, object.value("simulated").toBool());
     } else if (event == "waiting") {
-        emit waiting(object.value("board").toString(), qint64(object.value("pid").toDouble()));
+        emit waiting(object.value("board").toString(), wholeNumber(object.value("pid")));
     } else if (event == "board") {
         emit boardOpened(object.value("path").toString());
     } else if (event == "lost") {
@@ -60,11 +68,11 @@ void StatusStream::readLine(const QByteArray &line)
     } else if (event == "sensor") {
         emit sensor(object.value("id").toInt(), object.value("name").toString(), object.value("channels").toInt());
     } else if (event == "counts") {
-        emit counts(qint64(object.value("reports").toDouble()), qint64(object.value("messages").toDouble()),
-                    qint64(object.value("sendErrors").toDouble()));
+        emit counts(wholeNumber(object.value("reports")), wholeNumber(object.value("messages")),
+                    wholeNumber(object.value("sendErrors")));
         QVector<qint64> perSensor;
         for (const QJsonValue &value : object.value("sensors").toArray())
-            perSensor.append(qint64(value.toDouble()));
+            perSensor.append(wholeNumber(value));
         if (!perSensor.isEmpty())
             emit sensorCounts(perSensor);
     } else if (event == "values") {
@@ -77,5 +85,13 @@ void StatusStream::readLine(const QByteArray &line)
         emit error(object.value("message").toString());
     } else if (event == "midi") {
         emit midi(object.value("available").toBool(), object.value("message").toString());
+    } else if (event == "recording") {
+        emit recording(object.value("file").toString(), object.value("seconds").toDouble(),
+                       qint64(object.value("bytes").toDouble()), object.value("stopped").toString());
+    } else if (event == "replay" && object.contains("ended")) {
+        emit replayEnded(object.value("file").toString(), object.value("ended").toString(),
+                         object.value("fault").toBool());
+    } else if (event == "replay") {
+        emit replayStarted(object.value("file").toString(), object.value("header").toObject());
     }
 }

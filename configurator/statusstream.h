@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,15 @@ signals:
     void error(const QString &message);
     // With --midi: whether the virtual MIDI port could be opened, and if not why.
     void midi(bool available, const QString &message);
+    // With --record, about once a second: the time recorded and the file's
+    // size; stopped says why when a failing write ended the recording.
+    void recording(const QString &file, double seconds, qint64 bytes, const QString &stopped);
+    // With --replay, once at start: the recording's header (with the set-up
+    // it was made with, when it has one).
+    void replayStarted(const QString &file, const QJsonObject &header);
+    // The recording's end was reached (the first time, when looping); fault
+    // when it was cut off or damaged there.
+    void replayEnded(const QString &file, const QString &message, bool fault);
 
 private:
     void readLine(const QByteArray &line);

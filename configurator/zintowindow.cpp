@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QSettings>
 
@@ -148,6 +149,8 @@ void ZintoWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (switchQuestion)
+        switchQuestion->close();
     // No restart after the bridge is ended.
     delete bridgeRestart;
     bridgeRestart = nullptr;

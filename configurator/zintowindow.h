@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QVarLengthArray>
 
@@ -23,6 +24,7 @@ class QFileDialog;
 class QIODevice;
 class QLabel;
 class QMenu;
+class QMessageBox;
 class QTimer;
 class Ui_ZintoWindow;
 class WindowServices;
@@ -33,7 +35,8 @@ class WindowServices;
 // ends it when it is closed. Spread over files by concern: zintowindow.cpp
 // (construction, panel), zintowindow_bridge.cpp (the bridge, its status
 // bar, the live views, the simulated board, the OSC destinations, the
-// conditioning),
+// conditioning), zintowindow_recording.cpp (recording the board and
+// playing a recording in its place),
 // zintowindow_program.cpp (board programming, IDE path),
 // zintowindow_export.cpp (Export and Help menus), zintowindow_rate.cpp
 // (the sample rate setting) and zintowindow_file.cpp (File menu, set-up
@@ -157,6 +160,28 @@ private:
     void writeConditioningFile();
     void findShapedConnectors();
 
+    // Recording and playing (zintowindow_recording.cpp).
+    void setupRecording(QMenu *boardMenu);
+    void connectRecording();
+    // The Board menu's entries as the model has them.
+    void showBoardChoices();
+    void actionRecord(bool on);
+    void actionPlay(bool on);
+    // The set-up as a file for the recording's header.
+    void writeRecordingSetup();
+    void recordingProgress(double seconds, qint64 bytes, const QString &stopped);
+    // why: empty when the user stopped it.
+    void stopRecording(const QString &why);
+    void stopPlaying(const QString &why);
+    // A bridge started anew would replace the file the running one records
+    // into: the recording ends first.
+    void endRecordingBeforeRestart();
+    // The bridge ended by itself: one started again must not replace the
+    // recording, nor fail again on the recording it could not play.
+    void bridgeEnded();
+    void replayEnded(const QString &message, bool fault);
+    void offerRecordedSetup(const QJsonObject &header);
+
     std::unique_ptr<Ui_ZintoWindow> ui;
     Modules modules;
     SetupModel model;
@@ -179,11 +204,15 @@ private:
     QTimer *bridgeSilence = nullptr;
     QActionGroup *rateGroup = nullptr;
     QAction *simulateAction = nullptr;
+    QAction *recordAction = nullptr;
+    QAction *playAction = nullptr;
+    QAction *loopAction = nullptr;
     QLabel *bridgeLabel = nullptr;
     QLabel *boardLabel = nullptr;
     QLabel *rateLabel = nullptr;
     QLabel *errorsLabel = nullptr;
     QLabel *midiLabel = nullptr;
+    QLabel *recordingLabel = nullptr;
     qint64 lastMessages = 0;
     std::array<qint64, 16> lastSensorMessages{};
     QString lastBridgeError;
@@ -194,6 +223,15 @@ private:
     QString conditioningFile;
     QJsonObject conditioningWritten;
     bool conditioningUnwritable = false; // and the user was told
+    // Where the set-up of a recording's header was written; empty when it
+    // could not be.
+    QString recordingSetupFile;
+    // The latest the bridge said about the recording.
+    double recordedSeconds = 0;
+    qint64 recordedBytes = 0;
+    // The played recording whose set-up was offered: once while it plays.
+    QString offeredFor;
+    QPointer<QMessageBox> switchQuestion;
     // A settings store that cannot be written is reported once.
     bool settingsWarned = false;
     // Connectors with conditioning for their module: their live views show

@@ -101,6 +101,7 @@ void ZintoWindow::setupBridgeView()
     simulateAction->setObjectName("actionSimulate");
     simulateAction->setCheckable(true);
     connect(simulateAction, &QAction::toggled, this, &ZintoWindow::actionSimulate);
+    setupRecording(boardMenu);
     bridgeRestart = new QTimer(this);
     bridgeRestart->setSingleShot(true);
     bridgeRestart->setInterval(300);
@@ -144,7 +145,12 @@ void ZintoWindow::connectBridge()
     });
     connect(status, &StatusStream::boardOpened, this, [this](const QString &path) {
         clearAnnouncements();
-        boardState(path == "simulated" ? tr("Simulated board") : tr("Board connected: %1").arg(path));
+        if (path == "simulated")
+            boardState(tr("Simulated board"));
+        else if (path == "recording")
+            boardState(tr("Playing %1").arg(QFileInfo(model.playFile()).fileName()));
+        else
+            boardState(tr("Board connected: %1").arg(path));
     });
     connect(status, &StatusStream::boardLost, this, [this] {
         clearAnnouncements();
@@ -167,6 +173,7 @@ void ZintoWindow::connectBridge()
         if (id >= 1 && id <= Codegen::connectorCount)
             liveViews[id - 1]->setValues(values, shaped[id - 1] ? raw : QVector<float>());
     });
+    connectRecording();
     // A board that cannot be opened is retried several times a second: its
     // error goes to the log once, until another one comes.
     connect(status, &StatusStream::error, this, [this](const QString &message) {
@@ -200,7 +207,7 @@ void ZintoWindow::boardState(const QString &text)
 
 QStringList ZintoWindow::bridgeArguments() const
 {
-    return BridgeCommand::arguments(modules, model.setup(), model.simulate(), conditioningFile);
+    return BridgeCommand::arguments(modules, model, {conditioningFile, recordingSetupFile});
 }
 
 // A running bridge reads a rewritten conditioning file by itself. The
@@ -211,8 +218,10 @@ void ZintoWindow::followModel()
         refuseSimulation(ArduinoUpload::duplicateI2cMessage());
         model.setSimulate(false);
     }
-    if (oscProcess && bridgeArguments() != oscProcess->arguments())
-        restartBridge();
+    if (!oscProcess || bridgeArguments() == oscProcess->arguments())
+        return;
+    endRecordingBeforeRestart();
+    restartBridge();
 }
 
 void ZintoWindow::restartBridge()
@@ -229,9 +238,12 @@ void ZintoWindow::actionSimulate(bool on)
 {
     if (on && !uniqueI2cModules()) {
         refuseSimulation(ArduinoUpload::duplicateI2cMessage());
-    } else if (on && !BridgeCommand::arguments(modules, model.setup(), true, QString()).contains("--simulate")) {
+    } else if (on && BridgeCommand::simulation(modules, model.setup()).isEmpty()) {
         refuseSimulation(tr("Choose the modules in the connector boxes first, then Simulate board."));
     } else {
+        if (on && !model.playFile().isEmpty())
+            refuseSimulation(tr("%1 stops: the simulated board plays in its place.")
+                                 .arg(QFileInfo(model.playFile()).fileName()));
         model.setSimulate(on);
         return;
     }
@@ -283,6 +295,8 @@ void ZintoWindow::clearAnnouncements()
 void ZintoWindow::showMismatches()
 {
     const auto boxes = connectorBoxes();
+    // A played recording is not programmed: it carries what it carries.
+    const bool playing = !model.playFile().isEmpty();
     bool any = false;
     for (int k = 0; k < Codegen::connectorCount; ++k) {
         const QString selected = boxes[k]->currentText();
@@ -290,13 +304,17 @@ void ZintoWindow::showMismatches()
                                      ? Codegen::getConnectorName(k + 1, modules.moduleForName(selected).shortname)
                                      : QString();
         QString hint;
-        if (boardAnnounced && boardNames[k] != expected)
+        if (boardAnnounced && boardNames[k] != expected && playing)
+            hint = boardNames[k].isEmpty() ? tr("not in the recording") : tr("recording has %1").arg(boardNames[k]);
+        else if (boardAnnounced && boardNames[k] != expected)
             hint = boardNames[k].isEmpty() ? tr("not on the board: press Program")
                                            : tr("board sends %1: press Program").arg(boardNames[k]);
         liveViews[k]->setHint(hint);
         any = any || !hint.isEmpty();
     }
-    const QString message = tr("The board was programmed for another selection. Press Program to load this one.");
+    const QString message =
+        playing ? tr("The recording was made with another selection.")
+                : tr("The board was programmed for another selection. Press Program to load this one.");
     if (any)
         statusBar()->showMessage(message);
     else if (statusBar()->currentMessage() == message)

@@ -88,10 +88,7 @@ void ZintoWindow::modelChanged()
         connectorBox(label)->setCurrentText(setup.module(label));
     for (QAction *action : rateGroup->actions())
         action->setChecked(action->data().toInt() == setup.sampleRate);
-    {
-        const QSignalBlocker blocker(simulateAction);
-        simulateAction->setChecked(model.simulate());
-    }
+    showBoardChoices();
     codegen->setReceiverPort(setup.receiverPort());
     findShapedConnectors();
     writeConditioningFile();

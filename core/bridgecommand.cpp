@@ -2,22 +2,39 @@
 
 #include "codegen.h"
 #include "ratelimit.h"
+#include "setupmodel.h"
 
 #include <array>
 
-QStringList BridgeCommand::arguments(const Modules &modules, const Setup &setup, bool simulate,
-                                     const QString &conditioningFile)
+QStringList BridgeCommand::arguments(const Modules &modules, const SetupModel &model, const Files &files)
 {
+    const Setup &setup = model.setup();
     QStringList arguments{QStringLiteral("--status")};
     for (const QString &destination : setup.destinations)
         arguments << QStringLiteral("--to") << destination;
-    if (!conditioningFile.isEmpty()) {
-        arguments << QStringLiteral("--config") << conditioningFile;
+    if (!files.conditioning.isEmpty()) {
+        arguments << QStringLiteral("--config") << files.conditioning;
         if (usesMidi(setup.conditioning))
             arguments << QStringLiteral("--midi");
     }
-    if (!simulate)
-        return arguments;
+    if (!model.playFile().isEmpty()) {
+        arguments << QStringLiteral("--replay") << model.playFile();
+        if (model.loop())
+            arguments << QStringLiteral("--loop");
+    } else if (model.simulate()) {
+        // Nothing to play: the bridge looks for the real board.
+        arguments << simulation(modules, setup);
+    }
+    if (!model.recordFile().isEmpty()) {
+        arguments << QStringLiteral("--record") << model.recordFile();
+        if (!files.setup.isEmpty())
+            arguments << QStringLiteral("--setup") << files.setup;
+    }
+    return arguments;
+}
+
+QStringList BridgeCommand::simulation(const Modules &modules, const Setup &setup)
+{
     std::array<QString, Codegen::connectorCount> assignments;
     QStringList played;
     for (int k = 0; k < Codegen::connectorCount; ++k) {
@@ -25,11 +42,10 @@ QStringList BridgeCommand::arguments(const Modules &modules, const Setup &setup,
         if (Codegen::isDevice(assignments[k]))
             played << QStringLiteral("--simulate") << Setup::connectorLabels()[k] + '=' + assignments[k];
     }
-    // Nothing to play: the bridge looks for the real board.
     if (played.isEmpty())
-        return arguments;
+        return played;
     const int rate = RateLimit::check(modules, assignments.data(), setup.sampleRate).rate;
-    return arguments << played << QStringLiteral("--rate") << QString::number(rate);
+    return played << QStringLiteral("--rate") << QString::number(rate);
 }
 
 bool BridgeCommand::usesMidi(const QJsonObject &conditioning)

@@ -6,17 +6,29 @@
 #include <QJsonObject>
 #include <QStringList>
 
+class SetupModel;
+
 // The bridge's command line for a set-up, in one place: the window starts
 // the bridge with it and starts it again whenever it comes out different.
 class BridgeCommand
 {
 public:
-    // conditioningFile: where the set-up's conditioning was written for the
-    // bridge; empty when it could not be written (the values go out as
-    // read). With simulate and at least one module chosen, the simulated
-    // board plays the selection at the rate the board would keep.
-    static QStringList arguments(const Modules &modules, const Setup &setup, bool simulate,
-                                 const QString &conditioningFile);
+    // Where the set-up's files for the bridge were written; each empty when
+    // it could not be (the values then go out as read, a recording then
+    // goes without its set-up).
+    struct Files {
+        QString conditioning;
+        QString setup;
+    };
+
+    // With simulate and at least one module chosen, the simulated board
+    // plays the selection at the rate the board would keep; a played
+    // recording takes the board's place; a recording records whichever
+    // plays, with the set-up file in its header.
+    static QStringList arguments(const Modules &modules, const SetupModel &model, const Files &files);
+    // The simulated board's part of the command line; empty when no module
+    // is chosen, as there is nothing to play.
+    static QStringList simulation(const Modules &modules, const Setup &setup);
     // Whether a conditioning configuration assigns any channel to MIDI.
     static bool usesMidi(const QJsonObject &conditioning);
 };

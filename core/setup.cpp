@@ -74,6 +74,12 @@ bool Setup::setModule(const QString &label, const QString &module)
     return true;
 }
 
+void Setup::takeSelection(const Setup &other)
+{
+    modules = other.modules;
+    sampleRate = other.sampleRate;
+}
+
 bool Setup::fromJson(const QByteArray &document, const QString &source, QString *error)
 {
     const auto fail = [&](const QString &what) {

@@ -38,6 +38,10 @@ public:
     QStringList destinations;
     QJsonObject conditioning; // kept as it is; its contents are the conditioning's business
 
+    // The modules and the sample rate of another set-up: what its board
+    // carried and how often it read them.
+    void takeSelection(const Setup &other);
+
     // Hands the selection to the generator.
     void assignTo(Codegen &codegen) const;
 

@@ -41,7 +41,44 @@ void SetupModel::setSimulate(bool on)
     if (on == simulating)
         return;
     simulating = on;
+    if (on)
+        playing.clear();
     emit changed();
+}
+
+void SetupModel::setRecordFile(const QString &file)
+{
+    if (file == recording)
+        return;
+    recording = file;
+    if (!file.isEmpty())
+        playing.clear();
+    emit changed();
+}
+
+void SetupModel::setPlayFile(const QString &file)
+{
+    if (file == playing)
+        return;
+    playing = file;
+    if (!file.isEmpty()) {
+        simulating = false;
+        recording.clear();
+    }
+    emit changed();
+}
+
+void SetupModel::setLoop(bool on)
+{
+    if (on == looping)
+        return;
+    looping = on;
+    emit changed();
+}
+
+void SetupModel::takeSelection(const Setup &other)
+{
+    edit([&](Setup &setup) { setup.takeSelection(other); });
 }
 
 void SetupModel::reset(const Setup &setup, const QString &fileName)

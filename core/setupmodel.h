@@ -18,6 +18,12 @@ public:
 
     const Setup &setup() const { return current; }
     bool simulate() const { return simulating; }
+    // The board's reports go into this recording; empty when not recording.
+    QString recordFile() const { return recording; }
+    // This recording is played in place of the board; empty when none is.
+    QString playFile() const { return playing; }
+    // A played recording starts again at its end.
+    bool loop() const { return looping; }
     // Absolute path; empty for a set-up never saved.
     QString fileName() const { return path; }
     // Differs from the set-up as last opened, saved or started anew.
@@ -30,7 +36,15 @@ public:
     void setSampleRate(int rate);
     void setDestinations(const QStringList &destinations);
     void setConditioning(const QJsonObject &conditioning);
+    // The simulated board and a played recording take the board's place
+    // in turn, and a played recording is not recorded again: switching one
+    // on switches off what it excludes, in the same change.
     void setSimulate(bool on);
+    void setRecordFile(const QString &file);
+    void setPlayFile(const QString &file);
+    void setLoop(bool on);
+    // The modules and the sample rate of another set-up, as one change.
+    void takeSelection(const Setup &other);
     // A set-up as opened or started anew: not modified.
     void reset(const Setup &setup, const QString &fileName);
     // The set-up is now in this file.
@@ -46,5 +60,8 @@ private:
     Setup current;
     Setup saved;
     bool simulating = false;
+    QString recording;
+    QString playing;
+    bool looping = true;
     QString path;
 };

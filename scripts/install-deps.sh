@@ -24,6 +24,7 @@ test_packages=(
   simavr libsimavr-dev binutils-avr  # cycles per loop of the Leonardo firmware (avr-nm finds the marker)
   lintian dpkg-dev fakeroot file   # build (cpack -G DEB) and check the Debian package
   procps             # pgrep: the package test finds the installed window and its bridge
+  clang libclang-rt-14-dev   # the fuzz targets (fuzz/): clang with libFuzzer and the sanitizers' runtimes
 )
 
 packages=("${run_packages[@]}")

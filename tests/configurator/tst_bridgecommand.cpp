@@ -31,12 +31,16 @@ void TestBridgeCommand::arguments_data()
     QTest::addColumn<int>("rate");
     QTest::addColumn<QStringList>("destinations"); // empty: the default
     QTest::addColumn<QString>("conditioning");
-    QTest::addColumn<bool>("simulate");
+    // What the board menu did, in order: "simulate", "record FILE",
+    // "play FILE", "loop off".
+    QTest::addColumn<QStringList>("board");
     QTest::addColumn<QString>("file");             // where the conditioning was written
+    QTest::addColumn<QString>("setupFile");        // where the set-up was written for a recording
     QTest::addColumn<QStringList>("expected");
 
     const QStringList base{"--status", "--to", "127.0.0.1:9876"};
     const QStringList config{"--config", "/c/conditioning.json"};
+    const QStringList simulate{"simulate"};
     const QStringList eleven{"A0=Light Sensor", "A1=Light Sensor", "A2=Light Sensor", "A3=Light Sensor",
                              "D2=Button",       "D3=Button",       "D4=Button",       "D5=Button",
                              "D6=Button",       "D7=Button",       "D8=Button"};
@@ -44,30 +48,66 @@ void TestBridgeCommand::arguments_data()
     for (const QString &module : eleven)
         elevenSimulated << "--simulate" << module;
 
-    QTest::newRow("fresh") << QStringList() << 100 << QStringList() << "{}" << false << "" << base;
-    QTest::newRow("conditioning file") << QStringList() << 100 << QStringList() << "{}" << false
-                                       << "/c/conditioning.json" << base + config;
+    QTest::newRow("fresh") << QStringList() << 100 << QStringList() << "{}" << QStringList() << "" << "" << base;
+    QTest::newRow("conditioning file") << QStringList() << 100 << QStringList() << "{}" << QStringList()
+                                       << "/c/conditioning.json" << "" << base + config;
     QTest::newRow("destinations in order")
-        << QStringList() << 100 << QStringList{"[::1]:9001", "studio.local:7000"} << "{}" << false << ""
-        << QStringList{"--status", "--to", "[::1]:9001", "--to", "studio.local:7000"};
+        << QStringList() << 100 << QStringList{"[::1]:9001", "studio.local:7000"} << "{}" << QStringList() << ""
+        << "" << QStringList{"--status", "--to", "[::1]:9001", "--to", "studio.local:7000"};
     QTest::newRow("MIDI assigned") << QStringList{"A0=Sound Sensor"} << 100 << QStringList() << midiConditioning
-                                   << false << "/c/conditioning.json" << base + config + QStringList{"--midi"};
+                                   << QStringList() << "/c/conditioning.json" << ""
+                                   << base + config + QStringList{"--midi"};
     // The bridge would open MIDI for assignments it never reads.
-    QTest::newRow("MIDI assigned, file not written")
-        << QStringList{"A0=Sound Sensor"} << 100 << QStringList() << midiConditioning << false << "" << base;
+    QTest::newRow("MIDI assigned, file not written") << QStringList{"A0=Sound Sensor"} << 100 << QStringList()
+                                                     << midiConditioning << QStringList() << "" << "" << base;
     QTest::newRow("modules chosen, not simulated")
-        << QStringList{"A0=Sound Sensor"} << 200 << QStringList() << "{}" << false << "" << base;
+        << QStringList{"A0=Sound Sensor"} << 200 << QStringList() << "{}" << QStringList() << "" << "" << base;
     QTest::newRow("simulated in connector order")
         << QStringList{"I2C1=3-Axis Digital Accelerometer (1.5g)", "A0=Sound Sensor", "D2=Button"} << 200
-        << QStringList() << "{}" << true << ""
+        << QStringList() << "{}" << simulate << "" << ""
         << base + QStringList{"--simulate", "A0=Sound Sensor", "--simulate", "D2=Button", "--simulate",
                               "I2C1=3-Axis Digital Accelerometer (1.5g)", "--rate", "200"};
     // Nothing to play: no --rate without --simulate (the bridge refuses that).
-    QTest::newRow("simulated, nothing chosen") << QStringList() << 500 << QStringList() << "{}" << true << "" << base;
+    QTest::newRow("simulated, nothing chosen")
+        << QStringList() << 500 << QStringList() << "{}" << simulate << "" << "" << base;
     // As the board would play it: eleven values need two reports a pass.
     QTest::newRow("simulated beyond what the board keeps")
-        << eleven << 1000 << QStringList() << "{}" << true << ""
+        << eleven << 1000 << QStringList() << "{}" << simulate << "" << ""
         << base + elevenSimulated + QStringList{"--rate", "500"};
+
+    // Recording and playing.
+    QTest::newRow("board recorded with its set-up")
+        << QStringList{"A0=Sound Sensor"} << 100 << QStringList() << "{}" << QStringList{"record /r/take.zrec"}
+        << "/c/conditioning.json" << "/t/recording.zinto"
+        << base + config + QStringList{"--record", "/r/take.zrec", "--setup", "/t/recording.zinto"};
+    QTest::newRow("simulated board recorded")
+        << QStringList{"A0=Sound Sensor"} << 200 << QStringList() << "{}"
+        << QStringList{"simulate", "record /r/take.zrec"} << "" << "/t/recording.zinto"
+        << base + QStringList{"--simulate", "A0=Sound Sensor", "--rate", "200", "--record", "/r/take.zrec",
+                              "--setup", "/t/recording.zinto"};
+    QTest::newRow("recorded, set-up not written") << QStringList() << 100 << QStringList() << "{}"
+                                                  << QStringList{"record /r/take.zrec"} << "" << ""
+                                                  << base + QStringList{"--record", "/r/take.zrec"};
+    // Shaping works on the played values as on the board's.
+    QTest::newRow("played, looping by default")
+        << QStringList{"A0=Sound Sensor"} << 100 << QStringList() << midiConditioning
+        << QStringList{"play /r/take.zrec"} << "/c/conditioning.json" << "/t/recording.zinto"
+        << base + config + QStringList{"--midi", "--replay", "/r/take.zrec", "--loop"};
+    QTest::newRow("played once") << QStringList() << 100 << QStringList() << "{}"
+                                 << QStringList{"play /r/take.zrec", "loop off"} << "" << ""
+                                 << base + QStringList{"--replay", "/r/take.zrec"};
+    // Each source ends the one it excludes: the latest choice plays.
+    QTest::newRow("playing ends simulating and recording")
+        << QStringList{"A0=Sound Sensor"} << 100 << QStringList() << "{}"
+        << QStringList{"simulate", "record /r/take.zrec", "play /r/other.zrec"} << "" << "/t/recording.zinto"
+        << base + QStringList{"--replay", "/r/other.zrec", "--loop"};
+    QTest::newRow("simulating ends playing")
+        << QStringList{"A0=Sound Sensor"} << 100 << QStringList() << "{}"
+        << QStringList{"play /r/take.zrec", "simulate"} << "" << ""
+        << base + QStringList{"--simulate", "A0=Sound Sensor", "--rate", "100"};
+    QTest::newRow("recording ends playing")
+        << QStringList() << 100 << QStringList() << "{}" << QStringList{"play /r/take.zrec", "record /r/new.zrec"}
+        << "" << "" << base + QStringList{"--record", "/r/new.zrec"};
 }
 
 void TestBridgeCommand::arguments()
@@ -76,8 +116,9 @@ void TestBridgeCommand::arguments()
     QFETCH(int, rate);
     QFETCH(QStringList, destinations);
     QFETCH(QString, conditioning);
-    QFETCH(bool, simulate);
+    QFETCH(QStringList, board);
     QFETCH(QString, file);
+    QFETCH(QString, setupFile);
     QFETCH(QStringList, expected);
     Setup setup;
     for (const QString &assignment : modules)
@@ -86,7 +127,22 @@ void TestBridgeCommand::arguments()
     if (!destinations.isEmpty())
         setup.destinations = destinations;
     setup.conditioning = QJsonDocument::fromJson(conditioning.toUtf8()).object();
-    QCOMPARE(BridgeCommand::arguments(Modules(), setup, simulate, file), expected);
+    SetupModel model;
+    model.reset(setup, QString());
+    for (const QString &choice : board) {
+        const QString argument = choice.section(' ', 1);
+        if (choice == "simulate")
+            model.setSimulate(true);
+        else if (choice == "loop off")
+            model.setLoop(false);
+        else if (choice.startsWith("record "))
+            model.setRecordFile(argument);
+        else if (choice.startsWith("play "))
+            model.setPlayFile(argument);
+        else
+            QFAIL(qPrintable(choice));
+    }
+    QCOMPARE(BridgeCommand::arguments(Modules(), model, {file, setupFile}), expected);
 }
 
 // Every field marks the set-up modified and is told once; setting what is
@@ -100,6 +156,13 @@ void TestBridgeCommand::modelTellsEachChange()
         [&] { model.setSampleRate(500); },
         [&] { model.setDestinations({"127.0.0.1:9000"}); },
         [&] { model.setConditioning(QJsonDocument::fromJson(midiConditioning.toUtf8()).object()); },
+        [&] {
+            Setup recorded;
+            recorded.setModule("A0", "Sound Sensor");
+            recorded.setModule("D2", "Button");
+            recorded.sampleRate = 200;
+            model.takeSelection(recorded);
+        },
     };
     for (const auto &edit : edits) {
         model.reset(Setup(), "/s/stage.zinto");
@@ -112,11 +175,24 @@ void TestBridgeCommand::modelTellsEachChange()
         edit();
         QCOMPARE(changed.count(), 1);
     }
+    // What the board plays or records is no part of the set-up either.
     model.reset(Setup(), QString());
     changed.clear();
-    model.setSimulate(true);
-    QCOMPARE(changed.count(), 1);
+    const std::function<void()> choices[] = {
+        [&] { model.setPlayFile("/r/take.zrec"); },
+        [&] { model.setLoop(false); },
+        [&] { model.setRecordFile("/r/new.zrec"); },
+        [&] { model.setSimulate(true); },
+    };
+    for (const auto &choice : choices) {
+        const int before = changed.count();
+        choice();
+        choice();
+        QCOMPARE(changed.count(), before + 1);
+    }
     QVERIFY(!model.isModified());
+    QCOMPARE(model.recordFile(), QString("/r/new.zrec"));
+    QCOMPARE(model.playFile(), QString());
     QCOMPARE(model.title(), QString("ZINTOprog"));
     model.setModule("A0", "Sound Sensor");
     model.markSaved("/s/new.zinto");

@@ -236,7 +236,8 @@ void TestZintoWindow::menus()
                                                "-", "Create Pd-&extended patch...", "Create &Pd patch (vanilla)...",
                                                "Save &Arduino Sketch..."}));
     QCOMPARE(texts("menuSettings"), QStringList({"Set &Arduino Path...", "&OSC output...", "Sample &Rate"}));
-    QCOMPARE(texts("menuBoard"), QStringList({"&Simulate board"}));
+    QCOMPARE(texts("menuBoard"), QStringList({"&Simulate board", "-", "&Record...", "-", "&Play recording...",
+                                              "&Loop playback"}));
     QCOMPARE(texts("menuHelp"), QStringList({"&Documentation", "&About ZINTOprog"}));
     // Each menu and each entry reachable by its own key.
     QList<QList<QAction *>> levels{window->menuBar()->actions()};

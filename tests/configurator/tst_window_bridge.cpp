@@ -16,6 +16,10 @@
 #include <QPushButton>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUdpSocket>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -66,6 +70,11 @@ private slots:
     void conditioningReachesBridge();
     void rawBesideConditioned();
     void unwritableSettings();
+    void recordingEnds_data();
+    void recordingEnds();
+    void switchToRecordedSetup_data();
+    void switchToRecordedSetup();
+    void recordAndPlayWithRealBridge();
 
 private:
     // The stub bridge in place, set to play these status lines.
@@ -82,6 +91,8 @@ private:
     int bridgeStarts();
     // Settings > Sample Rate.
     void chooseRate(const QString &entry);
+    // The next file dialog's answer: this name in the scratch folder.
+    void chooseFile(const QString &name);
     // What the bridge gets besides its destinations: the conditioning file.
     static QStringList config() { return {"--config", ZintoWindow::conditioningPath()}; }
 
@@ -246,6 +257,12 @@ int TestWindowBridge::bridgeStarts()
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return QString::fromUtf8(file.readAll()).split('\n').count("start");
+}
+
+void TestWindowBridge::chooseFile(const QString &name)
+{
+    fake->dialogDirectory = scratch.path();
+    fake->dialogChoice = name;
 }
 
 void TestWindowBridge::chooseRate(const QString &entry)
@@ -569,6 +586,17 @@ void TestWindowBridge::drifts_data()
     QTest::newRow("set-up opened while simulating")
         << "open" << QStringList{"--simulate", "A0=Sound Sensor", "--simulate", "D2=Button", "--rate", "200"}
         << "drift.zinto - ZINTOprog";
+    // RECORDING and PLAYED stand for the files chosen, SETUP for the set-up
+    // written for the recording's header.
+    QTest::newRow("recording the simulated board")
+        << "record"
+        << QStringList{"--simulate", "A0=Sound Sensor", "--rate", "100", "--record", "RECORDING", "--setup", "SETUP"}
+        << "*ZINTOprog";
+    // The bridge started again would replace the recording: it ends first.
+    QTest::newRow("box changed while recording")
+        << "box while recording" << QStringList{"--simulate", "A0=Light Sensor", "--rate", "100"} << "*ZINTOprog";
+    QTest::newRow("played while simulating") << "play" << QStringList{"--replay", "PLAYED", "--loop"} << "*ZINTOprog";
+    QTest::newRow("loop off while playing") << "loop off" << QStringList{"--replay", "PLAYED"} << "*ZINTOprog";
 }
 
 // Each change reaches the bridge's command line and the title alike.
@@ -584,6 +612,18 @@ void TestWindowBridge::drifts()
     if (action != "osc" && action != "shape") {
         window->findChild<QAction *>("actionSimulate")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(bridgeArguments().contains("--simulate"), 10000);
+    }
+    const QString recording = scratch.filePath("take.zrec");
+    const QString played = scratch.filePath("played.zrec");
+    QFile(played).open(QIODevice::WriteOnly);
+    if (action == "box while recording") {
+        chooseFile("take.zrec");
+        window->findChild<QAction *>("actionRecord")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(bridgeArguments().contains("--record"), 10000);
+    } else if (action == "loop off") {
+        chooseFile("played.zrec");
+        window->findChild<QAction *>("actionPlay")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(bridgeArguments().contains("--replay"), 10000);
     }
     const int starts = bridgeStarts();
 
@@ -615,14 +655,34 @@ void TestWindowBridge::drifts()
         const QString path = scratch.filePath("drift.zinto");
         QVERIFY(setup.save(path, nullptr));
         QVERIFY(window->openSetupFile(path));
+    } else if (action == "record") {
+        chooseFile("take"); // the suffix comes with the dialog
+        window->findChild<QAction *>("actionRecord")->trigger();
+    } else if (action == "box while recording") {
+        box("A0")->setCurrentText("Light Sensor");
+    } else if (action == "play") {
+        chooseFile("played.zrec");
+        window->findChild<QAction *>("actionPlay")->trigger();
+        QVERIFY(!window->findChild<QAction *>("actionSimulate")->isChecked());
+    } else if (action == "loop off") {
+        window->findChild<QAction *>("actionLoop")->trigger();
     }
 
+    const QString setupFile = window->codegen->getTemporaryDir()->filePath("recording.zinto");
+    expected.replaceInStrings(QRegularExpression("^RECORDING$"), recording);
+    expected.replaceInStrings(QRegularExpression("^PLAYED$"), played);
+    expected.replaceInStrings(QRegularExpression("^SETUP$"), setupFile);
     const QStringList arguments = action == "osc" ? QStringList{"--status"} + expected + config() : base + expected;
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), arguments, 10000);
     QCOMPARE(window->windowTitle(), title);
     // One restart for the change, however many fields it touched.
     QTest::qWait(500);
     QCOMPARE(bridgeStarts(), starts + 1);
+    if (action == "record") {
+        Setup recorded;
+        QVERIFY(recorded.load(setupFile, nullptr));
+        QCOMPARE(recorded, window->currentSetup());
+    }
     closeWindow();
 }
 
@@ -748,6 +808,279 @@ void TestWindowBridge::unwritableSettings()
     closeWindow();
     qputenv("XDG_CONFIG_HOME", configHome);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
+}
+
+void TestWindowBridge::recordingEnds_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("said"); // in the status bar and the log
+    QTest::newRow("stopped from the menu") << "menu" << "Recorded take.zrec: 1:02, 4.7 MB";
+    QTest::newRow("disk full") << "full"
+                               << "Recording take.zrec stopped after 1:03 (4.8 MB): No space left on device";
+    // A bridge started again with the same command line would replace the file.
+    QTest::newRow("bridge killed") << "kill" << "Recording take.zrec stopped after 1:02 (4.7 MB): the bridge stopped";
+    QTest::newRow("file refused by the bridge")
+        << "refused"
+        << "Recording take.zrec stopped after 0:00 (0 bytes): cannot record into take.zrec: Permission denied";
+}
+
+// The status bar follows the bridge's recording lines and says when and why
+// the recording ended; whatever ends it, no later bridge records into the file.
+void TestWindowBridge::recordingEnds()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, said);
+    openWindow({started, R"({"event":"board","path":"simulated"})"});
+    box("A0")->setCurrentText("Sound Sensor");
+    QAction *simulate = window->findChild<QAction *>("actionSimulate");
+    QAction *record = window->findChild<QAction *>("actionRecord");
+    QAction *play = window->findChild<QAction *>("actionPlay");
+    simulate->trigger();
+    const QString file = scratch.filePath("take.zrec");
+    chooseFile("take.zrec");
+    record->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(bridgeArguments().contains("--record"), 10000);
+    QCOMPARE(fake->dialogDefaultSuffix, QString("zrec"));
+    QCOMPARE(fake->dialogAcceptMode, QFileDialog::AcceptSave);
+    QVERIFY(record->isChecked());
+    // The source cannot change under a recording.
+    QVERIFY(!simulate->isEnabled());
+    QVERIFY(!play->isEnabled());
+    StatusStream *status = window->oscProcess->status();
+    auto progress = [&](const QString &line) { status->feed(line.arg(file).toUtf8() + '\n'); };
+    if (ending == "refused") {
+        status->feed(R"({"event":"error","message":"cannot record into take.zrec: Permission denied"})"
+                     "\n");
+    } else {
+        progress(R"({"event":"recording","file":"%1","seconds":0.0002,"bytes":120})");
+        QCOMPARE(label("recordingStatus"), QString("Recording take.zrec: 0:00, 120 bytes"));
+        progress(R"({"event":"recording","file":"%1","seconds":62.9,"bytes":4700000})");
+        QCOMPARE(label("recordingStatus"), QString("Recording take.zrec: 1:02, 4.7 MB"));
+    }
+    const int starts = bridgeStarts();
+    if (ending == "menu") {
+        record->trigger();
+    } else if (ending == "full") {
+        progress(R"({"event":"recording","file":"%1","seconds":63.2,"bytes":4800000,)"
+                 R"("stopped":"recording into %1 stopped: No space left on device"})");
+    } else {
+        QFile pidFile(pidPath);
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        QCOMPARE(::kill(pidFile.readAll().trimmed().toInt(), SIGKILL), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(label("recordingStatus"), said, 10000);
+    QVERIFY(log().endsWith(said));
+    const QStringList simulated = QStringList{"--status", "--to", "127.0.0.1:9876"} + config()
+                                  + QStringList{"--simulate", "A0=Sound Sensor", "--rate", "100"};
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), simulated, 10000);
+    QTest::qWait(1500); // past the supervisor's own restart after a crash
+    QCOMPARE(bridgeStarts(), starts + 1);
+    QVERIFY(!record->isChecked());
+    QVERIFY(simulate->isEnabled() && play->isEnabled());
+    closeWindow();
+}
+
+namespace {
+
+// The replay line of a recording made with this set-up; none without modules.
+QString replayLine(const QString &file, const QStringList &modules, int rate)
+{
+    QJsonObject header{{"format", "zinto-recording"}, {"recordedBy", "ZintoOSC 1.0.0"}};
+    if (!modules.isEmpty()) {
+        Setup setup;
+        for (const QString &assignment : modules)
+            setup.setModule(assignment.section('=', 0, 0), assignment.section('=', 1));
+        setup.sampleRate = rate;
+        header.insert("setup", QJsonDocument::fromJson(setup.toJson()).object());
+    }
+    const QJsonObject line{{"event", "replay"}, {"file", file}, {"header", header}, {"loop", true}, {"speed", 1}};
+    return QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+void TestWindowBridge::switchToRecordedSetup_data()
+{
+    QTest::addColumn<QStringList>("recorded"); // empty: no set-up in the header
+    QTest::addColumn<int>("rate");             // recorded; the window has 200 Hz
+    QTest::addColumn<QString>("meanwhile");    // what happens while the question is open
+    QTest::addColumn<QString>("answer");       // empty: the question is gone unanswered
+    QTest::addColumn<QString>("a0");           // A0's box at the end
+
+    const QStringList stage{"A0=Sound Sensor", "D2=Button"};
+    QTest::newRow("switch") << stage << 500 << "" << "Switch" << "Sound Sensor";
+    QTest::newRow("keep") << stage << 500 << "" << "Keep these" << "Light Sensor";
+    // The new bridge announces the same recording again: still one question.
+    QTest::newRow("bridge starts again") << stage << 500 << "restart" << "Switch" << "Sound Sensor";
+    QTest::newRow("bridge killed") << stage << 500 << "kill" << "" << "Light Sensor";
+    QTest::newRow("playing stopped") << stage << 500 << "stop" << "" << "Light Sensor";
+    QTest::newRow("window closed") << stage << 500 << "close" << "" << "";
+    // As on SIGTERM: the event loop ends and the window is deleted unclosed.
+    QTest::newRow("window destroyed") << stage << 500 << "destroy" << "" << "";
+    QTest::newRow("recorded with this set-up") << QStringList{"A0=Light Sensor"} << 200 << "" << "" << "Light Sensor";
+    QTest::newRow("another rate only") << QStringList{"A0=Light Sensor"} << 500 << "" << "Switch" << "Light Sensor";
+    QTest::newRow("recorded without a set-up") << QStringList() << 500 << "" << "" << "Light Sensor";
+}
+
+// A recording made with other modules offers them once while it plays; the
+// question survives what happens around it.
+void TestWindowBridge::switchToRecordedSetup()
+{
+    QFETCH(QStringList, recorded);
+    QFETCH(int, rate);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, answer);
+    QFETCH(QString, a0);
+    const QString file = scratch.filePath("stage.zrec");
+    QFile(file).open(QIODevice::WriteOnly);
+    openWindow({started, R"({"event":"board","path":"recording"})", replayLine(file, recorded, rate),
+                R"({"event":"sensor","id":5,"name":"D2-Button","channels":1})"});
+    box("A0")->setCurrentText("Light Sensor");
+    chooseRate("200 Hz");
+    QAction *play = window->findChild<QAction *>("actionPlay");
+    // Not playing: a line about a recording asks nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeStarts(), 1, 10000);
+    QTest::qWait(300);
+    QVERIFY(!window->findChild<QMessageBox *>());
+    chooseFile("stage.zrec");
+    play->trigger();
+    QCOMPARE(fake->dialogFileMode, QFileDialog::ExistingFile);
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments().mid(bridgeArguments().indexOf("--replay")),
+                              QStringList({"--replay", file, "--loop"}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(label("boardStatus"), QString("Playing stage.zrec"), 10000);
+    // The recording's modules are what it carries, not a reason to program.
+    QTRY_COMPARE(liveText("D2"), QString("recording has D2-Button"));
+    if (answer.isEmpty() && meanwhile.isEmpty()) {
+        QTest::qWait(300);
+        QVERIFY(!window->findChild<QMessageBox *>());
+        QCOMPARE(box("A0")->currentText(), a0);
+        closeWindow();
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QMessageBox *>("switchSetupQuestion"), 10000);
+    QPointer<QMessageBox> question = window->findChild<QMessageBox *>("switchSetupQuestion");
+    QCOMPARE(question->text(), QString("stage.zrec was recorded with %1 at %2 Hz. Switch the connector boxes and the "
+                                       "sample rate to these? The OSC output and the shaping stay as they are.")
+                                   .arg(QStringList(recorded).replaceInStrings("=", " ").join(", "))
+                                   .arg(rate));
+    QVERIFY(question->isVisible());
+    QVERIFY(!question->isModal());
+
+    const int starts = bridgeStarts();
+    if (meanwhile == "restart") {
+        window->findChild<QAction *>("actionLoop")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(bridgeStarts(), starts + 1, 10000);
+        QTRY_COMPARE(label("boardStatus"), QString("Playing stage.zrec"));
+        QTest::qWait(200);
+        QCOMPARE(window->findChildren<QMessageBox *>().size(), 1);
+    } else if (meanwhile == "kill") {
+        QFile pidFile(pidPath);
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        QCOMPARE(::kill(pidFile.readAll().trimmed().toInt(), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!play->isChecked(), 10000);
+        QVERIFY(log().endsWith("Playing stage.zrec stopped: the bridge stopped"));
+    } else if (meanwhile == "stop") {
+        play->trigger();
+    } else if (meanwhile == "close" || meanwhile == "destroy") {
+        if (meanwhile == "close")
+            QVERIFY(window->close());
+        delete window;
+        window = nullptr;
+        delete fake;
+        QVERIFY(!question);
+        QFile::remove(bridgePath);
+        return;
+    }
+    if (answer.isEmpty()) {
+        QTRY_VERIFY(!question);
+    } else {
+        for (QAbstractButton *button : question->buttons())
+            if (button->text().remove('&') == answer)
+                button->click();
+        QTRY_VERIFY(!question);
+    }
+    QCOMPARE(box("A0")->currentText(), a0);
+    if (answer == "Switch") {
+        QCOMPARE(window->currentSetup().sampleRate, rate);
+        if (recorded.contains("D2=Button")) {
+            QCOMPARE(box("D2")->currentText(), QString("Button"));
+            QCOMPARE(liveText("D2"), QString());
+        }
+        QCOMPARE(window->windowTitle(), QString("*ZINTOprog"));
+        // The modules do not reach a played bridge's command line.
+        QTest::qWait(500);
+        QCOMPARE(bridgeStarts(), starts + (meanwhile == "restart"));
+    }
+    closeWindow();
+}
+
+// The window records the real bridge's simulated board and plays it back:
+// the live view shows the played values, shaped as the set-up says.
+void TestWindowBridge::recordAndPlayWithRealBridge()
+{
+    QSettings("org.zinto", "ZINTOprog").clear();
+    QFile::remove(bridgePath);
+    QVERIFY(QFile::link(ZINTO_BRIDGE, bridgePath));
+    // Away from the receivers' port.
+    QUdpSocket receiver;
+    QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    fake = new FakeWindowServices;
+    window = new ZintoWindow(nullptr, fake);
+    window->model.setDestinations({"127.0.0.1:" + QString::number(receiver.localPort())});
+    box("A0")->setCurrentText("Sound Sensor");
+    box("D2")->setCurrentText("Button");
+    chooseRate("200 Hz");
+    window->findChild<QAction *>("actionSimulate")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(label("boardStatus"), QString("Simulated board"), 20000);
+
+    chooseFile("performance");
+    window->findChild<QAction *>("actionRecord")->trigger();
+    const QRegularExpression progress("^Recording performance\\.zrec: 0:0[2-9], [0-9.]+ kB$");
+    QTRY_VERIFY_WITH_TIMEOUT(progress.match(label("recordingStatus")).hasMatch(), 20000);
+    window->findChild<QAction *>("actionRecord")->trigger();
+    QVERIFY2(QRegularExpression("^Recorded performance\\.zrec: 0:0[2-9], [0-9.]+ kB$")
+                 .match(label("recordingStatus"))
+                 .hasMatch(),
+             qPrintable(label("recordingStatus")));
+
+    // Another selection in the window; the recording brings its own back.
+    box("A0")->setCurrentText("Light Sensor");
+    box("D2")->setCurrentIndex(0);
+    chooseFile("performance.zrec");
+    window->findChild<QAction *>("actionPlay")->trigger();
+    // Where the recording went.
+    QCOMPARE(QDir(fake->dialogStartDirectory), QDir(scratch.path()));
+    QVERIFY(!window->findChild<QAction *>("actionSimulate")->isChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(label("boardStatus"), QString("Playing performance.zrec"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QMessageBox *>("switchSetupQuestion"), 10000);
+    window->findChild<QMessageBox *>("switchSetupQuestion")->button(QMessageBox::Yes)->click();
+    QCOMPARE(box("A0")->currentText(), QString("Sound Sensor"));
+    QCOMPARE(box("D2")->currentText(), QString("Button"));
+    QCOMPARE(window->currentSetup().sampleRate, 200);
+    const QRegularExpression number("^-?[0-9.]+$");
+    QTRY_VERIFY_WITH_TIMEOUT(number.match(liveText("A0")).hasMatch(), 10000);
+
+    // Shaping works on the played values: the bridge reads the file again.
+    window->model.setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","channels":)"
+                                                          R"({"0":{"in":[0,1023],"out":[0,1],"clamp":true}}}}})")
+                                      .object());
+    const QRegularExpression shaped("^-?[0-9.]+ → (0|1|0\\.[0-9]+)$");
+    QTRY_VERIFY_WITH_TIMEOUT(shaped.match(liveText("A0")).hasMatch(), 10000);
+    QVERIFY2(!log().contains("Bridge:"), qPrintable(log()));
+
+    // A file the bridge refuses ends the playing with its reason, once.
+    QFile text(scratch.filePath("notes.zrec"));
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("a text\n") > 0);
+    text.close();
+    window->findChild<QAction *>("actionPlay")->trigger(); // stops
+    chooseFile("notes.zrec");
+    window->findChild<QAction *>("actionPlay")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->findChild<QAction *>("actionPlay")->isChecked(), 20000);
+    QVERIFY2(log().contains(QRegularExpression("Playing notes\\.zrec stopped: .*notes\\.zrec.*not a recording")),
+             qPrintable(log()));
+    QTRY_COMPARE_WITH_TIMEOUT(label("bridgeStatus"), QString("Bridge running"), 20000);
+    QVERIFY(!window->oscProcess->arguments().contains("--replay"));
+    closeWindow();
 }
 
 QTEST_MAIN(TestWindowBridge)

@@ -26,6 +26,12 @@ deb=$(echo "$work"/zinto_*.deb)
 [ -f "$deb" ] || { echo "no package built" >&2; exit 1; }
 
 lintian --fail-on error --tag-display-limit 0 "$deb"
+# Built with Debian's own hardening flags: lintian tells their absence only
+# as information.
+if lintian -I --tag-display-limit 0 "$deb" | grep hardening; then
+  echo "package test: the programs are not built hardened" >&2
+  exit 1
+fi
 
 window=
 cleanup() {

@@ -1,0 +1,176 @@
+// The bridge program: reads the command line, builds the pipeline (device ->
+// decoder -> sensor table -> sinks) and runs it until it is killed.
+#include "boardlock.h"
+#include "commandline.h"
+#include "conditioning.h"
+#include "conditionwatch.h"
+#include "hiddevice.h"
+#include "lineoutput.h"
+#include "midilink.h"
+#include "midirtmidi.h"
+#include "midisink.h"
+#include "oscsender.h"
+#include "recordingsession.h"
+#include "simulateddevice.h"
+#include "statusstream.h"
+#include "stderrlog.h"
+#include "zintoosc.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+const Destination defaultDestination{"127.0.0.1", 9876};
+
+int listBoards()
+{
+    std::string error;
+    const std::vector<BoardInfo> boards = listHidBoards(error);
+    if (!error.empty()) {
+        std::cerr << "ZintoOSC: " << error << std::endl;
+        return 1;
+    }
+    if (boards.empty())
+        std::cout << "No board found." << std::endl;
+    for (const BoardInfo &b : boards) {
+        char ids[16];
+        std::snprintf(ids, sizeof ids, "%04x:%04x", b.vendor, b.product);
+        std::cout << b.path << "  " << ids << "  " << b.manufacturer << "  " << b.productName << std::endl;
+    }
+    return 0;
+}
+
+std::string startupLine(const BridgeOptions &options, const std::vector<Destination> &destinations)
+{
+    if (options.destinations.empty())
+        return "Sending OSC messages to port 9876 on local host.";
+    std::string line = "Sending OSC messages to ";
+    for (std::size_t i = 0; i < destinations.size(); ++i)
+        line += (i ? ", " : "") + formatDestination(destinations[i]);
+    return line + ".";
+}
+
+// The destinations without repeats (each would get every message twice);
+// the repeated ones, once each, in repeated.
+std::vector<Destination> distinct(const std::vector<Destination> &given, std::vector<std::string> &repeated)
+{
+    std::vector<Destination> kept;
+    std::vector<std::string> seen;
+    for (const Destination &d : given) {
+        const std::string text = formatDestination(d);
+        if (std::find(seen.begin(), seen.end(), text) == seen.end()) {
+            seen.push_back(text);
+            kept.push_back(d);
+        } else if (std::find(repeated.begin(), repeated.end(), text) == repeated.end()) {
+            repeated.push_back(text);
+        }
+    }
+    return kept;
+}
+
+// A failure before the bridge runs: on standard error, and in the status
+// stream when there is one.
+int failAtStart(const BridgeOptions &options, const std::string &message)
+{
+    LineOutput err(2);
+    StderrLog(err).failure(message);
+    if (options.status) {
+        LineOutput out(1);
+        StatusStream(out).failure(message);
+    }
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A status reader that goes away must not end the bridge: writes then
+    // fail with EPIPE instead.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (commandLine.exit) {
+        std::cout << commandLine.output << std::flush;
+        if (!commandLine.error.empty())
+            std::cerr << commandLine.error << std::endl;
+        return commandLine.exitStatus;
+    }
+    const BridgeOptions &options = commandLine.options;
+    if (options.list)
+        return listBoards();
+
+    std::vector<std::string> repeated;
+    std::vector<Destination> destinations = distinct(options.destinations, repeated);
+    if (destinations.empty())
+        destinations.push_back(defaultDestination);
+    OscSender sender(destinations, options.ttl);
+    std::string error;
+
+    RecordingSession recording(options);
+    std::unique_ptr<HidDevice> device = recording.playback(error);
+    if (!device && error.empty())
+        device = options.simulate.empty() ? makeHidDevice(options.board)
+                                          : makeSimulatedDevice(options.simulate, options.rate, error);
+    if (device)
+        device = recording.record(std::move(device), error);
+    if (!device)
+        return failAtStart(options, error);
+
+    if (!options.status)
+        std::cout << startupLine(options, destinations) << std::endl << recording.startupLines() << std::flush;
+    LineOutput err(2);
+    StderrLog log(err);
+    std::optional<LineOutput> out;
+    std::optional<StatusStream> status;
+    ZintoOSC bridge({&sender, &log});
+    if (options.status) {
+        out.emplace(1);
+        status.emplace(*out);
+        status->started(ZINTO_VERSION, destinations, !options.simulate.empty());
+        bridge.addSink(&*status);
+    }
+    sender.onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
+    recording.connect(bridge, err, status ? &*status : nullptr);
+    for (const std::string &text : repeated)
+        err.write("ZintoOSC: destination " + text + " is given more than once; it gets each message once");
+    sender.open();
+
+    Conditioning conditioning;
+    bridge.setConditioning(&conditioning);
+    if (status)
+        status->showRawBeside(&conditioning);
+    std::optional<ConditionWatch> watch;
+    if (!options.config.empty()) {
+        watch.emplace(options.config, conditioning);
+        watch->onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
+        watch->load();
+        bridge.addSink(&*watch);
+    }
+    RtMidiOutput midiPort;
+    std::optional<MidiSink> midi;
+    std::optional<MidiLink> midiLink;
+    if (options.midi) {
+        midi.emplace(midiPort, conditioning);
+        bridge.addSink(&*midi);
+        midiLink.emplace(midiPort);
+        // A port that opens at start is the expected case: said only in the
+        // status stream. Unavailable, lost and back again also on standard error.
+        midiLink->onChange = [&err, &status, atStart = true](bool available, const std::string &message) mutable {
+            if (!available || !atStart)
+                err.write("ZintoOSC: " + message);
+            atStart = false;
+            if (status)
+                status->midi(available, available ? std::string() : message);
+        };
+        midiLink->open(Sink::Clock::now());
+        bridge.addSink(&*midiLink);
+    }
+
+    bridge.startHidOsc(std::move(device), BoardLock::defaultDirectory());
+    return 0;
+}

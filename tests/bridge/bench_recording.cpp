@@ -1,0 +1,133 @@
+// Recordings: the file size per minute of a simulated board at 100 and
+// 1,000 Hz, and the timing of playback: a minute recorded at 1,000 Hz is
+// played through the playback device as the bridge's reader reads it, and
+// each report's moment is compared with its recorded offset. Also the cost of
+// recording one report.
+#include "playbackdevice.h"
+#include "recordingreader.h"
+#include "recordingwriter.h"
+#include "simboard.h"
+#include "simcatalogue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int seconds = 60;
+const std::vector<std::pair<std::string, std::string>> selection{
+    {"A0", "Sound Sensor"}, {"D2", "Button"}, {"I2C1", "3-Axis Digital Accelerometer (1.5g)"}};
+
+// A minute of the simulated board at rateHz into path, timed as the board
+// sends: the reports of a pass one USB frame (1 ms) apart. Returns the
+// number of reports.
+long recordMinute(const std::string &path, int rateHz)
+{
+    std::vector<SimulatedConnector> connectors;
+    std::string error;
+    RecordingWriter writer;
+    if (!simulatedConnectors(selection, connectors, error) || !writer.open(path, "{}", error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(1);
+    }
+    SimulatedBoard board(connectors, 0);
+    const std::uint64_t period = 1000000 / std::uint64_t(rateHz);
+    std::uint64_t sent = 0;
+    long reports = 0;
+    // Paced as the simulated device paces the board: a pass whose reports
+    // take longer than a period delays the next.
+    for (std::uint64_t pass = 0; pass < std::uint64_t(seconds) * 1000000;) {
+        for (const SimulatedBoard::Report &report : board.loop(pass)) {
+            sent = reports ? std::max(pass, sent + 1000) : pass;
+            writer.append(sent, report.data(), report.size(), error);
+            ++reports;
+        }
+        pass = std::max(pass + period, sent);
+    }
+    return reports;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
+}
+
+} // namespace
+
+int main()
+{
+    char pattern[] = "/tmp/zinto-bench-recording-XXXXXX";
+    if (!::mkdtemp(pattern))
+        return 1;
+    const std::string dir = pattern;
+    std::printf("recording of a simulated board (A0 Sound Sensor, D2 Button, I2C1 3-axis accelerometer):\n");
+    for (int rate : {100, 1000}) {
+        const std::string path = dir + "/" + std::to_string(rate) + ".zrec";
+        const long reports = recordMinute(path, rate);
+        std::FILE *file = std::fopen(path.c_str(), "rb");
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        std::fclose(file);
+        std::printf("  %4d Hz: %ld reports a minute, %.2f MB a minute (%ld bytes)\n", rate, reports, size / 1e6, size);
+    }
+
+    // What a recording adds to each report the bridge reads: one append.
+    {
+        RecordingWriter writer;
+        std::string error;
+        writer.open(dir + "/appends.zrec", "{}", error);
+        const std::vector<unsigned char> report(62, 3);
+        constexpr int appends = 200000;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < appends; ++i)
+            writer.append(std::uint64_t(i), report.data(), report.size(), error);
+        const double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / appends;
+        std::printf("  one report appended (write() to the file system of %s): %.2f us\n", dir.c_str(), micros);
+    }
+
+    std::string error;
+    std::unique_ptr<PlaybackDevice> device = makePlaybackDevice(dir + "/1000.zrec", false, 1.0, error);
+    if (!device || !device->open())
+        return 1;
+    bool ended = false;
+    device->onEnd = [&ended](const std::string &, bool) { ended = true; };
+    // The recorded offsets, read again from the file for comparison.
+    RecordingReader reader;
+    reader.open(dir + "/1000.zrec", error);
+    RecordingReader::Record record;
+    std::vector<double> recorded;
+    while (reader.next(record) == RecordingReader::Result::Record)
+        recorded.push_back(double(record.micros));
+
+    std::vector<double> errors;
+    unsigned char buffer[256];
+    Clock::time_point first;
+    while (!ended || errors.size() < recorded.size()) {
+        const int n = device->read(buffer, sizeof buffer, 100);
+        if (n == 0 && ended)
+            break;
+        if (n <= 0)
+            continue;
+        const Clock::time_point now = Clock::now();
+        if (errors.empty())
+            first = now;
+        const double offset = std::chrono::duration<double, std::micro>(now - first).count();
+        errors.push_back(std::abs(offset - (recorded[errors.size()] - recorded.front())));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    std::printf("playback timing, %zu reports of a %d s recording at 1000 Hz, speed 1:\n", errors.size(), seconds);
+    std::printf("  |played offset - recorded offset|: p50 %.0f us, p99 %.0f us, max %.0f us (goal: each within 1000 us)\n",
+                percentile(errors, 0.5), percentile(errors, 0.99), percentile(errors, 1.0));
+    return 0;
+}

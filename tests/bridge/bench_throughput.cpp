@@ -1,0 +1,285 @@
+// Throughput of the bridge against the system call it ends in: value reports
+// of ten one-channel sensors (ten messages a report, the worst case) go
+// through the real reader loop, decoder, sensor table and OSC sender to one
+// or two UDP receivers on loopback; then the same datagrams go out by bare
+// sendto(), one per message. A third series runs with range mapping and
+// 1-euro smoothing on every channel, a fourth records every report into a
+// file (--record).
+#include "conditioning.h"
+#include "hidcommunication.h"
+#include "hiddevice.h"
+#include "reports.h"
+#include "udpreceiver.h"
+#include "oscsender.h"
+#include "recordingtap.h"
+#include "zintoosc.h"
+
+#include <lo/lo.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr int reportsPerRun = 4000;
+constexpr int runs = 5;
+constexpr int sensors = 10;
+constexpr double usbReportsPerSecond = 1000.0;
+
+using Clock = std::chrono::steady_clock;
+
+// Announces the sensors, then delivers the same value report again and again.
+class RepeatingDevice : public HidDevice
+{
+public:
+    RepeatingDevice(std::vector<Report> announcements, Report values, int count)
+        : announcements(std::move(announcements)), values(std::move(values)), remaining(count)
+    {
+    }
+
+    bool open() override { return true; }
+    int read(unsigned char *buffer, std::size_t, int) override
+    {
+        const Report *next = &values;
+        if (announced < announcements.size())
+            next = &announcements[announced++];
+        else if (remaining-- <= 0) {
+            onEnd();
+            return 0;
+        }
+        std::memcpy(buffer, next->data(), next->size());
+        return int(next->size());
+    }
+    void close() override {}
+
+    std::function<void()> onEnd;
+
+private:
+    std::vector<Report> announcements;
+    Report values;
+    std::size_t announced = 0;
+    int remaining;
+};
+
+// Empties the receiver's socket while a run sends, as a listening program would.
+class Drain
+{
+public:
+    explicit Drain(UdpReceiver &receiver)
+        : thread([this, &receiver] {
+              while (!stopping)
+                  if (receiver.receive(20))
+                      ++count;
+          })
+    {
+    }
+    ~Drain()
+    {
+        stopping = true;
+        thread.join();
+    }
+
+    std::atomic<long> count{0};
+
+private:
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Mapping and smoothing on every channel of the benchmark's sensors.
+std::shared_ptr<const ConditioningConfig> mapAndSmoothAll()
+{
+    ChannelConditioning channel;
+    channel.mapped = true;
+    channel.output = {0, 1};
+    channel.smoothing = OneEuroFilter::Parameters{1.0, 0.01, 1.0};
+    ConnectorConditioning connector;
+    connector.otherChannels = channel;
+    auto config = std::make_shared<ConditioningConfig>();
+    for (int s = 1; s <= sensors; ++s)
+        config->byConnector[s] = {"", connector};
+    return config;
+}
+
+// Messages per second through the bridge, each message to every port.
+// With recording set, every report is recorded into that file.
+double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const ConditioningConfig> &conditioned,
+                 const std::string &recording)
+{
+    std::vector<Report> announcements;
+    std::vector<RecordBytes> records;
+    for (int s = 1; s <= sensors; ++s) {
+        announcements.push_back(infoReport(static_cast<unsigned char>(s), "Sound", "f"));
+        records.push_back({static_cast<unsigned char>(s), 0, 512.0f});
+    }
+    std::vector<Destination> destinations;
+    for (int port : ports)
+        destinations.push_back({"127.0.0.1", port});
+    OscSender sender(destinations);
+    sender.open();
+    ZintoOSC bridge({&sender});
+    Conditioning conditioning;
+    conditioning.setConfig(conditioned);
+    bridge.setConditioning(&conditioning);
+    auto device = std::make_unique<RepeatingDevice>(announcements, valueReport(records), reportsPerRun);
+    RepeatingDevice *repeating = device.get();
+    std::unique_ptr<HidDevice> read = std::move(device);
+    if (!recording.empty()) {
+        auto tap = std::make_unique<RecordingTap>(std::move(read), recording);
+        std::string error;
+        if (!tap->start("{}", error))
+            return 0;
+        read = std::move(tap);
+    }
+    HIDCommunication reader(&bridge, std::move(read));
+    repeating->onEnd = [&reader] { reader.stop(); };
+
+    const auto start = Clock::now();
+    reader.run();
+    return reportsPerRun * sensors / secondsSince(start);
+}
+
+// The datagrams that the bridge sends for the ten sensors.
+std::vector<Datagram> bridgeDatagrams()
+{
+    std::vector<Datagram> datagrams;
+    for (int s = 1; s <= sensors; ++s) {
+        const std::string path = "/zinto/" + ZintoOSC::getConnectorName(s, "Sound");
+        lo_message message = lo_message_new();
+        lo_message_add_float(message, 512.0f);
+        std::size_t size = 0;
+        void *bytes = lo_message_serialise(message, path.c_str(), nullptr, &size);
+        const auto *begin = static_cast<unsigned char *>(bytes);
+        datagrams.emplace_back(begin, begin + size);
+        std::free(bytes);
+        lo_message_free(message);
+    }
+    return datagrams;
+}
+
+// Messages per second by bare sendto(), as liblo calls it.
+// Messages per second; each message goes to every port in turn, as the
+// bridge sends to its destinations.
+double bareRun(const std::vector<int> &ports)
+{
+    const std::vector<Datagram> datagrams = bridgeDatagrams();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    std::vector<sockaddr_in> destinations;
+    for (int port : ports) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        destinations.push_back(to);
+    }
+
+    const auto start = Clock::now();
+    for (int r = 0; r < reportsPerRun; ++r)
+        for (const Datagram &d : datagrams)
+            for (const sockaddr_in &to : destinations)
+                ::sendto(fd, d.data(), d.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    const double rate = reportsPerRun * sensors / secondsSince(start);
+    ::close(fd);
+    return rate;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Figures
+{
+    double bridge = 0;
+    double ratio = 0; // bridge/bare, the median of the runs' ratios
+    long sent = 0;
+};
+
+// Runs alternate, and each bridge run is compared with the bare run next to
+// it, so that load from other processes weighs on both alike.
+Figures measure(const std::vector<int> &ports, double &bare,
+                const std::shared_ptr<const ConditioningConfig> &conditioned = nullptr, const std::string &recording = {})
+{
+    std::vector<double> bridgeRates, bareRates, ratios;
+    Figures figures;
+    for (int run = 0; run < runs; ++run) {
+        bridgeRates.push_back(bridgeRun(ports, conditioned, recording));
+        bareRates.push_back(bareRun({ports.front()}));
+        ratios.push_back(bridgeRates.back() / bareRates.back());
+        figures.sent += long(ports.size() + 1) * reportsPerRun * sensors;
+    }
+    figures.bridge = median(bridgeRates);
+    figures.ratio = median(ratios);
+    bare = median(bareRates);
+    return figures;
+}
+
+} // namespace
+
+int main()
+{
+    UdpReceiver first, second;
+    if (!first.isBound() || !second.isBound())
+        return 1;
+    Drain drainFirst(first), drainSecond(second);
+    double bare = 0;
+    const Figures one = measure({first.port()}, bare);
+    double bareAgain = 0;
+    const Figures two = measure({first.port(), second.port()}, bareAgain);
+    // The same two destinations by bare sendto: on a machine with few cores
+    // the second listener competes with the sender, for the bridge and for
+    // sendto alike.
+    std::vector<double> bareTwoRates;
+    for (int run = 0; run < runs; ++run)
+        bareTwoRates.push_back(bareRun({first.port(), second.port()}));
+    const double bareTwo = median(bareTwoRates);
+    double bareConditioned = 0;
+    const Figures conditioned = measure({first.port()}, bareConditioned, mapAndSmoothAll());
+    char folder[] = "/tmp/zinto-bench-throughput-XXXXXX";
+    if (!::mkdtemp(folder))
+        return 1;
+    const std::string recordingFile = std::string(folder) + "/take.zrec";
+    double bareRecorded = 0;
+    const Figures recorded = measure({first.port()}, bareRecorded, nullptr, recordingFile);
+    std::remove(recordingFile.c_str());
+    ::rmdir(folder);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    std::printf("throughput, ten one-channel sensors per value report, median of %d runs of %d reports:\n", runs,
+                reportsPerRun);
+    std::printf("  bare sendto:          %9.0f messages/s  %6.2f us/message\n", bare, 1e6 / bare);
+    for (const auto &[label, f] : {std::pair{"one destination: ", &one}, {"two destinations:", &two},
+                                   {"one, conditioned:", &conditioned}, {"one, recording: ", &recorded}})
+        std::printf("  bridge, %s %9.0f reports/s  %9.0f messages/s  %6.2f us/message  %3.0f %% of bare sendto\n",
+                    label, f->bridge / sensors, f->bridge, 1e6 / f->bridge, 100.0 * f->ratio);
+    std::printf("  bare sendto, two destinations: %9.0f messages/s (the bridge reaches %.0f %% of it)\n", bareTwo,
+                100.0 * two.bridge / bareTwo);
+    std::printf("  (conditioned: range mapping and 1-euro smoothing on every channel)\n");
+    std::printf("  recording overhead: the recording bridge reaches %.1f %% of the bridge's rate (ratio of the "
+                "medians of bridge/bare)\n",
+                100.0 * recorded.ratio / one.ratio);
+    std::printf("  goals: one destination at least 80 %%, two at least 40 %%, conditioned at least 70 %%\n");
+    std::printf("  bridge (one destination)/USB limit of %.0f reports/s: %.0fx\n", usbReportsPerSecond,
+                one.bridge / sensors / usbReportsPerSecond);
+    std::printf("  datagrams received by the listeners: %ld of %ld\n",
+                drainFirst.count.load() + drainSecond.count.load(),
+                one.sent + two.sent + conditioned.sent + recorded.sent + 2L * runs * reportsPerRun * sensors);
+    return 0;
+}

@@ -1,0 +1,270 @@
+// Whole bridge processes: the program's start-up and exits, the status
+// stream as a reader of the pipe sees it, and two bridges for one board.
+// ZintoOSC_fakeboard is the program with a stand-in board (fakeboard.cpp).
+#include "bridgeprocess.h"
+#include "udpreceiver.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string program = ZINTOOSC_BINARY;
+const std::string fakeBoard = ZINTOOSC_FAKEBOARD;
+
+// A lock directory of the test's own, as the user's runtime directory.
+struct RuntimeDirectory
+{
+    RuntimeDirectory()
+    {
+        char pattern[] = "/tmp/zinto-runtime-test-XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~RuntimeDirectory() { std::filesystem::remove_all(path); }
+    std::vector<std::pair<std::string, std::string>> environment(const std::string &mode = "stream") const
+    {
+        return {{"XDG_RUNTIME_DIR", path}, {"ZINTO_FAKE_MODE", mode}};
+    }
+    std::string path;
+};
+
+QJsonObject json(const std::string &line)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+    EXPECT_TRUE(document.isObject()) << line;
+    EXPECT_TRUE(document.object().value("event").isString()) << line;
+    return document.object();
+}
+
+// Status lines until one satisfies `until` (returned last) or time is up.
+std::vector<QJsonObject> readStatus(BridgeProcess &bridge, const std::function<bool(const QJsonObject &)> &until,
+                                    std::chrono::milliseconds timeout)
+{
+    std::vector<QJsonObject> lines;
+    const auto end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        const auto line = bridge.readLine(int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()) + 1);
+        if (!line)
+            break;
+        lines.push_back(json(*line));
+        if (until(lines.back()))
+            break;
+    }
+    return lines;
+}
+
+std::function<bool(const QJsonObject &)> event(const char *name)
+{
+    return [name](const QJsonObject &line) { return line.value("event").toString() == name; };
+}
+
+std::vector<QJsonObject> withEvent(const std::vector<QJsonObject> &lines, const char *name)
+{
+    std::vector<QJsonObject> found;
+    for (const QJsonObject &line : lines)
+        if (line.value("event").toString() == name)
+            found.push_back(line);
+    return found;
+}
+
+struct RunCase
+{
+    const char *name;
+    std::vector<std::string> arguments;
+    int exitStatus; // -1: keeps running
+    std::string firstLineStart;
+    std::string errorStart;
+};
+
+void PrintTo(const RunCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramRun : public testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(ProgramRun, StartsOrEndsAsAsked)
+{
+    const RunCase &c = GetParam();
+    BridgeProcess bridge(program, c.arguments);
+    const auto status = bridge.exitStatus(c.exitStatus < 0 ? 500 : 5000);
+    if (c.exitStatus < 0) {
+        EXPECT_FALSE(status.has_value()) << "ended with " << status.value_or(0);
+    } else {
+        EXPECT_EQ(status, c.exitStatus);
+    }
+    // The resolver's own words differ between machines: only their start is compared.
+    const std::string firstLine = bridge.readLine(500).value_or("(nothing)");
+    EXPECT_EQ(firstLine.substr(0, c.firstLineStart.size()), c.firstLineStart) << firstLine;
+    const std::string errors = bridge.errorOutput();
+    EXPECT_EQ(errors.substr(0, c.errorStart.size()), c.errorStart) << errors;
+    if (c.exitStatus == 2) {
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramRun,
+    testing::Values(
+        RunCase{"two_destinations_named", {"--to", "127.0.0.1:9000", "--to", "[::1]:9001"}, -1,
+                "Sending OSC messages to 127.0.0.1:9000, [::1]:9001.", ""},
+        RunCase{"bad_destination", {"--to", "studio"}, 2, "(nothing)",
+                "ZintoOSC: destination \"studio\": no port (expected HOST:PORT)\n"},
+        // An offline destination is told and tried again; the others go on.
+        RunCase{"unresolvable_host", {"--to", "no-such-host.invalid:9000", "--to", "127.0.0.1:9000"}, -1,
+                "Sending OSC messages to no-such-host.invalid:9000, 127.0.0.1:9000.",
+                "ZintoOSC: cannot resolve destination \"no-such-host.invalid:9000\": "},
+        RunCase{"repeated_destination", {"--to", "127.0.0.1:9000", "--to", "127.0.0.1:9000"}, -1,
+                "Sending OSC messages to 127.0.0.1:9000.",
+                "ZintoOSC: destination 127.0.0.1:9000 is given more than once; it gets each message once\n"},
+        // hidapi crashes on a path that is no hidraw device.
+        RunCase{"board_that_is_no_hidraw_device", {"--board", "/dev/null"}, -1, "Sending OSC messages",
+                "ZintoOSC: cannot open /dev/null: not a hidraw device\n"},
+        RunCase{"simulated_board_missing_module", {"--simulate", "A0=No Such Module"}, 2, "(nothing)", "ZintoOSC: "},
+        RunCase{"unknown_option", {"--port=9000"}, 2, "(nothing)", "ZintoOSC: Unknown option 'port'.\n"}),
+    [](const testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
+
+TEST(Boards, ListShowsPathVendorProductAndEnds)
+{
+    BridgeProcess bridge(fakeBoard, {"--list"});
+    EXPECT_EQ(bridge.exitStatus(5000), 0);
+    EXPECT_EQ(bridge.readLine(500), "/fake/hidraw0  2341:8036  Fake  Leonardo");
+}
+
+TEST(Boards, BoardOptionReadsThatBoard)
+{
+    RuntimeDirectory runtime;
+    BridgeProcess bridge(fakeBoard, {"--status", "--board", "/fake/hidraw7"}, runtime.environment());
+    const auto lines = readStatus(bridge, event("board"), 3000ms);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), (QJsonObject{{"event", "board"}, {"path", "/fake/hidraw7"}}));
+}
+
+TEST(StatusStream, ARunningBridgeTellsItsStateOneObjectALine)
+{
+    RuntimeDirectory runtime;
+    UdpReceiver receiver;
+    const std::string destination = "127.0.0.1:" + std::to_string(receiver.port());
+    BridgeProcess bridge(fakeBoard, {"--status", "--to", destination}, runtime.environment());
+    // Collect for 1.6 s: at least one counts line, about 48 values lines.
+    const auto start = Clock::now();
+    const auto lines = readStatus(bridge, [](const QJsonObject &) { return false; }, 1600ms);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().value("event"), "started");
+    EXPECT_EQ(lines.front().value("destinations").toArray(), QJsonArray{QString::fromStdString(destination)});
+    EXPECT_EQ(lines.front().value("simulated"), false);
+    EXPECT_FALSE(lines.front().value("version").toString().isEmpty());
+
+    const auto boards = withEvent(lines, "board");
+    ASSERT_EQ(boards.size(), 1u);
+    EXPECT_EQ(boards[0].value("path"), "/fake/hidraw0");
+
+    // Announced once each, though the board repeats its info reports.
+    const auto sensors = withEvent(lines, "sensor");
+    ASSERT_EQ(sensors.size(), 2u);
+    EXPECT_EQ(sensors[0], (QJsonObject{{"event", "sensor"}, {"id", 1}, {"name", "A0-Sound"}, {"channels", 1}}));
+    EXPECT_EQ(sensors[1], (QJsonObject{{"event", "sensor"}, {"id", 12}, {"name", "I2C-Accel"}, {"channels", 3}}));
+
+    const auto values = withEvent(lines, "values");
+    EXPECT_GE(values.size(), 10u);
+    EXPECT_LE(double(values.size()), seconds * 30 + 2) << "at most 30 values lines a second";
+    for (const QJsonObject &line : values) {
+        for (const QJsonValue &sensor : line.value("sensors").toArray()) {
+            const int id = sensor.toObject().value("id").toInt();
+            EXPECT_TRUE(id == 1 || id == 12) << id;
+            EXPECT_EQ(sensor.toObject().value("values").toArray().size(), id == 1 ? 1 : 3);
+        }
+    }
+
+    const auto counts = withEvent(lines, "counts");
+    ASSERT_GE(counts.size(), 1u);
+    const QJsonObject last = counts.back();
+    EXPECT_GT(last.value("reports").toDouble(), 100);
+    EXPECT_GT(last.value("messages").toDouble(), 100);
+    for (const char *zero : {"sendErrors", "dropped", "statusDropped"})
+        EXPECT_EQ(last.value(zero), 0) << zero;
+    EXPECT_EQ(bridge.errorOutput(), "");
+}
+
+// The reader stops reading: the pipe fills, the bridge drops status lines
+// and counts them, and its OSC output goes on without a pause. When the
+// reader reads again it finds whole lines only.
+TEST(StatusStream, AReaderThatStopsReadingNeverBlocksTheBridge)
+{
+    RuntimeDirectory runtime;
+    UdpReceiver receiver;
+    BridgeProcess bridge(fakeBoard, {"--status", "--to", "127.0.0.1:" + std::to_string(receiver.port())},
+                         runtime.environment());
+    bridge.shrinkOutputPipe();
+    ASSERT_TRUE(bridge.readLine().has_value());
+
+    // Not reading the status for 4 s; the 4 KiB pipe is full after about 1.5 s.
+    long lastSecond = 0;
+    const auto start = Clock::now();
+    while (Clock::now() - start < 4s) {
+        if (receiver.receive(100) && Clock::now() - start > 3s)
+            ++lastSecond;
+    }
+    EXPECT_GT(lastSecond, 500) << "OSC datagrams in the last second of the stall";
+
+    const auto lines = readStatus(
+        bridge, [](const QJsonObject &line) { return line.value("statusDropped").toDouble() > 0; }, 4000ms);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GT(lines.back().value("statusDropped").toDouble(), 0);
+    EXPECT_FALSE(bridge.exitStatus(0).has_value());
+}
+
+TEST(BoardLock, SecondBridgeWaitsForTheFirstAndThenReads)
+{
+    RuntimeDirectory runtime;
+    UdpReceiver receiver;
+    const std::vector<std::string> arguments{"--status", "--to", "127.0.0.1:" + std::to_string(receiver.port())};
+    auto first = std::make_unique<BridgeProcess>(fakeBoard, arguments, runtime.environment());
+    ASSERT_EQ(withEvent(readStatus(*first, event("board"), 3000ms), "board").size(), 1u);
+
+    BridgeProcess second(fakeBoard, arguments, runtime.environment());
+    const auto waiting = readStatus(second, event("waiting"), 3000ms);
+    ASSERT_FALSE(waiting.empty());
+    EXPECT_EQ(waiting.back(),
+              (QJsonObject{{"event", "waiting"}, {"board", "/fake/hidraw0"}, {"pid", double(first->pid())}}));
+    EXPECT_TRUE(withEvent(waiting, "board").empty());
+    EXPECT_NE(second.errorOutput().find("/fake/hidraw0 is read by another bridge (process "
+                                        + std::to_string(first->pid()) + ")"),
+              std::string::npos);
+
+    first.reset();
+    const auto after = readStatus(second, event("board"), 3000ms);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.back(), (QJsonObject{{"event", "board"}, {"path", "/fake/hidraw0"}}));
+}
+
+TEST(Failures, ABoardThatCannotBeReadIsToldInTheStatusAndOnStandardError)
+{
+    RuntimeDirectory runtime;
+    BridgeProcess bridge(fakeBoard, {"--status"}, runtime.environment("fail"));
+    const auto lines = readStatus(bridge, event("error"), 3000ms);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().value("message"), "cannot read /fake/hidraw0: Input/output error");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(bridge.errorOutput(), "ZintoOSC: cannot read /fake/hidraw0: Input/output error\n");
+    EXPECT_FALSE(bridge.exitStatus(0).has_value());
+}
+
+} // namespace

@@ -1,0 +1,393 @@
+// Recording files: what the writer leaves behind read back by the reader,
+// including files cut off or damaged anywhere; the playback device's
+// timing on the real clock; the CSV export of a known recording.
+#include "conditionjson.h"
+#include "csvexport.h"
+#include "playbackdevice.h"
+#include "recordingheader.h"
+#include "recordingreader.h"
+#include "recordingwriter.h"
+#include "reports.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Entry
+{
+    std::uint64_t micros;
+    Report bytes;
+};
+
+class RecordingFiles : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zinto-recording-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        path = dir + "/take.zrec";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    void write(const std::vector<Entry> &entries, const std::string &header = "{\"format\":\"zinto-recording\"}")
+    {
+        RecordingWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(path, header, error)) << error;
+        for (const Entry &e : entries)
+            ASSERT_TRUE(writer.append(e.micros, e.bytes.data(), e.bytes.size(), error)) << error;
+    }
+
+    std::string bytes() const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void replaceBytes(const std::string &content) const { std::ofstream(path, std::ios::binary) << content; }
+
+    // Every record the reader gives, and how it ended.
+    std::vector<Entry> readAll(RecordingReader::Result &end, std::string *error = nullptr)
+    {
+        RecordingReader reader;
+        std::string why;
+        std::vector<Entry> read;
+        if (!reader.open(path, why)) {
+            if (error)
+                *error = why;
+            end = RecordingReader::Result::Damaged;
+            return read;
+        }
+        RecordingReader::Record record;
+        while ((end = reader.next(record)) == RecordingReader::Result::Record)
+            read.push_back({record.micros, record.bytes});
+        if (error)
+            *error = reader.end();
+        return read;
+    }
+
+    std::string dir;
+    std::string path;
+};
+
+// Reports as the simulated board makes them, 10 ms apart, info first.
+std::vector<Entry> someReports(int count)
+{
+    std::vector<Entry> entries{{0, infoReport(1, "Sound", "f")}};
+    for (int i = 1; i < count; ++i)
+        entries.push_back({std::uint64_t(i) * 10000, valueReport({{1, 0, float(i)}, {0, 0, 0.0f}})});
+    return entries;
+}
+
+bool same(const std::vector<Entry> &a, const std::vector<Entry> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Entry &x, const Entry &y) { return x.micros == y.micros && x.bytes == y.bytes; });
+}
+
+TEST_F(RecordingFiles, ReadsBackWhatWasWritten)
+{
+    const std::vector<Entry> written = someReports(20);
+    write(written, "{\"setup\":{\"sampleRate\":100}}");
+    RecordingReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(path, error)) << error;
+    EXPECT_EQ(reader.header(), "{\"setup\":{\"sampleRate\":100}}");
+    RecordingReader::Result end;
+    EXPECT_TRUE(same(readAll(end), written));
+    EXPECT_EQ(end, RecordingReader::Result::End);
+}
+
+// A crash or a full disk can stop a write anywhere: every cut inside the
+// last record gives all records before it and says "cut off".
+TEST_F(RecordingFiles, ACutFileReadsUpToTheCut)
+{
+    const std::vector<Entry> written = someReports(5);
+    write(written);
+    const std::string whole = bytes();
+    const std::size_t lastRecord = whole.size() - (62 + 14);
+    for (std::size_t length = lastRecord; length < whole.size(); ++length) {
+        replaceBytes(whole.substr(0, length));
+        RecordingReader::Result end;
+        std::string why;
+        const std::vector<Entry> read = readAll(end, &why);
+        EXPECT_TRUE(same(read, std::vector<Entry>(written.begin(), written.end() - 1))) << length;
+        EXPECT_EQ(end, length == lastRecord ? RecordingReader::Result::End : RecordingReader::Result::Cut) << length;
+        if (length > lastRecord) {
+            EXPECT_NE(why.find("cut off after 0.030 s (4 reports, byte " + std::to_string(lastRecord) + ")"),
+                      std::string::npos)
+                << why;
+        }
+    }
+}
+
+TEST_F(RecordingFiles, DamageInTheMiddleEndsTheRecordingThere)
+{
+    const std::vector<Entry> written = someReports(10);
+    write(written);
+    const std::string whole = bytes();
+    const std::size_t third = whole.size() - 7 * (62 + 14);
+    // A flipped bit in the time, the length, the report and the check sum.
+    for (std::size_t at : {third, third + 8, third + 30, third + 75}) {
+        std::string damaged = whole;
+        damaged[at] = char(damaged[at] ^ 0x10);
+        replaceBytes(damaged);
+        RecordingReader::Result end;
+        std::string why;
+        EXPECT_TRUE(same(readAll(end, &why), std::vector<Entry>(written.begin(), written.begin() + 3))) << at;
+        EXPECT_EQ(end, RecordingReader::Result::Damaged) << at;
+        EXPECT_NE(why.find("is damaged after 0.020 s (3 reports"), std::string::npos) << why;
+    }
+
+    // Intact records whose time runs backwards are damage too.
+    write({{5000, infoReport(1, "Sound", "f")}, {4000, infoReport(1, "Sound", "f")}});
+    RecordingReader::Result end;
+    EXPECT_EQ(readAll(end).size(), 1u);
+    EXPECT_EQ(end, RecordingReader::Result::Damaged);
+}
+
+TEST_F(RecordingFiles, RefusesWhatItCannotPlay)
+{
+    write(someReports(3));
+    const std::string whole = bytes();
+    std::string newer = whole;
+    newer[8] = 2;
+    std::string badHeader = whole;
+    badHeader[20] = 'X';
+    struct Case
+    {
+        const char *name;
+        std::string content;
+        std::string error;
+    };
+    for (const Case &c : {Case{"text", "ZINTO is a board\n", " is not a recording"},
+                          Case{"empty", "", " is not a recording"},
+                          Case{"newer", newer, " is a recording of a newer format (2; this version reads 1)"},
+                          Case{"header", badHeader, " is a damaged recording (its header does not read)"},
+                          Case{"header_cut", whole.substr(0, 25), " is a damaged recording (its header does not read)"}}) {
+        replaceBytes(c.content);
+        RecordingReader reader;
+        std::string error;
+        EXPECT_FALSE(reader.open(path, error)) << c.name;
+        EXPECT_EQ(error, path + c.error) << c.name;
+    }
+
+    // A FIFO is refused at once, by the reader and by the writer: waiting
+    // for its other end would hold up the bridge's start.
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    RecordingReader reader;
+    RecordingWriter writer;
+    std::string error;
+    EXPECT_FALSE(reader.open(fifo, error));
+    EXPECT_EQ(error, fifo + " is not a recording (not a regular file)");
+    EXPECT_FALSE(writer.open(fifo, "{}", error));
+    EXPECT_EQ(error, "cannot record into " + fifo + ": not a regular file");
+    EXPECT_FALSE(writer.open(dir + "/none/take.zrec", "{}", error));
+    EXPECT_EQ(error, "cannot record into " + dir + "/none/take.zrec: No such file or directory");
+}
+
+TEST_F(RecordingFiles, ASecondWriterLeavesTheFirstsRecordingAlone)
+{
+    RecordingWriter first;
+    std::string error;
+    ASSERT_TRUE(first.open(path, "{}", error));
+    const Report report = infoReport(1, "Sound", "f");
+    ASSERT_TRUE(first.append(0, report.data(), report.size(), error));
+    RecordingWriter second;
+    EXPECT_FALSE(second.open(path, "{}", error));
+    EXPECT_EQ(error, "cannot record into " + path + ": another bridge records into it");
+    ASSERT_TRUE(first.append(1000, report.data(), report.size(), error));
+    RecordingReader::Result end;
+    EXPECT_EQ(readAll(end).size(), 2u);
+    EXPECT_EQ(end, RecordingReader::Result::End);
+}
+
+// The file size limit stands in for a full disk: the write that fails stops
+// the recording, and the file still ends with a whole record.
+TEST_F(RecordingFiles, AFailingWriteLeavesAWholeFile)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        RecordingWriter writer;
+        std::string error;
+        if (!writer.open(path, "{}", error))
+            ::_exit(100);
+        const Report report = infoReport(1, "Sound", "f");
+        int appended = 0;
+        while (writer.append(std::uint64_t(appended) * 1000, report.data(), report.size(), error))
+            ++appended;
+        const bool told = error == "recording into " + path + " stopped: File too large";
+        ::_exit(told && !writer.isOpen() ? appended : 101);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int appended = WEXITSTATUS(status);
+    ASSERT_LT(appended, 100);
+    RecordingReader::Result end;
+    EXPECT_EQ(int(readAll(end).size()), appended);
+    EXPECT_EQ(end, RecordingReader::Result::End);
+}
+
+// The moments a device read returns, from the first one, in microseconds.
+std::vector<double> playOffsets(PlaybackDevice &device, std::size_t reads, std::vector<Report> *got = nullptr)
+{
+    std::vector<double> offsets;
+    unsigned char buffer[256];
+    Clock::time_point first;
+    while (offsets.size() < reads) {
+        const int n = device.read(buffer, sizeof buffer, 100);
+        if (n <= 0)
+            break;
+        const Clock::time_point now = Clock::now();
+        if (offsets.empty())
+            first = now;
+        offsets.push_back(std::chrono::duration<double, std::micro>(now - first).count());
+        if (got)
+            got->emplace_back(buffer, buffer + n);
+    }
+    return offsets;
+}
+
+double medianError(const std::vector<double> &offsets, const std::vector<double> &expected)
+{
+    std::vector<double> errors;
+    for (std::size_t i = 0; i < offsets.size() && i < expected.size(); ++i)
+        errors.push_back(std::abs(offsets[i] - expected[i]));
+    std::sort(errors.begin(), errors.end());
+    return errors.empty() ? 1e9 : errors[errors.size() / 2];
+}
+
+// Timing on the real clock: the median is checked, as single reads may be
+// late on a busy machine; the benchmark measures the spread on an idle one.
+TEST_F(RecordingFiles, PlaysAtTheRecordedOffsetsAndLoopsAtThePace)
+{
+    // Reads 2 ms apart, starting 0.3 s into the recording.
+    std::vector<Entry> written;
+    for (int i = 0; i < 40; ++i)
+        written.push_back({300000 + std::uint64_t(i) * 2000, valueReport({{1, 0, float(i)}, {0, 0, 0.0f}})});
+    write(written);
+    std::string error;
+    struct Case
+    {
+        bool loop;
+        double speed;
+    };
+    for (const Case c : {Case{false, 1.0}, Case{true, 1.0}, Case{true, 2.0}}) {
+        std::unique_ptr<PlaybackDevice> device = makePlaybackDevice(path, c.loop, c.speed, error);
+        ASSERT_TRUE(device) << error;
+        std::vector<std::string> ends;
+        device->onEnd = [&ends](const std::string &message, bool fault) {
+            ends.push_back(message + (fault ? " (fault)" : ""));
+        };
+        ASSERT_TRUE(device->open());
+        std::vector<Report> got;
+        // Two passes when looping (one without: reads then stop coming); the
+        // first read of the second pass comes one mean interval (2 ms) after
+        // the last of the first.
+        const std::vector<double> offsets = playOffsets(*device, 80, &got);
+        std::vector<double> expected;
+        for (std::size_t i = 0; i < (c.loop ? 80u : 40u); ++i)
+            expected.push_back(double(i) * 2000 / c.speed);
+        ASSERT_EQ(offsets.size(), expected.size()) << "loop " << c.loop;
+        EXPECT_LT(medianError(offsets, expected), 1000) << "loop " << c.loop << " speed " << c.speed;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], written[i % written.size()].bytes) << i;
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0], "end of recording " + path + " after 0.378 s (40 reports, byte " + std::to_string(bytes().size()) + ")");
+    }
+}
+
+std::string csvOf(const std::string &path, const std::string &conditioning = {})
+{
+    std::shared_ptr<ConditioningConfig> config;
+    if (!conditioning.empty()) {
+        config = std::make_shared<ConditioningConfig>();
+        std::string error;
+        EXPECT_TRUE(readConditioning(conditioning, *config, error)) << error;
+    }
+    RecordingReader reader;
+    std::string error;
+    EXPECT_TRUE(reader.open(path, error)) << error;
+    char *text = nullptr;
+    std::size_t size = 0;
+    std::FILE *out = ::open_memstream(&text, &size);
+    CsvExport::write(reader, config, out);
+    std::fclose(out);
+    std::string result(text, size);
+    std::free(text);
+    return result;
+}
+
+TEST_F(RecordingFiles, ExportsOneCsvRowPerValueSet)
+{
+    // A sound sensor on A0 and a three-channel module on I2C1 (sensor 12);
+    // the I2C module's values span two reports.
+    write({{1000, infoReport(1, "Sound", "f")},
+           {1500, infoReport(12, "Accel", "xyz")},
+           {10000, valueReport({{1, 0, 512}, {12, 0, -0.25f}, {12, 1, 0.5f}, {0, 0, 0}})},
+           {10250, valueReport({{12, 2, 1.0f}, {1, 0, 1023}, {0, 0, 0}})},
+           {2010001, valueReport({{1, 0, 0.1f}, {0, 0, 0}})}});
+    EXPECT_EQ(csvOf(path), "time,connector,value1,value2,value3\n"
+                           "0.010000,A0-Sound,512\n"
+                           "0.010250,I2C-Accel,-0.25,0.5,1\n"
+                           "0.010250,A0-Sound,1023\n"
+                           "2.010001,A0-Sound,0.1\n");
+
+    // Mapped from 0..1023 to 0..1 and inverted, as the bridge would send it.
+    const std::string mapped = csvOf(path, R"({"connectors": {"A0": {"channels": {"0": {"in": [0, 1023], "out": [0, 1], "invert": true}}}}})");
+    const auto inverted = [](float v) {
+        char digits[32];
+        return std::string(digits, std::to_chars(digits, digits + sizeof digits, 1.0f - v / 1023.0f).ptr);
+    };
+    EXPECT_EQ(mapped, "time,connector,value1,value2,value3\n"
+                      "0.010000,A0-Sound," + inverted(512) + "\n"
+                      "0.010250,I2C-Accel,-0.25,0.5,1\n"
+                      "0.010250,A0-Sound,0\n"
+                      "2.010001,A0-Sound," + inverted(0.1f) + "\n");
+}
+
+// The set-up a recording keeps names modules and labels as the window
+// does, whatever case --simulate was given in.
+TEST(RecordingHeader, KeepsTheSetUpItWasMadeWith)
+{
+    const std::string setup = simulatedSetup({{"a0", "sound sensor"}, {"I2C1", "3-axis digital accelerometer (1.5g)"}}, 200);
+    const std::string header = recordingHeader("1.2.3", setup);
+    const std::string line = describeRecording(header);
+    EXPECT_EQ(line.rfind("recorded 20", 0), 0u) << line;
+    EXPECT_NE(line.find("Z by ZintoOSC 1.2.3, A0=Sound Sensor, I2C1=3-Axis Digital Accelerometer (1.5g) at 200 Hz"),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(setupOfRecording(recordingHeader("1.2.3", {})), "");
+    EXPECT_EQ(describeRecording("{}"), "recorded (time unknown) by (unknown)");
+
+    std::string error;
+    EXPECT_EQ(setupFromFile("/nonexistent/stage.zinto", error), "");
+    EXPECT_EQ(error, "Cannot read /nonexistent/stage.zinto: No such file or directory.");
+}
+
+} // namespace
