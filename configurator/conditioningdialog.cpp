@@ -1,19 +1,25 @@
 #include "conditioningdialog.h"
 
+#include "mappingplot.h"
+#include "midimessages.h"
 #include "ui_conditioningdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include <cmath>
 
 namespace {
 
-enum ValueColumn { Map, InLow, InHigh, OutLow, OutHigh, Clamp, Invert, Smooth, MinCutoff, Beta, Deadband };
-enum MidiColumn { MidiKind, MidiChannel, MidiNumber };
+enum MidiColumn { MidiKind, MidiChannel, MidiNumber, MidiNow };
 
 QDoubleSpinBox *number(double low, double high, int decimals)
 {
@@ -45,7 +51,7 @@ int highestNumber(ChannelShape::Midi kind)
 } // namespace
 
 ConditioningDialog::ConditioningDialog(const ConditioningModel &model, const ConditioningModel &defaults,
-                                       const QString &title, QWidget *parent)
+                                       const QString &title, const QStringList &channelLabels, QWidget *parent)
     : QDialog(parent), ui(new Ui_ConditioningDialog), shown(model), defaults(defaults)
 {
     ui->setupUi(this);
@@ -57,29 +63,80 @@ ConditioningDialog::ConditioningDialog(const ConditioningModel &model, const Con
     connect(ui->learnButton, &QPushButton::toggled, this, &ConditioningDialog::setLearning);
     connect(ui->onChangeBox, &QCheckBox::toggled, this, &ConditioningDialog::updateEnabled);
 
-    ui->valuesTable->setRowCount(model.channels.size());
     ui->midiTable->setRowCount(model.channels.size());
     for (int c = 0; c < model.channels.size(); ++c)
-        rows.append(makeRow(c));
-    for (QTableWidget *table : {ui->valuesTable, ui->midiTable})
-        table->resizeColumnsToContents();
+        rows.append(makeRow(c, channelLabels.value(c)));
+    ui->channelsLayout->addStretch();
+    ui->midiTable->resizeColumnsToContents();
+    // "Sends now" takes the rest, so that "CC 7/39: 8191" is never cut.
+    ui->midiTable->horizontalHeader()->setStretchLastSection(true);
+    // Room for every channel's controls side by side, never scrolled sideways.
+    ui->channelsArea->setMinimumWidth(ui->channelsWidget->minimumSizeHint().width()
+                                      + ui->channelsArea->verticalScrollBar()->sizeHint().width() + 4);
+    // All channels where they fit, else about three and a vertical scroll.
+    ui->channelsArea->setMinimumHeight(qMin(ui->channelsWidget->sizeHint().height() + 4, 460));
     ui->midiTab->setEnabled(!rows.isEmpty());
     setModel(model);
 }
 
 ConditioningDialog::~ConditioningDialog() = default;
 
-ConditioningDialog::Row ConditioningDialog::makeRow(int channel)
+ConditioningDialog::Row ConditioningDialog::makeRow(int channel, const QString &label)
 {
-    Row row{new QCheckBox, value(), value(), value(), value(), new QCheckBox, new QCheckBox, new QCheckBox,
-            number(0.001, 1000, 3), number(0, 1e6, 4), number(0, 1e7, 4), new QComboBox, new QSpinBox, new QSpinBox};
-    const QString name = QString::number(channel + 1);
-    ui->valuesTable->setVerticalHeaderItem(channel, new QTableWidgetItem(name));
+    Row row{new QCheckBox(tr("Map")),
+            value(),
+            value(),
+            value(),
+            value(),
+            new QCheckBox(tr("Clamp")),
+            new QCheckBox(tr("Invert")),
+            new QCheckBox(tr("Smooth")),
+            number(0.001, 1000, 3),
+            number(0, 1e6, 4),
+            number(0, 1e7, 4),
+            new QComboBox,
+            new QSpinBox,
+            new QSpinBox,
+            new MappingPlot,
+            new QLabel};
+    const QString name = label.isEmpty() ? QString::number(channel + 1) : QString::number(channel + 1) + ": " + label;
     ui->midiTable->setVerticalHeaderItem(channel, new QTableWidgetItem(name));
-    const QList<QWidget *> values{row.map,    row.inLow,  row.inHigh, row.outLow,    row.outHigh, row.clamp,
-                                  row.invert, row.smooth, row.minCutoff, row.beta, row.deadband};
-    for (int column = 0; column < values.size(); ++column)
-        ui->valuesTable->setCellWidget(channel, column, values[column]);
+    const QString suffix = QString::number(channel);
+    const QList<QPair<QWidget *, QString>> named{
+        {row.map, "map"},       {row.inLow, "inLow"},         {row.inHigh, "inHigh"}, {row.outLow, "outLow"},
+        {row.outHigh, "outHigh"}, {row.clamp, "clamp"},       {row.invert, "invert"}, {row.smooth, "smooth"},
+        {row.minCutoff, "minCutoff"}, {row.beta, "beta"},     {row.deadband, "deadband"}, {row.plot, "mappingPlot"},
+        {row.midiNow, "midiNow"}};
+    for (const auto &widget : named)
+        widget.first->setObjectName(widget.second + suffix);
+
+    // Two lines a channel: the mapping, then smoothing and deadband; the
+    // picture beside both.
+    auto *box = new QGroupBox(tr("Channel %1").arg(name));
+    auto *grid = new QGridLayout(box);
+    auto caption = [box](const QString &text) { return new QLabel(text, box); };
+    grid->addWidget(row.map, 0, 0);
+    grid->addWidget(caption(tr("in")), 0, 1);
+    grid->addWidget(row.inLow, 0, 2);
+    grid->addWidget(caption(tr("to")), 0, 3);
+    grid->addWidget(row.inHigh, 0, 4);
+    grid->addWidget(caption(tr("out")), 0, 5);
+    grid->addWidget(row.outLow, 0, 6);
+    grid->addWidget(caption(tr("to")), 0, 7);
+    grid->addWidget(row.outHigh, 0, 8);
+    grid->addWidget(row.clamp, 1, 6, 1, 1);
+    grid->addWidget(row.invert, 1, 8, 1, 1);
+    grid->addWidget(row.smooth, 1, 0);
+    grid->addWidget(caption(tr("min cut-off (Hz)")), 2, 0, 1, 2);
+    grid->addWidget(row.minCutoff, 2, 2);
+    grid->addWidget(caption(tr("beta")), 2, 3);
+    grid->addWidget(row.beta, 2, 4);
+    grid->addWidget(caption(tr("deadband")), 2, 5);
+    grid->addWidget(row.deadband, 2, 6);
+    grid->addWidget(row.plot, 0, 9, 3, 1, Qt::AlignTop);
+    for (QDoubleSpinBox *spin : {row.inLow, row.inHigh, row.outLow, row.outHigh, row.minCutoff, row.beta, row.deadband})
+        spin->setFrame(true);
+    ui->channelsLayout->addWidget(box);
 
     row.midi->addItem(tr("nothing"), int(ChannelShape::Midi::None));
     row.midi->addItem(tr("controller (7-bit)"), int(ChannelShape::Midi::Controller7));
@@ -90,12 +147,15 @@ ConditioningDialog::Row ConditioningDialog::makeRow(int channel)
     ui->midiTable->setCellWidget(channel, MidiKind, row.midi);
     ui->midiTable->setCellWidget(channel, MidiChannel, row.midiChannel);
     ui->midiTable->setCellWidget(channel, MidiNumber, row.midiNumber);
+    ui->midiTable->setCellWidget(channel, MidiNow, row.midiNow);
 
-    for (QCheckBox *box : {row.map, row.smooth})
-        connect(box, &QCheckBox::toggled, this, &ConditioningDialog::updateEnabled);
+    for (QCheckBox *check : {row.map, row.smooth, row.clamp, row.invert})
+        connect(check, &QCheckBox::toggled, this, &ConditioningDialog::updateEnabled);
     for (QDoubleSpinBox *box : {row.inLow, row.inHigh, row.outLow, row.outHigh})
         connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &ConditioningDialog::updateEnabled);
     connect(row.midi, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ConditioningDialog::updateEnabled);
+    for (QSpinBox *spin : {row.midiChannel, row.midiNumber})
+        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &ConditioningDialog::updatePictures);
     return row;
 }
 
@@ -105,6 +165,7 @@ void ConditioningDialog::setModel(const ConditioningModel &model)
     ui->onChangeBox->setChecked(model.onChange);
     ui->heartbeatSpin->setValue(model.heartbeatMs);
     ui->maxRateSpin->setValue(model.maxRate);
+    ui->muteBox->setChecked(model.mute);
     for (int c = 0; c < rows.size() && c < model.channels.size(); ++c) {
         const ChannelShape &shape = model.channels[c];
         const Row &row = rows[c];
@@ -133,6 +194,7 @@ ConditioningModel ConditioningDialog::model() const
     model.onChange = ui->onChangeBox->isChecked();
     model.heartbeatMs = ui->heartbeatSpin->value();
     model.maxRate = ui->maxRateSpin->value();
+    model.mute = ui->muteBox->isChecked();
     for (int c = 0; c < rows.size(); ++c) {
         ChannelShape &shape = model.channels[c];
         const Row &row = rows[c];
@@ -161,8 +223,9 @@ bool ConditioningDialog::acceptable() const
 
 void ConditioningDialog::updateEnabled()
 {
-    bool ranges = true;
-    for (const Row &row : rows) {
+    QStringList empty;
+    for (int c = 0; c < rows.size(); ++c) {
+        const Row &row = rows[c];
         const bool mapped = row.map->isChecked();
         for (QWidget *widget : {static_cast<QWidget *>(row.inLow), static_cast<QWidget *>(row.inHigh),
                                 static_cast<QWidget *>(row.outLow), static_cast<QWidget *>(row.outHigh),
@@ -176,11 +239,54 @@ void ConditioningDialog::updateEnabled()
         row.midiNumber->setEnabled(kind != ChannelShape::Midi::None);
         row.midiNumber->setMaximum(highestNumber(kind));
         if (mapped && (row.inLow->value() == row.inHigh->value() || row.outLow->value() == row.outHigh->value()))
-            ranges = false;
+            empty.append(QString::number(c + 1));
     }
     QPushButton *ok = ui->buttonBox->button(QDialogButtonBox::Ok);
-    ok->setEnabled(ranges);
-    ok->setToolTip(ranges ? QString() : tr("A mapped channel needs two different ends of each range."));
+    ok->setEnabled(empty.isEmpty());
+    const QString reason = empty.isEmpty() ? QString()
+                                           : tr("OK needs two different ends of each range on mapped channel %1.")
+                                                 .arg(empty.join(", "));
+    ok->setToolTip(reason);
+    ui->okReason->setText(reason);
+    ui->okReason->setVisible(!reason.isEmpty());
+    updatePictures();
+}
+
+// The pictures and "Sends now" follow the dialog's settings before OK, so
+// the effect of a change shows at once (the smoothing shows on the plot).
+void ConditioningDialog::updatePictures()
+{
+    for (int c = 0; c < rows.size(); ++c) {
+        const Row &row = rows[c];
+        row.plot->setMapping(row.map->isChecked(), {row.inLow->value(), row.inHigh->value()},
+                             {row.outLow->value(), row.outHigh->value()}, row.clamp->isChecked(),
+                             row.invert->isChecked());
+        row.plot->setLive(c < lastRaw.size() ? double(lastRaw[c]) : NAN);
+        row.midiNow->setText(midiSent(c));
+    }
+}
+
+QString ConditioningDialog::midiSent(int channel) const
+{
+    const Row &row = rows[channel];
+    const double value = row.plot->mapped();
+    const auto kind = ChannelShape::Midi(row.midi->currentData().toInt());
+    if (kind == ChannelShape::Midi::None || !std::isfinite(value))
+        return {};
+    // The range the bridge places the value in: the output range when
+    // mapped, else the module kind's.
+    const ChannelShape &kindRange = defaults.channels.value(channel);
+    const ConditionRange range = row.map->isChecked() ? ConditionRange{row.outLow->value(), row.outHigh->value()}
+                                                      : ConditionRange{kindRange.inLow, kindRange.inHigh};
+    const int number = row.midiNumber->value();
+    switch (kind) {
+    case ChannelShape::Midi::Note:
+        return noteIsOn(value, range) ? tr("note %1 on").arg(number) : tr("note %1 off").arg(number);
+    case ChannelShape::Midi::Controller14:
+        return tr("CC %1/%2: %3").arg(number).arg(number + 32).arg(controllerValue(value, range, true));
+    default:
+        return tr("CC %1: %2").arg(number).arg(controllerValue(value, range, false));
+    }
 }
 
 void ConditioningDialog::setLearning(bool on)
@@ -193,6 +299,8 @@ void ConditioningDialog::setLearning(bool on)
 
 void ConditioningDialog::seen(const QVector<float> &raw)
 {
+    lastRaw = raw;
+    updatePictures();
     if (!ui->learnButton->isChecked())
         return;
     const int count = qMin(raw.size(), rows.size());

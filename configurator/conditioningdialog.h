@@ -7,34 +7,42 @@
 
 #include <memory>
 
+class MappingPlot;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QSpinBox;
 class Ui_ConditioningDialog;
 
 // One connector's conditioning, opened from its live view: per channel the
-// mapping, smoothing and deadband (Values) and the MIDI assignment (MIDI),
-// and for the connector sending on change, the heartbeat and the maximum
-// rate. OK stays disabled while a mapped channel has an empty range (the
-// bridge would refuse the whole file).
+// mapping (with a picture of it and the live value on it), smoothing and
+// deadband (Values) and the MIDI assignment with what it sends now (MIDI),
+// and for the connector sending on change, the heartbeat, the maximum rate
+// and muting. The channels are stacked, so the dialog never scrolls
+// sideways. OK stays disabled while a mapped channel has an empty range (the
+// bridge would refuse the whole file), and a line above it says which.
 class ConditioningDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    // defaults: the connector's module with nothing shaped (Restore Defaults).
+    // defaults: the connector's module with nothing shaped (Restore Defaults);
+    // channelLabels: "x (g)" for each channel, as the live view names them.
     ConditioningDialog(const ConditioningModel &model, const ConditioningModel &defaults, const QString &title,
-                       QWidget *parent = nullptr);
+                       const QStringList &channelLabels = {}, QWidget *parent = nullptr);
     ~ConditioningDialog() override;
 
     void setModel(const ConditioningModel &model);
     ConditioningModel model() const;
     bool acceptable() const;
 
-    // The connector's values before conditioning, as the bridge reports them;
-    // while Learn is pressed they widen the input ranges and map the channel.
+    // The connector's values before conditioning, as the bridge reports them:
+    // the live points of the pictures and the MIDI values they give; while
+    // Learn is pressed they widen the input ranges and map the channel.
     void seen(const QVector<float> &raw);
+    // "Sends now" on the MIDI page, e.g. "CC 7: 64"; empty without a value.
+    QString midiSent(int channel) const;
     void setLearning(bool on);
 
 private:
@@ -54,16 +62,20 @@ private:
         QComboBox *midi;
         QSpinBox *midiChannel;
         QSpinBox *midiNumber;
+        MappingPlot *plot;
+        QLabel *midiNow;
     };
 
-    Row makeRow(int channel);
+    Row makeRow(int channel, const QString &label);
     void updateEnabled();
+    void updatePictures();
 
     std::unique_ptr<Ui_ConditioningDialog> ui;
     // What the dialog does not show (module, rarely changed parameters) comes from here.
     ConditioningModel shown;
     ConditioningModel defaults;
     QVector<Row> rows;
+    QVector<float> lastRaw;
     // The lowest and highest value seen per channel since Learn was pressed.
     QVector<float> learnedLow;
     QVector<float> learnedHigh;

@@ -99,7 +99,7 @@ bool ChannelShape::operator==(const ChannelShape &o) const
 bool ConditioningModel::operator==(const ConditioningModel &o) const
 {
     return connector == o.connector && module == o.module && digital == o.digital && onChange == o.onChange
-           && heartbeatMs == o.heartbeatMs && maxRate == o.maxRate && channels == o.channels;
+           && heartbeatMs == o.heartbeatMs && maxRate == o.maxRate && mute == o.mute && channels == o.channels;
 }
 
 void ConditioningModel::defaultInputRange(int connector, const Module &module, int channel, double &low,
@@ -128,6 +128,7 @@ ConditioningModel ConditioningModel::read(const QJsonObject &configuration, int 
     model.onChange = entry.value("onChange").toBool(false);
     model.heartbeatMs = entry.value("heartbeat").toInt(0);
     model.maxRate = entry.value("maxRate").toDouble(0.0);
+    model.mute = entry.value("mute").toBool(false);
     const QJsonObject channels = entry.value("channels").toObject();
     for (int c = 0; c < model.channels.size(); ++c) {
         const QString key = QString::number(c);
@@ -154,6 +155,8 @@ QJsonObject ConditioningModel::entry() const
         object.insert("heartbeat", heartbeatMs);
     if (maxRate > 0)
         object.insert("maxRate", maxRate);
+    if (mute)
+        object.insert("mute", true);
     if (!object.isEmpty())
         object.insert("module", module);
     return object;

@@ -66,5 +66,6 @@ public:
     bool onChange = false;
     int heartbeatMs = 0;
     double maxRate = 0.0;
+    bool mute = false; // the connector sends nothing
     QVector<ChannelShape> channels;
 };

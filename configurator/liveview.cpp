@@ -1,7 +1,10 @@
 #include "liveview.h"
 
+#include "connectorname.h"
 #include "plotview.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPainter>
 
 #include <cmath>
@@ -41,6 +44,21 @@ LiveView::LiveView(QWidget *parent) : QWidget(parent)
     largerAction->setEnabled(false);
     connect(largerAction, &QAction::triggered, this, &LiveView::largerPlotRequested);
     addAction(largerAction);
+    copyAction = new QAction(tr("&Copy OSC address"), this);
+    copyAction->setObjectName("copyAddressAction");
+    copyAction->setEnabled(false);
+    connect(copyAction, &QAction::triggered, this, [this] {
+        QApplication::clipboard()->setText(oscAddress());
+        emit addressCopied(oscAddress());
+    });
+    addAction(copyAction);
+    muteAction = new QAction(tr("&Mute output"), this);
+    muteAction->setObjectName("muteAction");
+    muteAction->setCheckable(true);
+    muteAction->setEnabled(false);
+    // Only the user's choice asks; setMuted() shows what the set-up says.
+    connect(muteAction, &QAction::triggered, this, &LiveView::muteRequested);
+    addAction(muteAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     plot = new PlotView(this);
@@ -77,9 +95,22 @@ bool LiveView::plotShown() const
     return !plot->isHidden();
 }
 
-void LiveView::setChannelNames(const QStringList &names)
+QStringList LiveView::channelLabels() const
 {
-    plot->setChannelNames(names);
+    QStringList labels;
+    for (int c = 0; c < module.channelNames.size(); ++c) {
+        const QString unit = module.channelUnits.value(c);
+        labels.append(unit.isEmpty() ? module.channelNames[c] : module.channelNames[c] + " (" + unit + ')');
+    }
+    return labels;
+}
+
+// Units that are formats (the GPS's "hhmmss.sss") stay out of the cells,
+// which have room for a number and a unit of a few letters.
+QString LiveView::cellUnit(int channel) const
+{
+    const QString unit = module.channelUnits.value(channel);
+    return unit.size() <= 3 ? unit : QString();
 }
 
 int LiveView::numbersHeight() const
@@ -103,10 +134,60 @@ void LiveView::setModule(const Module &newModule)
     if (newModule.name == module.name)
         return;
     module = newModule;
-    shapeAction->setEnabled(!module.name.isEmpty());
-    largerAction->setEnabled(!module.name.isEmpty());
+    for (QAction *action : {shapeAction, largerAction, copyAction, muteAction})
+        action->setEnabled(!module.name.isEmpty());
+    // The names of one-value modules ("level") say nothing the box does not.
+    plot->setChannelNames(module.channelNames.size() > 1 ? module.channelNames : QStringList());
     clear();
     updateGeometry();
+    updateToolTip();
+}
+
+void LiveView::setConnector(int newConnector)
+{
+    connector = newConnector;
+    updateToolTip();
+}
+
+QString LiveView::oscAddress() const
+{
+    if (module.name.isEmpty() || connector < 1)
+        return {};
+    return "/zinto/" + QString::fromStdString(connectorName(connector, module.shortname.toStdString()));
+}
+
+void LiveView::setRate(qint64 perSecond)
+{
+    if (perSecond == rate)
+        return;
+    rate = perSecond;
+    updateToolTip();
+}
+
+void LiveView::setMuted(bool muted)
+{
+    if (muted == muteAction->isChecked())
+        return;
+    muteAction->setChecked(muted);
+    updateToolTip();
+    changed = true;
+}
+
+// A hint says what is wrong; otherwise the address to type into a patch.
+void LiveView::updateToolTip()
+{
+    if (!hint.isEmpty()) {
+        setToolTip(hint);
+        return;
+    }
+    QString tip = oscAddress();
+    if (!tip.isEmpty())
+        tip += "\n" + channelLabels().join(", ");
+    if (!tip.isEmpty() && muteAction->isChecked())
+        tip += "\n" + tr("muted: sends nothing");
+    else if (!tip.isEmpty() && rate >= 0)
+        tip += "\n" + tr("%1 messages/s").arg(rate);
+    setToolTip(tip);
 }
 
 void LiveView::clear()
@@ -114,6 +195,10 @@ void LiveView::clear()
     values.clear();
     raw.clear();
     ranges.clear();
+    formats.clear();
+    rawFormats.clear();
+    rate = -1;
+    updateToolTip();
     resetHistories(qMax(1, module.channels.size()));
     sinceData.restart();
     changed = true;
@@ -136,9 +221,14 @@ void LiveView::setValues(const QVector<float> &newValues, const QVector<float> &
         if (conditioned != !raw.isEmpty())
             updateGeometry();
     }
+    formats.resize(newValues.size());
+    rawFormats.resize(conditioned ? newRaw.size() : 0);
+    for (int i = 0; i < rawFormats.size(); ++i)
+        rawFormats[i].take(newRaw[i]);
     for (int i = 0; i < newValues.size(); ++i) {
         if (!std::isfinite(newValues[i]))
             continue;
+        formats[i].take(newValues[i]);
         ranges[i].low = qMin(ranges[i].low, newValues[i]);
         ranges[i].high = qMax(ranges[i].high, newValues[i]);
     }
@@ -162,7 +252,7 @@ void LiveView::setHint(const QString &newHint)
     if (newHint == hint)
         return;
     hint = newHint;
-    setToolTip(hint);
+    updateToolTip();
     changed = true;
 }
 
@@ -177,8 +267,9 @@ void LiveView::frame()
         shownSilent = silent();
         changed = true;
     }
+    // The plot under the numbers draws itself.
     if (changed)
-        update();
+        update(0, 0, width(), numbersHeight());
     changed = false;
     if (plot->isVisible()) {
         plot->setNow(clockSeconds());
@@ -190,6 +281,8 @@ QString LiveView::text() const
 {
     if (!hint.isEmpty())
         return hint;
+    if (muteAction->isChecked())
+        return tr("muted");
     if (silent())
         return tr("no data");
     QStringList numbers;
@@ -198,20 +291,34 @@ QString LiveView::text() const
     return numbers.join(raw.isEmpty() ? " " : ", ");
 }
 
-// "512" or, conditioned, "512 → 0.5".
+// "512" or, conditioned, "512 → 0.5000".
 QString LiveView::cellText(int channel) const
 {
-    const QString value = formatValue(values[channel]);
-    return raw.isEmpty() ? value : formatValue(raw[channel]) + QString::fromUtf8(" → ") + value;
+    const QString value = formats.value(channel).text(values[channel]);
+    return raw.isEmpty() ? value : rawFormats.value(channel).text(raw[channel]) + QString::fromUtf8(" → ") + value;
 }
 
-// Whole numbers as such (analog readings, levels, distances); others with
-// five significant digits, enough for a GPS position to the metre.
-QString LiveView::formatValue(float value)
+// Four decimals below 100, then six significant digits (a GPS position in
+// ddmm.mmmm to a fraction of a metre, its time of day to the millisecond). A
+// channel only ever loses decimals, so its numbers stop changing shape once
+// it has shown its range.
+void LiveView::Format::take(float value)
 {
-    if (std::isfinite(value) && value == std::round(value) && std::fabs(value) < 1e7f)
+    if (!std::isfinite(value))
+        return;
+    whole = whole && value == std::round(value) && std::fabs(value) < 1e9f;
+    const float size = std::fabs(value);
+    const int wanted = size < 100 ? 4 : size < 1000 ? 3 : size < 1e4f ? 2 : size < 1e5f ? 1 : 0;
+    decimals = qMin(decimals, wanted);
+}
+
+QString LiveView::Format::text(float value) const
+{
+    if (!std::isfinite(value))
+        return QString::number(double(value));
+    if (whole && value == std::round(value) && std::fabs(value) < 1e9f)
         return QString::number(qint64(value));
-    return QString::number(double(value), 'g', 5);
+    return QString::number(double(value), 'f', decimals);
 }
 
 int LiveView::channelCount() const
@@ -250,14 +357,20 @@ QSize LiveView::sizeHint() const
 void LiveView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    const QRect numbers(0, 0, width(), numbersHeight());
     if (!hint.isEmpty()) {
         painter.setPen(QColor(180, 90, 0));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, hint);
+        painter.drawText(numbers, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, hint);
+        return;
+    }
+    if (muteAction->isChecked()) {
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(numbers, Qt::AlignLeft | Qt::AlignVCenter, tr("muted"));
         return;
     }
     if (silent()) {
         painter.setPen(QColor(190, 0, 0));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, tr("no data"));
+        painter.drawText(numbers, Qt::AlignLeft | Qt::AlignVCenter, tr("no data"));
         return;
     }
     const int count = values.size();
@@ -275,7 +388,22 @@ void LiveView::paintCell(QPainter &painter, const QRect &cell, int channel)
 {
     const float value = values[channel];
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(cell.adjusted(0, 0, 0, -barHeight - 2), Qt::AlignLeft | Qt::AlignVCenter, cellText(channel));
+    // Too wide for the cell: smaller, never cut.
+    const QString text = cellText(channel);
+    const QString unit = cellUnit(channel).isEmpty() ? QString() : ' ' + cellUnit(channel);
+    const int textWidth = fontMetrics().horizontalAdvance(text + unit);
+    painter.save();
+    if (textWidth > cell.width()) {
+        QFont smaller = font();
+        smaller.setPointSizeF(smaller.pointSizeF() * cell.width() / textWidth);
+        painter.setFont(smaller);
+    }
+    const QRect line = cell.adjusted(0, 0, 0, -barHeight - 2);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(line.adjusted(painter.fontMetrics().horizontalAdvance(text), 0, 0, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter, unit);
+    painter.restore();
 
     const QRect track(cell.left(), cell.bottom() - barHeight - 1, cell.width(), barHeight);
     painter.fillRect(track, palette().color(QPalette::Midlight));

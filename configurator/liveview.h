@@ -25,6 +25,12 @@ class PlotView;
 // conditioning dialog. "Show plot" adds a scrolling plot of the last seconds
 // under the numbers (the values as sent, and as read when shaped); "Larger
 // plot..." asks the window for a view of its own over the same histories.
+// The tooltip names the connector's OSC address and its message rate; "Copy
+// OSC address" puts the address on the clipboard and "Mute output" asks the
+// window to stop the connector's messages. Each channel keeps one number
+// format (decimals for the largest value it has shown), drawn smaller rather
+// than cut where a cell is too narrow, with a short unit ("g", "cm") after
+// it; the plot's legend names the channels.
 class LiveView : public QWidget
 {
     Q_OBJECT
@@ -46,7 +52,16 @@ public:
     void frame();
     void setPlotShown(bool shown);
     bool plotShown() const;
-    void setChannelNames(const QStringList &names);
+    // "x (g)", "level": each channel's name with its unit, from the catalogue.
+    QStringList channelLabels() const;
+    // Connector 1 to 16, as in the OSC address.
+    void setConnector(int connector);
+    // "/zinto/A0-Sound"; empty while no module is selected.
+    QString oscAddress() const;
+    // The connector's messages a second, as the bridge counts them.
+    void setRate(qint64 perSecond);
+    // A muted connector sends nothing and says so in place of "no data".
+    void setMuted(bool muted);
 
     // The recent values, as sent and (when shaped) as read, on clockSeconds().
     const ValueHistory *sentHistory() const { return sent.get(); }
@@ -56,7 +71,6 @@ public:
 
     // What the view shows, as text: the hint, "no data", or the numbers.
     QString text() const;
-    static QString formatValue(float value);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -64,6 +78,8 @@ public:
 signals:
     void conditioningRequested();
     void largerPlotRequested();
+    void muteRequested(bool mute);
+    void addressCopied(const QString &address);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -76,24 +92,39 @@ private:
         float low;
         float high;
     };
+    // A channel's number format: whole numbers until it shows a fraction,
+    // then the decimals its largest value leaves room for.
+    struct Format
+    {
+        bool whole = true;
+        int decimals = 4;
+        void take(float value);
+        QString text(float value) const;
+    };
 
     bool silent() const;
     int channelCount() const;
     int columns() const;
     QString cellText(int channel) const;
+    QString cellUnit(int channel) const;
     int cellHeight() const;
     int numbersHeight() const;
     void resetHistories(int channels);
     void paintCell(QPainter &painter, const QRect &cell, int channel);
+    void updateToolTip();
 
     Module module;
     QVector<float> values;
     QVector<float> raw;
     QVector<Range> ranges;
+    QVector<Format> formats;
+    QVector<Format> rawFormats;
     QString hint;
     QAction *shapeAction;
     QAction *plotAction;
     QAction *largerAction;
+    QAction *copyAction;
+    QAction *muteAction;
     PlotView *plot;
     std::unique_ptr<ValueHistory> sent;
     std::unique_ptr<ValueHistory> rawValues;
@@ -102,4 +133,6 @@ private:
     bool shownSilent = false;
     bool changed = true;
     int rows = 1;
+    int connector = 0;
+    qint64 rate = -1;
 };

@@ -1,7 +1,6 @@
 #include "plotview.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -54,29 +53,43 @@ QColor PlotView::channelColor(int channel)
     return colors[static_cast<std::size_t>(channel) % (sizeof colors / sizeof colors[0])];
 }
 
+// The lines are set as vertical runs of pixels straight into an image, one
+// run per pixel column: the painter's line drawing cost sixteen plots a
+// tenth of a core at 30 frames a second, this a small part of that.
 void PlotView::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().base());
-    painter.setPen(palette().mid().color());
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (frame.size() != size())
+        frame = QImage(size(), QImage::Format_RGB32);
+    frame.fill(palette().mid().color());
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    const QRgb base = palette().base().color().rgb();
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb *>(frame.scanLine(y)) + inner.left(), inner.width(), base);
 
     const int legendHeight = names.isEmpty() ? 0 : fontMetrics().height() + 2;
     const QRect area = rect().adjusted(2, 2 + legendHeight, -2, -2);
     if (raw != nullptr)
-        paintHistory(painter, area, *raw, true);
+        paintHistory(area, *raw, true);
     if (sent != nullptr)
-        paintHistory(painter, area, *sent, false);
+        paintHistory(area, *sent, false);
 
+    QPainter painter(this);
+    painter.drawImage(0, 0, frame);
     int x = 4;
+    // As many names as fit whole, each in its channel's colour.
     for (int c = 0; c < names.size(); ++c) {
+        const int advance = fontMetrics().horizontalAdvance(names[c]);
+        if (x + advance > width() - 2)
+            break;
         painter.setPen(channelColor(c));
         painter.drawText(QPoint(x, fontMetrics().ascent() + 2), names[c]);
-        x += fontMetrics().horizontalAdvance(names[c]) + 8;
+        x += advance + 8;
     }
 }
 
-void PlotView::paintHistory(QPainter &painter, const QRect &area, const ValueHistory &history, bool pale)
+// A pale colour is the channel's mixed into the background, as the values
+// as read lie under the values as sent.
+void PlotView::paintHistory(const QRect &area, const ValueHistory &history, bool pale)
 {
     if (history.size() == 0 || area.width() <= 0 || area.height() <= 0)
         return;
@@ -102,31 +115,33 @@ void PlotView::paintHistory(QPainter &painter, const QRect &area, const ValueHis
         high += 0.5f;
     }
     const double scale = (area.height() - 1) / double(high - low);
-    auto y = [&](float v) { return area.bottom() - (v - low) * scale; };
+    auto y = [&](float v) {
+        return std::clamp(int(std::lround(area.bottom() - (v - low) * scale)), area.top(), area.bottom());
+    };
 
+    const QColor background = palette().base().color();
     for (int c = 0; c < history.channels(); ++c) {
         QColor color = channelColor(c);
         if (pale)
-            color.setAlpha(90);
-        painter.setPen(QPen(color, pale ? 1 : 1.5));
-        // A line through the columns' middles, and a vertical stroke where a
-        // column spans more than one value, so fast changes show their extent.
-        QPainterPath path;
-        bool open = false;
+            color = QColor::fromRgbF(background.redF() + (color.redF() - background.redF()) * 0.35,
+                                     background.greenF() + (color.greenF() - background.greenF()) * 0.35,
+                                     background.blueF() + (color.blueF() - background.blueF()) * 0.35);
+        const QRgb pixel = color.rgb();
+        // Each column's run spans its values and reaches back to the middle
+        // of the column before, so the runs join into a line and fast
+        // changes show their extent.
+        int previous = -1;
         for (int x = 0; x < area.width(); ++x) {
             const auto &column = columns[static_cast<std::size_t>(c)][static_cast<std::size_t>(x)];
             if (column.empty)
                 continue;
-            const double px = area.left() + x;
-            const double middle = (y(column.low) + y(column.high)) / 2;
-            if (open)
-                path.lineTo(px, middle);
-            else
-                path.moveTo(px, middle);
-            open = true;
-            if (column.high > column.low)
-                painter.drawLine(QPointF(px, y(column.low)), QPointF(px, y(column.high)));
+            const int top = y(column.high);
+            const int bottom = y(column.low);
+            const int from = previous < 0 ? top : std::min(top, previous);
+            const int to = previous < 0 ? bottom : std::max(bottom, previous);
+            for (int row = from; row <= to; ++row)
+                reinterpret_cast<QRgb *>(frame.scanLine(row))[area.left() + x] = pixel;
+            previous = (top + bottom) / 2;
         }
-        painter.drawPath(path);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "valuehistory.h"
 
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
@@ -36,11 +37,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void paintHistory(QPainter &painter, const QRect &area, const ValueHistory &history, bool pale);
+    void paintHistory(const QRect &area, const ValueHistory &history, bool pale);
 
     const ValueHistory *sent = nullptr;
     const ValueHistory *raw = nullptr;
     QStringList names;
     double seconds = 5.0;
     double now = 0.0;
+    QImage frame;
 };

@@ -70,6 +70,11 @@ void StatusStream::readLine(const QByteArray &line)
     } else if (event == "counts") {
         emit counts(wholeNumber(object.value("reports")), wholeNumber(object.value("messages")),
                     wholeNumber(object.value("sendErrors")));
+        QVector<qint64> perSensor;
+        for (const QJsonValue &value : object.value("sensors").toArray())
+            perSensor.append(wholeNumber(value));
+        if (!perSensor.isEmpty())
+            emit sensorCounts(perSensor);
     } else if (event == "values") {
         for (const QJsonValue &entry : object.value("sensors").toArray()) {
             const QJsonObject sensor = entry.toObject();

@@ -31,6 +31,8 @@ signals:
     void boardLost(const QString &path);
     void sensor(int id, const QString &name, int channels);
     void counts(qint64 reports, qint64 messages, qint64 sendErrors);
+    // With the counts: each sensor's messages since the start (sensor 1 first).
+    void sensorCounts(const QVector<qint64> &messages);
     // raw: the values before conditioning; empty when the bridge conditions nothing.
     void values(int id, const QVector<float> &values, const QVector<float> &raw);
     void error(const QString &message);

@@ -152,6 +152,10 @@ private:
     void clearAnnouncements();
     void showMismatches();
     void editConditioning(int connector);
+    // Kept in the set-up as the connector's conditioning.
+    void muteConnector(int connector, bool mute);
+    // What was exported or copied: the status bar says so this long.
+    static constexpr int feedbackMs = 8000;
     static QString conditioningPath();
     void writeConditioningFile();
     void findShapedConnectors();
@@ -210,6 +214,7 @@ private:
     QLabel *midiLabel = nullptr;
     QLabel *recordingLabel = nullptr;
     qint64 lastMessages = 0;
+    std::array<qint64, 16> lastSensorMessages{};
     QString lastBridgeError;
     QMenu *menuFile = nullptr;
     QMenu *menuRecent = nullptr;

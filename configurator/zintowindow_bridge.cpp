@@ -49,6 +49,7 @@ void ZintoWindow::setupBridgeView()
             rows = qMax(rows, LiveView::rowsFor(modules.moduleForName(boxes[k]->itemText(item)).channels.size()));
         view->setRows(rows);
         view->setObjectName("liveView" + connectorLabel(k));
+        view->setConnector(k + 1);
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -58,9 +59,13 @@ void ZintoWindow::setupBridgeView()
         liveViews[k] = view;
         connect(boxes[k], QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, k] { selectionChanged(k); });
         connect(view, &LiveView::conditioningRequested, this, [this, k] { editConditioning(k); });
+        connect(view, &LiveView::muteRequested, this, [this, k](bool mute) { muteConnector(k, mute); });
+        connect(view, &LiveView::addressCopied, this, [this](const QString &address) {
+            statusBar()->showMessage(tr("OSC address copied: %1").arg(address), feedbackMs);
+        });
         connect(view, &LiveView::largerPlotRequested, this, [this, k, view] {
             const QString title = tr("%1: %2").arg(connectorLabel(k), connectorBoxes()[k]->currentText());
-            (new PlotWindow(view, title, {}, this))->show();
+            (new PlotWindow(view, title, view->channelLabels(), this))->show();
         });
     }
     // The width stays fixed, now with room for the live views.
@@ -159,6 +164,12 @@ void ZintoWindow::connectBridge()
         lastMessages = messages;
         errorsLabel->setText(tr("Send errors: %1").arg(sendErrors));
     });
+    connect(status, &StatusStream::sensorCounts, this, [this](const QVector<qint64> &messages) {
+        for (int k = 0; k < Codegen::connectorCount && k < messages.size(); ++k) {
+            liveViews[k]->setRate(qMax<qint64>(0, messages[k] - lastSensorMessages[k]));
+            lastSensorMessages[k] = messages[k];
+        }
+    });
     connect(status, &StatusStream::values, this, [this](int id, const QVector<float> &values, const QVector<float> &raw) {
         if (id >= 1 && id <= Codegen::connectorCount)
             liveViews[id - 1]->setValues(values, shaped[id - 1] ? raw : QVector<float>());
@@ -184,6 +195,7 @@ void ZintoWindow::bridgeRunning(bool running)
     bridgeSilence->stop();
     midiLabel->clear();
     lastMessages = 0;
+    lastSensorMessages.fill(0);
     rateLabel->setText(tr("0 messages/s"));
     clearAnnouncements();
     boardState(tr("No board"));
@@ -366,7 +378,7 @@ void ZintoWindow::editConditioning(int connector)
     ConditioningDialog dialog(ConditioningModel::read(model.setup().conditioning, connector, module),
                               ConditioningModel(connector, module),
                               tr("Shape values of %1").arg(Codegen::getConnectorName(connector + 1, module.shortname)),
-                              this);
+                              liveViews[connector]->channelLabels(), this);
     // Learn takes the values as read: "raw" where the bridge conditions.
     connect(oscProcess->status(), &StatusStream::values, &dialog,
             [&dialog, connector](int id, const QVector<float> &values, const QVector<float> &raw) {
@@ -378,6 +390,16 @@ void ZintoWindow::editConditioning(int connector)
     model.setConditioning(dialog.model().writeInto(model.setup().conditioning));
 }
 
+void ZintoWindow::muteConnector(int connector, bool mute)
+{
+    const Module module = modules.moduleForName(connectorBoxes()[connector]->currentText());
+    if (module.name.isEmpty())
+        return;
+    ConditioningModel own = ConditioningModel::read(model.setup().conditioning, connector, module);
+    own.mute = mute;
+    model.setConditioning(own.writeInto(model.setup().conditioning));
+}
+
 // The bridge reports raw values for every connector once anything is
 // conditioned; only those with an entry for their module show them.
 void ZintoWindow::findShapedConnectors()
@@ -387,8 +409,10 @@ void ZintoWindow::findShapedConnectors()
     const auto boxes = connectorBoxes();
     for (int k = 0; k < Codegen::connectorCount; ++k) {
         const Module module = modules.moduleForName(boxes[k]->currentText());
+        const ConditioningModel own = ConditioningModel::read(configuration, k, module);
         shaped[k] = !module.name.isEmpty()
-                    && (!ConditioningModel::read(configuration, k, module).entry().isEmpty()
+                    && (!own.entry().isEmpty()
                         || connectors.contains(Codegen::getConnectorName(k + 1, module.shortname)));
+        liveViews[k]->setMuted(!module.name.isEmpty() && own.mute);
     }
 }

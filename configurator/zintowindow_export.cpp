@@ -10,18 +10,34 @@
 #include <QFileDialog>
 #include <QPixmap>
 #include <QSplashScreen>
+#include <QStatusBar>
 #include <QUrl>
+
+namespace {
+
+// "3 connectors": those with a module, which a receiver listens to.
+QString chosenConnectors(const Setup &setup)
+{
+    int count = 0;
+    for (int k = 0; k < Codegen::connectorCount; ++k)
+        count += Codegen::isDevice(setup.moduleAt(k)) && !setup.moduleAt(k).isEmpty();
+    return count == 1 ? ZintoWindow::tr("1 connector") : ZintoWindow::tr("%1 connectors").arg(count);
+}
+
+} // namespace
 
 void ZintoWindow::actionClipboard()
 {
     setupCodegen();
     QApplication::clipboard()->setText(codegen->makePatcher(codegen->receiverPort()), QClipboard::Clipboard);
+    statusBar()->showMessage(tr("Max patch copied: %1").arg(chosenConnectors(model.setup())), feedbackMs);
 }
 
 void ZintoWindow::actionSupercollider()
 {
     setupCodegen();
     QApplication::clipboard()->setText(codegen->makeSupercollider(codegen->receiverPort()), QClipboard::Clipboard);
+    statusBar()->showMessage(tr("SuperCollider code copied: %1").arg(chosenConnectors(model.setup())), feedbackMs);
 }
 
 void ZintoWindow::actionSavePd()
@@ -51,6 +67,8 @@ void ZintoWindow::savePdPatch(const QString &caption, int (Codegen::*generator)(
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || (codegen.get()->*generator)(codegen->receiverPort(), &file) != 0 || !file.commit())
         services->message(this, tr("Error. Could not write the Pd patch to %1: %2")
                                     .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    else
+        statusBar()->showMessage(tr("Pd patch saved: %1").arg(QDir::toNativeSeparators(file.fileName())), feedbackMs);
 }
 
 // The copy is generated on its own from the current selection: the
@@ -75,6 +93,9 @@ void ZintoWindow::actionArduino()
     if (!codegen->copySketchTo(folder))
         services->message(this, tr("Error. Could not save the Arduino sketch into %1: %2")
                                     .arg(QDir::toNativeSeparators(folder), codegen->errorString()));
+    else
+        statusBar()->showMessage(
+            tr("Arduino sketch saved: %1").arg(QDir::toNativeSeparators(folder + "/zinto-sketch")), feedbackMs);
 }
 
 // The user guide ships with the application, beside the bridge.

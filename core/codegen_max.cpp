@@ -35,6 +35,12 @@ QJsonObject wrapped(const char *key, const QJsonObject &value)
     return QJsonObject{{key, value}};
 }
 
+// A comment's width in the patcher's 8-point font.
+int commentWidth(const QString &text)
+{
+    return 4 * int(text.size());
+}
+
 } // namespace
 
 QString Codegen::makePatcher(int port)
@@ -64,12 +70,16 @@ QString Codegen::buildPatcher(int port, QVarLengthArray<int, 256> connectorList,
     connect("udpreceive", 0, "regexp", 0);
     connect("regexp", 0, "secondroute", 0);
 
+    // Each box is labelled: a connector's by its name as in the OSC address,
+    // a channel's of a several-value module by the channel's name; a row
+    // moves on by at least the label's width.
     int column = 0;
     int channelRow = 0;
     for (int k = 1; k <= moduleList.size(); ++k) {
         const Module &module = moduleList[k - 1];
         const int x = column + 32;
-        makeComment(x, 156, module.shortname);
+        const QString name = getConnectorName(connectorList[k - 1], module.shortname);
+        makeComment(x, 156, name);
         const int n = module.channels.size();
         if (n == 1) {
             // A pin level is on or off; the ranger, digital too, measures a distance.
@@ -81,18 +91,20 @@ QString Codegen::buildPatcher(int port, QVarLengthArray<int, 256> connectorList,
             else
                 makeFlonum(id, x, 170);
             connect("secondroute", k - 1, id, 0);
-            column += 60;
+            column += std::max(60, commentWidth(name) + 8);
             continue;
         }
         const QString unpack = QStringLiteral("unpack-%1").arg(k);
         makeUnpack(unpack, x, 170, n);
         connect("secondroute", k - 1, unpack, 0);
-        column += 15 * n + 58;
+        column += std::max(15 * n + 58, commentWidth(name) + 8);
         for (int j = 1; j <= n; ++j) {
             const QString flonum = QStringLiteral("flonum-%1-%2").arg(k).arg(j);
+            const QString channel = module.channelNames.value(j - 1);
+            makeComment(channelRow + 32, 226, channel);
             makeFlonum(flonum, channelRow + 32, 240);
             connect(unpack, j - 1, flonum, 0);
-            channelRow += 60;
+            channelRow += std::max(60, commentWidth(channel) + 8);
         }
     }
 
@@ -123,7 +135,7 @@ void Codegen::makeComment(int x, int y, const QString &text)
                                       {"maxclass", "comment"},
                                       {"numinlets", 1},
                                       {"numoutlets", 0},
-                                      {"patching_rect", rect(x, y, 4 * text.size(), 20)},
+                                      {"patching_rect", rect(x, y, commentWidth(text), 20)},
                                       {"style", ""},
                                       {"text", text},
                                   }));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // One sensor module of the catalogue. An empty Module (all fields empty) is
 // what lookups return when nothing matches.
@@ -11,4 +12,7 @@ struct Module
     QString channels;  // one value letter per channel ("f", "b", ...)
     QString name;      // display name, unique within the catalogue
     QString shortname; // name used in generated code and connector names
+    // Per channel, from the board library: "x", "distance"; "g", "cm" or "".
+    QStringList channelNames;
+    QStringList channelUnits;
 };

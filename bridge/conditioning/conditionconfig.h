@@ -45,6 +45,8 @@ struct ConnectorConditioning
     bool onChange = false;
     int heartbeatMs = 0;
     double maxRate = 0.0;
+    // Sends nothing, neither OSC nor MIDI, while the board stays as it is.
+    bool mute = false;
 
     // Null when the channel has no conditioning.
     const ChannelConditioning *channel(int c) const;

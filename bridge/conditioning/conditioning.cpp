@@ -24,6 +24,8 @@ const std::vector<float> *Conditioning::condition(int sensor, const std::string 
         setUp(state, sensor, name, raw.size());
     if (!state.conditioned)
         return &raw;
+    if (state.muted)
+        return nullptr;
 
     const double seconds = period(state, now);
     for (std::size_t c = 0; c < raw.size(); ++c) {
@@ -45,7 +47,7 @@ const std::vector<float> *Conditioning::condition(int sensor, const std::string 
 const std::vector<float> *Conditioning::due(int sensor, Clock::time_point now)
 {
     Sensor &state = sensors[std::size_t(sensor - 1)];
-    if (!state.conditioned || state.generation != generation)
+    if (!state.conditioned || state.muted || state.generation != generation)
         return nullptr;
     return state.gate.due(now, state.out) ? &state.out : nullptr;
 }
@@ -66,6 +68,7 @@ void Conditioning::setUp(Sensor &state, int sensor, const std::string &name, std
         return;
 
     state.conditioned = true;
+    state.muted = connector->mute;
     state.channels.resize(channelCount);
     state.out.resize(channelCount);
     SendGate::Settings gate;

@@ -65,6 +65,7 @@ private:
         std::size_t channelCount = 0;
 
         bool conditioned = false;
+        bool muted = false;
         std::vector<Channel> channels;
         std::vector<MidiRoute> midi;
         SendGate gate;

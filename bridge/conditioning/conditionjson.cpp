@@ -151,7 +151,7 @@ struct Reader
         if (out.maxRate > 0 && out.maxRate < minimumRate)
             return fail(place + ".maxRate", "must be 0 (no limit) or 0.001 to 1000000");
         if (!integer(object, "heartbeat", place, 0, 24 * 3600 * 1000, out.heartbeatMs)
-            || !boolean(object, "onChange", place, out.onChange))
+            || !boolean(object, "onChange", place, out.onChange) || !boolean(object, "mute", place, out.mute))
             return false;
         if (object.contains("channels") && !object.value("channels").isObject())
             return fail(place + ".channels", "must be an object");

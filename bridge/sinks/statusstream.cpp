@@ -104,6 +104,7 @@ void StatusStream::sensorValues(const Sensor &sensor, const std::vector<float> &
     if (slot.withRaw)
         slot.raw = sensor.values;
     slot.changed = true;
+    ++slot.messages;
     anyChanged = true;
 }
 
@@ -156,11 +157,15 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
         nextCounts += countsInterval;
         if (nextCounts <= now)
             nextCounts = now + countsInterval;
+        QJsonArray perSensor;
+        for (const Latest &slot : latest)
+            perSensor.append(slot.messages);
         write(output, event("counts", {{"reports", double(counts.reports)},
                                        {"messages", double(counts.messages)},
                                        {"sendErrors", double(counts.sendErrors)},
                                        {"dropped", double(counts.dropped)},
-                                       {"statusDropped", double(counts.statusDropped)}}));
+                                       {"statusDropped", double(counts.statusDropped)},
+                                       {"sensors", perSensor}}));
     }
 }
 

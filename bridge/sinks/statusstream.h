@@ -14,7 +14,8 @@ class LineOutput;
 
 // The status stream: one JSON object per line, each with "event", for a
 // program that watches the bridge (the window). Boards found and lost,
-// sensors announced, failures; once a second the counts; at most 30 times a
+// sensors announced, failures; once a second the counts (with each sensor's
+// messages since the start); at most 30 times a
 // second the latest values of the sensors that changed. Lines a slow reader
 // cannot take are dropped and counted, never waited for.
 class StatusStream : public Sink
@@ -50,6 +51,8 @@ private:
         std::vector<float> raw;
         bool withRaw = false;
         bool changed = false;
+        // Messages delivered since the start, for the window's per-connector rate.
+        double messages = 0;
     };
 
     LineOutput &output;

@@ -253,6 +253,20 @@ TEST(Stage, UnconfiguredSensorsPassThroughUntouched)
     EXPECT_EQ(stage.condition(2, "Sound", {512}, at(1))->at(0), 512) << "A1, not A0";
 }
 
+// A muted connector sends nothing, not even its heartbeat; the others go on.
+TEST(Stage, MuteHoldsBackEverything)
+{
+    Conditioning stage;
+    ConnectorConditioning connector;
+    connector.mute = true;
+    connector.heartbeatMs = 10;
+    stage.setConfig(configWith("A0-Sound", connector));
+    EXPECT_EQ(stage.condition(1, "Sound", {512}, at(0)), nullptr);
+    EXPECT_EQ(stage.due(1, at(1000)), nullptr);
+    const std::vector<float> raw{7};
+    EXPECT_EQ(stage.condition(2, "Light", raw, at(0)), &raw);
+}
+
 struct KindCase
 {
     const char *name;

@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "connectors.A0-Sound.channels.0.smooth.beta: given twice"},
         ErrorCase{"range_not_pair", CH(R"({"out": [1]})"), "connectors.A0-Sound.channels.0.out: must be [low, high]"},
         ErrorCase{"clamp_not_bool", CH(R"({"clamp": 1})"), "connectors.A0-Sound.channels.0.clamp: must be true or false"},
+        ErrorCase{"mute_not_bool", R"({"connectors": {"A0": {"mute": "yes"}}})", "connectors.A0.mute: must be true or false"},
         ErrorCase{"negative_deadband", CH(R"({"deadband": -1})"),
                   "connectors.A0-Sound.channels.0.deadband: must be 0 to 1e+300"},
         ErrorCase{"zero_cutoff", CH(R"({"smooth": {"minCutoff": 0}})"),

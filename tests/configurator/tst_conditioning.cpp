@@ -9,7 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QJsonDocument>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QLabel>
 #include <QtTest>
 
 // The conditioning dialog's model against the bridge's file format, and the
@@ -141,10 +141,11 @@ void TestConditioning::learn()
     QVERIFY(!learned.channels[2].mapped);
     QVERIFY(dialog.acceptable());
 
-    auto *table = dialog.findChild<QTableWidget *>("valuesTable");
-    static_cast<QCheckBox *>(table->cellWidget(1, 0))->setChecked(true);
-    static_cast<QDoubleSpinBox *>(table->cellWidget(1, 2))->setValue(-1.5);
+    dialog.findChild<QCheckBox *>("map1")->setChecked(true);
+    dialog.findChild<QDoubleSpinBox *>("inHigh1")->setValue(-1.5);
     QVERIFY(!dialog.acceptable());
+    // The greyed OK says why, naming the channel.
+    QVERIFY(dialog.findChild<QLabel *>("okReason")->text().contains("channel 2"));
     dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::RestoreDefaults)->click();
     QVERIFY(dialog.model() == defaults);
     QVERIFY(dialog.acceptable());

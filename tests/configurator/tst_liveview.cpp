@@ -1,4 +1,5 @@
 #include "liveview.h"
+#include "modules.h"
 #include "plotview.h"
 #include "plotwindow.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 Module accelerometer()
 {
-    return {"accelerometer", "i2c", "fff", "3-Axis Digital Accelerometer (1.5g)", "Accelerometer"};
+    return Modules().moduleForName("3-Axis Digital Accelerometer (1.5g)");
 }
 
 } // namespace
@@ -45,7 +46,7 @@ void TestLiveView::keepsHistoriesAsSentAndAsRead()
     QCOMPARE(view.sentHistory()->last(1), 0.25f);
 
     // Another module starts afresh.
-    view.setModule({"analog-generic", "analog", "f", "Sound Sensor", "Sound"});
+    view.setModule(Modules().moduleForName("Sound Sensor"));
     QCOMPARE(view.sentHistory()->size(), 0u);
     QCOMPARE(view.sentHistory()->channels(), 1);
 }
@@ -96,7 +97,7 @@ void TestLiveView::largerPlotClosesWithItsView()
     window->show();
     QTest::qWait(50);
     // The module changes under the window: its histories are replaced.
-    view->setModule({"analog-generic", "analog", "f", "Sound Sensor", "Sound"});
+    view->setModule(Modules().moduleForName("Sound Sensor"));
     view->setValues({512});
     QTest::qWait(50);
     delete view;

@@ -94,36 +94,46 @@ void TestReceivers::maxLayout_data()
     QTest::addColumn<int>("rectWidth");
 
     QTest::newRow("identifiers by position") << QStringList{"11=Button"} << "route D8-Button "
-                                             << QStringList{"comment 32 156 24 20 Button", "toggle-1 32 170 24 24"}
+                                             << QStringList{"comment 32 156 36 20 D8-Button", "toggle-1 32 170 24 24"}
                                              << QStringList{"secondroute 0 toggle-1 0"} << 85;
     QTest::newRow("digital f module gets a toggle, analog a number box")
         << QStringList{"2=Rotary Angle Sensor", "6=Water Sensor"} << "route A1-Rotary D3-Water "
-        << QStringList{"comment 32 156 24 20 Rotary", "flonum-1 32 170 50 20", "comment 92 156 20 20 Water",
+        << QStringList{"comment 32 156 36 20 A1-Rotary", "flonum-1 32 170 50 20", "comment 92 156 32 20 D3-Water",
                        "toggle-2 92 170 24 24"}
         << QStringList{"secondroute 0 flonum-1 0", "secondroute 1 toggle-2 0"} << 145;
     QTest::newRow("long comment raises the edge to x + 50 only")
         << QStringList{"3=Infrared Reflective Sensor"} << "route A2-IR-Reflective "
-        << QStringList{"comment 32 156 52 20 IR-Reflective", "flonum-1 32 170 50 20"}
+        << QStringList{"comment 32 156 64 20 A2-IR-Reflective", "flonum-1 32 170 50 20"}
         << QStringList{"secondroute 0 flonum-1 0"} << 85;
-    QStringList imuBoxes{"comment 32 156 12 20 IMU",
+    // Channel names label the number boxes; a row moves on by a name's width.
+    QStringList imuBoxes{"comment 32 156 28 20 I2C-IMU",
                          "unpack-1 32 170 183 20 unpack  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0"};
     QStringList imuLines{"secondroute 0 unpack-1 0"};
+    const int imuX[] = {32, 96, 160, 224, 284, 344, 404, 464, 524};
     for (int j = 1; j <= 9; ++j) {
-        imuBoxes << QStringLiteral("flonum-1-%1 %2 240 50 20").arg(j).arg(32 + 60 * (j - 1));
+        const QString name = QStringList{"acceleration", "rotation", "field"}[(j - 1) / 3] + ' ' + QString("xyz")[(j - 1) % 3];
+        imuBoxes << QStringLiteral("comment %1 226 %2 20 %3").arg(imuX[j - 1]).arg(4 * name.size()).arg(name)
+                 << QStringLiteral("flonum-1-%1 %2 240 50 20").arg(j).arg(imuX[j - 1]);
         imuLines << QStringLiteral("unpack-1 %1 flonum-1-%2 0").arg(j - 1).arg(j);
     }
-    QTest::newRow("nine channels") << QStringList{"14=IMU 9DOF"} << "route I2C-IMU " << imuBoxes << imuLines << 565;
+    QTest::newRow("nine channels") << QStringList{"14=IMU 9DOF"} << "route I2C-IMU " << imuBoxes << imuLines << 577;
     QTest::newRow("accelerometer with GPS")
         << QStringList{"12=3-Axis Digital Accelerometer (1.5g)", "16=GPS"} << "route I2C-Accelerometer UART-GPS "
-        << QStringList{"comment 32 156 52 20 Accelerometer",
+        << QStringList{"comment 32 156 68 20 I2C-Accelerometer",
                        "unpack-1 32 170 93 20 unpack  0.0 0.0 0.0",
+                       "comment 32 226 4 20 x",
                        "flonum-1-1 32 240 50 20",
+                       "comment 92 226 4 20 y",
                        "flonum-1-2 92 240 50 20",
+                       "comment 152 226 4 20 z",
                        "flonum-1-3 152 240 50 20",
-                       "comment 135 156 12 20 GPS",
+                       "comment 135 156 32 20 UART-GPS",
                        "unpack-2 135 170 93 20 unpack  0.0 0.0 0.0",
+                       "comment 212 226 16 20 time",
                        "flonum-2-1 212 240 50 20",
+                       "comment 272 226 32 20 latitude",
                        "flonum-2-2 272 240 50 20",
+                       "comment 332 226 36 20 longitude",
                        "flonum-2-3 332 240 50 20"}
         << QStringList{"secondroute 0 unpack-1 0", "unpack-1 0 flonum-1-1 0",  "unpack-1 1 flonum-1-2 0",
                        "unpack-1 2 flonum-1-3 0",  "secondroute 1 unpack-2 0", "unpack-2 0 flonum-2-1 0",
@@ -131,11 +141,11 @@ void TestReceivers::maxLayout_data()
         << 385;
     QTest::newRow("blank in a short name; the ranger's distance in a number box")
         << QStringList{"7=Ultrasonic Ranger"} << "route D4-US_Ranger "
-        << QStringList{"comment 32 156 36 20 US Ranger", "flonum-1 32 170 50 20"}
+        << QStringList{"comment 32 156 48 20 D4-US_Ranger", "flonum-1 32 170 50 20"}
         << QStringList{"secondroute 0 flonum-1 0"} << 85;
     QTest::newRow("unknown module: empty record")
         << QStringList{"4=Theremin", "5=Touch"} << "route A3- D2-Touch "
-        << QStringList{"comment 32 156 0 20 ", "unpack-1 32 170 48 20 unpack ", "comment 90 156 20 20 Touch",
+        << QStringList{"comment 32 156 12 20 A3-", "unpack-1 32 170 48 20 unpack ", "comment 90 156 32 20 D2-Touch",
                        "toggle-2 90 170 24 24"}
         << QStringList{"secondroute 0 unpack-1 0", "secondroute 1 toggle-2 0"} << 143;
 }
@@ -207,94 +217,145 @@ void TestReceivers::pdPatch_data()
     QTest::addColumn<QStringList>("selection");
     QTest::addColumn<QStringList>("lines");
 
-    const QStringList extendedHead{"#N canvas 0 22 450 300 10;", "#X obj 20 20 dumpOSC 9876;",
-                                   "#X obj 20 60 OSCroute /zinto;"};
-    const QStringList extendedTail{"#X connect 0 0 1 0;", "#X connect 1 0 2 0;"};
-
+    // A one-value connector's number box carries its connector name, an
+    // unpack a comment with it (after the other objects, so the object
+    // numbers in the connections stay), the number boxes under it the
+    // channels' names (blanks as "_"); rows move on by a label's width.
+    // The vanilla patch is run in real Pd by tst_receivers_live; here its text.
     QTest::newRow("extended, worked example")
         << false << workedExample
-        << extendedHead +
-               QStringList{"#X obj 20 100 OSCroute /A0-Sound /D2-Button /I2C-Accelerometer ;",
-                           "#X floatatom 20 140 8 0 0 0 - - -;",
-                           "#X floatatom 80 140 8 0 0 0 - - -;",
-                           "#X obj 140 140 unpack 0 0 0;",
-                           "#X floatatom 20 180 8 0 0 0 - - -;",
-                           "#X floatatom 80 180 8 0 0 0 - - -;",
-                           "#X floatatom 140 180 8 0 0 0 - - -;",
-                           "#X connect 2 0 3 0;",
-                           "#X connect 2 1 4 0;",
-                           "#X connect 2 2 5 0;",
-                           "#X connect 5 0 6 0;",
-                           "#X connect 5 1 7 0;",
-                           "#X connect 5 2 8 0;"} +
-               extendedTail;
+        << QStringList{"#N canvas 0 22 450 320 10;",
+                       "#X obj 20 20 dumpOSC 9876;",
+                       "#X obj 20 60 OSCroute /zinto;",
+                       "#X obj 20 100 OSCroute /A0-Sound /D2-Button /I2C-Accelerometer ;",
+                       "#X floatatom 20 150 8 0 0 2 A0-Sound - -;",
+                       "#X floatatom 86 150 8 0 0 2 D2-Button - -;",
+                       "#X obj 159 150 unpack 0 0 0;",
+                       "#X floatatom 20 200 8 0 0 2 x - -;",
+                       "#X floatatom 80 200 8 0 0 2 y - -;",
+                       "#X floatatom 140 200 8 0 0 2 z - -;",
+                       "#X text 159 130 I2C-Accelerometer;",
+                       "#X connect 2 0 3 0;",
+                       "#X connect 2 1 4 0;",
+                       "#X connect 2 2 5 0;",
+                       "#X connect 5 0 6 0;",
+                       "#X connect 5 1 7 0;",
+                       "#X connect 5 2 8 0;",
+                       "#X connect 0 0 1 0;",
+                       "#X connect 1 0 2 0;"};
     QTest::newRow("extended, nothing used")
-        << false << QStringList{} << extendedHead + QStringList{"#X obj 20 100 OSCroute ;"} + extendedTail;
-
-    QStringList imu =
-        extendedHead + QStringList{"#X obj 20 100 OSCroute /I2C-IMU ;", "#X obj 20 140 unpack 0 0 0 0 0 0 0 0 0;"};
-    QStringList imuConnections{"#X connect 2 0 3 0;"};
-    for (int i = 0; i < 9; ++i) {
-        imu << QStringLiteral("#X floatatom %1 180 8 0 0 0 - - -;").arg(20 + 60 * i);
-        imuConnections << QStringLiteral("#X connect 3 %1 %2 0;").arg(i).arg(4 + i);
-    }
+        << false << QStringList{}
+        << QStringList{"#N canvas 0 22 450 320 10;",
+                       "#X obj 20 20 dumpOSC 9876;",
+                       "#X obj 20 60 OSCroute /zinto;",
+                       "#X obj 20 100 OSCroute ;",
+                       "#X connect 0 0 1 0;",
+                       "#X connect 1 0 2 0;"};
     QTest::newRow("extended, nine values")
-        << false << QStringList{"13=IMU 9DOF"} << imu + imuConnections + extendedTail;
-
+        << false << QStringList{"13=IMU 9DOF"}
+        << QStringList{"#N canvas 0 22 450 320 10;",
+                       "#X obj 20 20 dumpOSC 9876;",
+                       "#X obj 20 60 OSCroute /zinto;",
+                       "#X obj 20 100 OSCroute /I2C-IMU ;",
+                       "#X obj 20 150 unpack 0 0 0 0 0 0 0 0 0;",
+                       "#X floatatom 20 200 8 0 0 2 acceleration_x - -;",
+                       "#X floatatom 128 200 8 0 0 2 acceleration_y - -;",
+                       "#X floatatom 236 200 8 0 0 2 acceleration_z - -;",
+                       "#X floatatom 344 200 8 0 0 2 rotation_x - -;",
+                       "#X floatatom 424 200 8 0 0 2 rotation_y - -;",
+                       "#X floatatom 504 200 8 0 0 2 rotation_z - -;",
+                       "#X floatatom 584 200 8 0 0 2 field_x - -;",
+                       "#X floatatom 644 200 8 0 0 2 field_y - -;",
+                       "#X floatatom 704 200 8 0 0 2 field_z - -;",
+                       "#X text 20 130 I2C-IMU;",
+                       "#X connect 2 0 3 0;",
+                       "#X connect 3 0 4 0;",
+                       "#X connect 3 1 5 0;",
+                       "#X connect 3 2 6 0;",
+                       "#X connect 3 3 7 0;",
+                       "#X connect 3 4 8 0;",
+                       "#X connect 3 5 9 0;",
+                       "#X connect 3 6 10 0;",
+                       "#X connect 3 7 11 0;",
+                       "#X connect 3 8 12 0;",
+                       "#X connect 0 0 1 0;",
+                       "#X connect 1 0 2 0;"};
     QTest::newRow("extended, two multi-value modules share the lower row, unknown module")
         << false << QStringList{"2=Theremin", "12=3-Axis Digital Accelerometer (1.5g)", "16=GPS"}
-        << extendedHead +
-               QStringList{"#X obj 20 100 OSCroute /A1- /I2C-Accelerometer /UART-GPS ;",
-                           "#X obj 20 140 unpack;",
-                           "#X obj 78 140 unpack 0 0 0;",
-                           "#X floatatom 20 180 8 0 0 0 - - -;",
-                           "#X floatatom 80 180 8 0 0 0 - - -;",
-                           "#X floatatom 140 180 8 0 0 0 - - -;",
-                           "#X obj 181 140 unpack 0 0 0;",
-                           "#X floatatom 200 180 8 0 0 0 - - -;",
-                           "#X floatatom 260 180 8 0 0 0 - - -;",
-                           "#X floatatom 320 180 8 0 0 0 - - -;",
-                           "#X connect 2 0 3 0;",
-                           "#X connect 2 1 4 0;",
-                           "#X connect 4 0 5 0;",
-                           "#X connect 4 1 6 0;",
-                           "#X connect 4 2 7 0;",
-                           "#X connect 2 2 8 0;",
-                           "#X connect 8 0 9 0;",
-                           "#X connect 8 1 10 0;",
-                           "#X connect 8 2 11 0;"} +
-               extendedTail;
+        << QStringList{"#N canvas 0 22 450 320 10;",
+                       "#X obj 20 20 dumpOSC 9876;",
+                       "#X obj 20 60 OSCroute /zinto;",
+                       "#X obj 20 100 OSCroute /A1- /I2C-Accelerometer /UART-GPS ;",
+                       "#X obj 20 150 unpack;",
+                       "#X obj 78 150 unpack 0 0 0;",
+                       "#X floatatom 20 200 8 0 0 2 x - -;",
+                       "#X floatatom 80 200 8 0 0 2 y - -;",
+                       "#X floatatom 140 200 8 0 0 2 z - -;",
+                       "#X obj 207 150 unpack 0 0 0;",
+                       "#X floatatom 200 200 8 0 0 2 time - -;",
+                       "#X floatatom 260 200 8 0 0 2 latitude - -;",
+                       "#X floatatom 326 200 8 0 0 2 longitude - -;",
+                       "#X text 20 130 A1-;",
+                       "#X text 78 130 I2C-Accelerometer;",
+                       "#X text 207 130 UART-GPS;",
+                       "#X connect 2 0 3 0;",
+                       "#X connect 2 1 4 0;",
+                       "#X connect 4 0 5 0;",
+                       "#X connect 4 1 6 0;",
+                       "#X connect 4 2 7 0;",
+                       "#X connect 2 2 8 0;",
+                       "#X connect 8 0 9 0;",
+                       "#X connect 8 1 10 0;",
+                       "#X connect 8 2 11 0;",
+                       "#X connect 0 0 1 0;",
+                       "#X connect 1 0 2 0;"};
     QTest::newRow("extended, blank in a short name")
         << false << QStringList{"7=Ultrasonic Ranger"}
-        << extendedHead +
-               QStringList{"#X obj 20 100 OSCroute /D4-US_Ranger ;", "#X floatatom 20 140 8 0 0 0 - - -;",
-                           "#X connect 2 0 3 0;"} +
-               extendedTail;
-
-    // The vanilla patch is run in real Pd by tst_receivers_live; here its text.
-    const QStringList vanillaHead{"#N canvas 0 22 450 380 10;", "#X obj 20 20 netreceive -u -b 9876;",
-                                  "#X obj 20 60 oscparse;", "#X obj 20 100 list trim;", "#X obj 20 140 route zinto;"};
-    const QStringList vanillaTail{"#X connect 0 0 1 0;", "#X connect 1 0 2 0;", "#X connect 2 0 3 0;",
-                                  "#X connect 3 0 4 0;"};
+        << QStringList{"#N canvas 0 22 450 320 10;",
+                       "#X obj 20 20 dumpOSC 9876;",
+                       "#X obj 20 60 OSCroute /zinto;",
+                       "#X obj 20 100 OSCroute /D4-US_Ranger ;",
+                       "#X floatatom 20 150 8 0 0 2 D4-US_Ranger - -;",
+                       "#X connect 2 0 3 0;",
+                       "#X connect 0 0 1 0;",
+                       "#X connect 1 0 2 0;"};
     QTest::newRow("vanilla, worked example")
         << true << workedExample
-        << vanillaHead +
-               QStringList{"#X obj 20 180 route A0-Sound D2-Button I2C-Accelerometer;",
-                           "#X floatatom 20 220 8 0 0 0 - - -;",
-                           "#X floatatom 80 220 8 0 0 0 - - -;",
-                           "#X obj 140 220 unpack 0 0 0;",
-                           "#X floatatom 20 260 8 0 0 0 - - -;",
-                           "#X floatatom 80 260 8 0 0 0 - - -;",
-                           "#X floatatom 140 260 8 0 0 0 - - -;",
-                           "#X connect 4 0 5 0;",
-                           "#X connect 4 1 6 0;",
-                           "#X connect 4 2 7 0;",
-                           "#X connect 7 0 8 0;",
-                           "#X connect 7 1 9 0;",
-                           "#X connect 7 2 10 0;"} +
-               vanillaTail;
+        << QStringList{"#N canvas 0 22 450 400 10;",
+                       "#X obj 20 20 netreceive -u -b 9876;",
+                       "#X obj 20 60 oscparse;",
+                       "#X obj 20 100 list trim;",
+                       "#X obj 20 140 route zinto;",
+                       "#X obj 20 180 route A0-Sound D2-Button I2C-Accelerometer;",
+                       "#X floatatom 20 230 8 0 0 2 A0-Sound - -;",
+                       "#X floatatom 86 230 8 0 0 2 D2-Button - -;",
+                       "#X obj 159 230 unpack 0 0 0;",
+                       "#X floatatom 20 280 8 0 0 2 x - -;",
+                       "#X floatatom 80 280 8 0 0 2 y - -;",
+                       "#X floatatom 140 280 8 0 0 2 z - -;",
+                       "#X text 159 210 I2C-Accelerometer;",
+                       "#X connect 4 0 5 0;",
+                       "#X connect 4 1 6 0;",
+                       "#X connect 4 2 7 0;",
+                       "#X connect 7 0 8 0;",
+                       "#X connect 7 1 9 0;",
+                       "#X connect 7 2 10 0;",
+                       "#X connect 0 0 1 0;",
+                       "#X connect 1 0 2 0;",
+                       "#X connect 2 0 3 0;",
+                       "#X connect 3 0 4 0;"};
     QTest::newRow("vanilla, nothing used")
-        << true << QStringList{} << vanillaHead + QStringList{"#X obj 20 180 route;"} + vanillaTail;
+        << true << QStringList{}
+        << QStringList{"#N canvas 0 22 450 400 10;",
+                       "#X obj 20 20 netreceive -u -b 9876;",
+                       "#X obj 20 60 oscparse;",
+                       "#X obj 20 100 list trim;",
+                       "#X obj 20 140 route zinto;",
+                       "#X obj 20 180 route;",
+                       "#X connect 0 0 1 0;",
+                       "#X connect 1 0 2 0;",
+                       "#X connect 2 0 3 0;",
+                       "#X connect 3 0 4 0;"};
 }
 
 void TestReceivers::pdPatch()

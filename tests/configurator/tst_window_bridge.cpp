@@ -1,6 +1,7 @@
 #include "bridgesupervisor.h"
 #include "codegen.h"
 #include "conditioningdialog.h"
+#include "conditionjson.h"
 #include "destinationsdialog.h"
 #include "fakewindowservices.h"
 #include "liveview.h"
@@ -31,6 +32,16 @@
 
 // Built into a directory whose path holds a blank, beside the Resources
 // directory where the window looks for the bridge.
+namespace {
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+} // namespace
+
 class TestWindowBridge : public QObject
 {
     Q_OBJECT
@@ -48,6 +59,7 @@ private slots:
     void restartBackoff_data();
     void restartBackoff();
     void liveValuesAndSilence();
+    void addressRateAndMute();
     void mismatchHints();
     void destinationsDialog_data();
     void destinationsDialog();
@@ -396,12 +408,44 @@ void TestWindowBridge::liveValuesAndSilence()
     box("I2C1")->setCurrentText("3-Axis Digital Accelerometer (1.5g)");
     box("A1")->setCurrentText("Light Sensor");
     QTRY_COMPARE_WITH_TIMEOUT(liveText("A0"), QString("512"), 10000);
-    QCOMPARE(liveText("I2C1"), QString("0.1 -0.25 1"));
+    QCOMPARE(liveText("I2C1"), QString("0.1000 -0.2500 1"));
     QCOMPARE(liveText("D2"), QString()); // nothing selected, nothing sent
     // A1 is not on the board: after a second of silence it says so.
     QTRY_COMPARE(liveText("A1"), QString("not on the board: press Program"));
     QTRY_COMPARE_WITH_TIMEOUT(liveText("A0"), QString("no data"), 3000);
     QCOMPARE(liveText("D2"), QString());
+    closeWindow();
+}
+
+// What a patch needs from a connector: its address (tooltip, clipboard with
+// a word in the status bar), its messages a second, and a mute kept in the
+// set-up's conditioning that the bridge reads.
+void TestWindowBridge::addressRateAndMute()
+{
+    openWindow({started, board, R"({"event":"sensor","id":12,"name":"I2C-Accelerometer","channels":3})",
+                R"({"event":"counts","reports":9,"messages":9,"sendErrors":0,)"
+                R"("sensors":[0,0,0,0,0,0,0,0,0,0,0,97,0,0,0,0]})"});
+    box("I2C1")->setCurrentText("3-Axis Digital Accelerometer (1.5g)");
+    LiveView *view = window->findChild<LiveView *>("liveViewI2C1");
+    QTRY_COMPARE_WITH_TIMEOUT(view->toolTip(), QString("/zinto/I2C-Accelerometer\nx (g), y (g), z (g)\n97 messages/s"), 10000);
+    view->findChild<QAction *>("copyAddressAction")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString("/zinto/I2C-Accelerometer"));
+    QCOMPARE(window->statusBar()->currentMessage(), QString("OSC address copied: /zinto/I2C-Accelerometer"));
+
+    view->findChild<QAction *>("muteAction")->trigger();
+    QTRY_COMPARE(readJson(ZintoWindow::conditioningPath()).value("connectors").toObject().value("I2C1").toObject(),
+                 QJsonObject({{"module", "Accelerometer"}, {"mute", true}}));
+    QCOMPARE(liveText("I2C1"), QString("muted"));
+    QVERIFY(window->windowTitle().startsWith('*'));
+    // The bridge reads it as it is written.
+    ConditioningConfig config;
+    std::string error;
+    QVERIFY2(readConditioning(QJsonDocument(readJson(ZintoWindow::conditioningPath())).toJson().toStdString(), config,
+                              error),
+             error.c_str());
+    QVERIFY(config.find(12, "Accelerometer")->mute);
+    view->findChild<QAction *>("muteAction")->trigger();
+    QTRY_COMPARE(readJson(ZintoWindow::conditioningPath()), QJsonObject({{"connectors", QJsonObject()}}));
     closeWindow();
 }
 
@@ -642,16 +686,6 @@ void TestWindowBridge::drifts()
     closeWindow();
 }
 
-namespace {
-
-QJsonObject readJson(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
-
-} // namespace
-
 // The dialog from the live view: its choice goes to the settings and into the
 // file the bridge reads again by itself; only a change of MIDI restarts it.
 void TestWindowBridge::conditioningReachesBridge()
@@ -739,8 +773,8 @@ void TestWindowBridge::rawBesideConditioned()
                                 .object());
     window->oscProcess->status()->feed(R"({"event":"values","sensors":[{"id":2,"values":[7],"raw":[7]}]})"
                                        "\n");
-    QTRY_COMPARE_WITH_TIMEOUT(liveText("A0"), QString("512 → 0.5"), 10000);
-    QCOMPARE(liveText("I2C1"), QString("0.15 → 0.1, -0.375 → -0.25, 1.5 → 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(liveText("A0"), QString("512 → 0.5000"), 10000);
+    QCOMPARE(liveText("I2C1"), QString("0.1500 → 0.1000, -0.3750 → -0.2500, 1.5000 → 1"));
     QCOMPARE(liveText("A1"), QString("7"));
     closeWindow();
 }

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QSplashScreen>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <memory>
@@ -69,6 +70,7 @@ private slots:
 private:
     void select();
     void trigger(const QString &action) { window->findChild<QAction *>(action)->trigger(); }
+    QString status() const { return window->statusBar()->currentMessage(); }
 
     std::unique_ptr<QTemporaryDir> scratch;
     FakeWindowServices *fake = nullptr;
@@ -117,8 +119,10 @@ void TestWindowExport::clipboardExports()
     clipboard->setText("earlier content");
     trigger("actionClipboard");
     QCOMPARE(clipboard->text(), max);
+    QCOMPARE(status(), QString("Max patch copied: 5 connectors"));
     trigger("actionSupercollider");
     QCOMPARE(clipboard->text(), supercollider);
+    QCOMPARE(status(), QString("SuperCollider code copied: 5 connectors"));
     trigger("actionClipboard");
     QCOMPARE(clipboard->text(), max);
     QVERIFY(fake->messages.isEmpty());
@@ -175,6 +179,7 @@ void TestWindowExport::pdExports()
     const QByteArray patch = readAll(scratch->filePath(written));
     QVERIFY(!patch.isEmpty());
     QCOMPARE(patch, readAll(expected.fileName()));
+    QCOMPARE(status(), "Pd patch saved: " + scratch->filePath(written));
     QVERIFY(!QFile::exists(scratch->filePath("patch")));
     QCOMPARE(QDir(scratch->path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary file left
 }
@@ -194,6 +199,7 @@ void TestWindowExport::sketchExport()
     QCOMPARE(fake->dialogFileMode, QFileDialog::Directory);
     QCOMPARE(fake->dialogOptions, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     QVERIFY(fake->messages.isEmpty());
+    QCOMPARE(status(), "Arduino sketch saved: " + target + "/zinto-sketch");
     const QDir copy(target + "/zinto-sketch");
     QCOMPARE(copy.entryList(QDir::Files).size(), 10);
     QCOMPARE(readAll(copy.filePath("zinto-sketch.ino")),
@@ -317,6 +323,7 @@ void TestWindowExport::failures()
     trigger(action);
     QCOMPARE(fake->messages.size(), 1);
     QVERIFY2(fake->messages[0].startsWith(message + scratch->filePath(choice)), qPrintable(fake->messages[0]));
+    QVERIFY2(!status().contains("saved"), qPrintable(status()));
 }
 
 void TestWindowExport::documentation()

@@ -1,10 +1,15 @@
+#include "conditioningdialog.h"
 #include "fakewindowservices.h"
 #include "liveview.h"
+#include "mappingplot.h"
 #include "zintowindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,8 +20,8 @@
 #include <unistd.h>
 
 // The window on a real display (Xvfb) with the real bridge playing the
-// simulated board for the worked example; the picture of the screen is kept
-// as a test artefact. Built beside ZINTOprog, so that it finds the bridge
+// simulated board for the worked example, with plots shown, and the shaping
+// dialog with its live point; the pictures are kept as test artefacts. Built beside ZINTOprog, so that it finds the bridge
 // where the window looks for it.
 class TestWindowScreenshot : public QObject
 {
@@ -108,14 +113,42 @@ void TestWindowScreenshot::simulatedWorkedExample()
     for (const char *connector : {"A0", "D2", "I2C1"})
         QVERIFY2(!live(connector).contains("press Program") && live(connector) != "no data", connector);
 
-    const QString picture = QString(ZINTO_ARTEFACT_DIR) + "/window-simulated.png";
+    for (const char *connector : {"A0", "I2C1"})
+        window.findChild<LiveView *>(QString("liveView") + connector)->findChild<QAction *>("plotAction")->trigger();
+    // Five seconds of history fill the plots.
+    QTest::qWait(5000);
+
     QVERIFY(QDir().mkpath(ZINTO_ARTEFACT_DIR));
+    const QString picture = QString(ZINTO_ARTEFACT_DIR) + "/window-simulated.png";
     QFile::remove(picture);
     QProcess import;
     import.start("import", {"-window", "root", picture});
     QVERIFY(import.waitForFinished(30000));
     QCOMPARE(import.exitCode(), 0);
     QVERIFY(QFileInfo(picture).size() > 10000);
+    QVERIFY(window.grab().save(QString(ZINTO_ARTEFACT_DIR) + "/window-live.png"));
+
+    // The shaping dialog as the live view opens it: channel 1 mapped, its
+    // live point on the picture.
+    bool dialogShown = false;
+    fake.answerDialog = [&](QDialog &dialog) {
+        dialog.show();
+        dialog.findChild<QCheckBox *>("map0")->setChecked(true);
+        const MappingPlot *plot = dialog.findChild<MappingPlot *>("mappingPlot0");
+        dialogShown = QTest::qWaitForWindowExposed(&dialog) && QTest::qWaitFor([&] { return std::isfinite(plot->mapped()); }, 5000);
+        QTest::qWait(300);
+        dialogShown = dialogShown && dialog.grab().save(QString(ZINTO_ARTEFACT_DIR) + "/shaping-dialog.png");
+        // The MIDI page says what channel 1 would send now.
+        dialog.findChild<QTabWidget *>("tabs")->setCurrentIndex(1);
+        dialog.findChild<QTableWidget *>("midiTable")->findChild<QComboBox *>()->setCurrentIndex(1);
+        const QLabel *now = dialog.findChild<QLabel *>("midiNow0");
+        dialogShown = dialogShown && QTest::qWaitFor([&] { return now->text().startsWith("CC 0: "); }, 3000);
+        QTest::qWait(300);
+        dialogShown = dialogShown && dialog.grab().save(QString(ZINTO_ARTEFACT_DIR) + "/shaping-midi.png");
+        return int(QDialog::Rejected);
+    };
+    window.findChild<LiveView *>("liveViewI2C1")->findChild<QAction *>("shapeAction")->trigger();
+    QVERIFY(dialogShown);
     window.close();
 }
 
