@@ -54,12 +54,7 @@ void StatusStream::readLine(const QByteArray &line)
     emit lineRead();
     const QJsonObject object = QJsonDocument::fromJson(line).object();
     const QString event = object.value("event").toString();
-    if (event == "started") {
-        QStringList destinations;
-        for (const QJsonValue &value : object.value("destinations").toArray())
-            destinations.append(value.toString());
-        emit started(destinations, object.value("simulated").toBool());
-    } else if (event == "waiting") {
+    if (event == "waiting") {
         emit waiting(object.value("board").toString(), wholeNumber(object.value("pid")));
     } else if (event == "board") {
         emit boardOpened(object.value("path").toString());

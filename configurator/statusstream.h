@@ -25,7 +25,6 @@ public:
 signals:
     // Any line at all: the bridge is alive.
     void lineRead();
-    void started(const QStringList &destinations, bool simulated);
     void waiting(const QString &board, qint64 pid);
     void boardOpened(const QString &path);
     void boardLost(const QString &path);
