@@ -7,6 +7,7 @@
 #include "recordingheader.h"
 #include "recordingreader.h"
 #include "recordingwriter.h"
+#include "recordingfolder.h"
 #include "reports.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
@@ -34,21 +34,9 @@ struct Entry
     Report bytes;
 };
 
-class RecordingFiles : public testing::Test
+class RecordingFiles : public RecordingFolder
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/zinto-recording-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        path = dir + "/take.zrec";
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
 
     void write(const std::vector<Entry> &entries, const std::string &header = "{\"format\":\"zinto-recording\"}")
     {
@@ -85,9 +73,6 @@ protected:
             *error = reader.end();
         return read;
     }
-
-    std::string dir;
-    std::string path;
 };
 
 // Reports as the simulated board makes them, 10 ms apart, info first.

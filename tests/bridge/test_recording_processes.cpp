@@ -2,6 +2,7 @@
 // while it sends, then played to a second listener; a recording left by a
 // killed bridge; a recording stopped by a full disk while the bridge goes on.
 #include "bridgerun.h"
+#include "recordingfolder.h"
 #include "recordingreader.h"
 #include "udpreceiver.h"
 
@@ -87,26 +88,12 @@ long recordsIn(const std::string &path)
     return reader.records();
 }
 
-class RecordingBridge : public testing::Test
+class RecordingBridge : public RecordingFolder
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/zinto-recording-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        path = dir + "/take.zrec";
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
 
     std::string to(const UdpReceiver &receiver) const { return "127.0.0.1:" + std::to_string(receiver.port()); }
 
-    std::string dir;
-    std::string path;
 };
 
 TEST_F(RecordingBridge, PlaysTheSameDatagramsInOrderAtTheRecordedTimes)
