@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statusstream.h"
+#include "statusreader.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -11,7 +11,7 @@
 #include <memory>
 
 // Keeps the bridge running beside the window: starts it with the given
-// arguments, hands its standard output to a StatusStream, and when it cannot
+// arguments, hands its standard output to a StatusReader, and when it cannot
 // be started or exits, reports that once and starts it again after 1 s, 2 s,
 // 4 s ... at most 30 s. A run that lasted as long as the longest delay counts
 // as healthy: its end is reported again and the delays start from 1 s.
@@ -31,7 +31,7 @@ public:
     bool isRunning() const;
     QStringList arguments() const { return currentArguments; }
     qint64 processId() const;
-    StatusStream *status() { return &stream; }
+    StatusReader *status() { return &stream; }
 
     // The delays are multiples of this many milliseconds (1000).
     void setBackoffUnit(int milliseconds) { backoffUnit = milliseconds; }
@@ -49,7 +49,7 @@ private:
     QString program;
     QStringList currentArguments;
     std::unique_ptr<QProcess> process;
-    StatusStream stream;
+    StatusReader stream;
     QTimer restartTimer;
     QElapsedTimer runTime;
     int failures = 0;

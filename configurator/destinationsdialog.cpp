@@ -1,11 +1,10 @@
 #include "destinationsdialog.h"
 
 #include "destination.h"
+#include "setup.h"
 #include "ui_destinationsdialog.h"
 
 #include <QPushButton>
-
-const QStringList DestinationsDialog::defaults = {"127.0.0.1:9876"};
 
 DestinationsDialog::DestinationsDialog(const QStringList &destinations, QWidget *parent)
     : QDialog(parent), ui(new Ui_DestinationsDialog)
@@ -14,7 +13,7 @@ DestinationsDialog::DestinationsDialog(const QStringList &destinations, QWidget 
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui->buttonBox->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
-            [this] { setText(defaults.join('\n')); });
+            [this] { setText(Setup().destinations.join('\n')); });
     connect(ui->destinationsEdit, &QPlainTextEdit::textChanged, this, &DestinationsDialog::check);
     setText(destinations.join('\n'));
 }

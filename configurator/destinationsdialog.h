@@ -9,14 +9,13 @@ class Ui_DestinationsDialog;
 
 // Settings > OSC output...: the bridge's destinations, one HOST:PORT a line,
 // checked as the bridge checks them. OK stays disabled while a line is wrong
-// or no line is left; the first wrong line's error is shown.
+// or no line is left; the first wrong line's error is shown. Restore
+// Defaults puts back a new set-up's destinations.
 class DestinationsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    static const QStringList defaults;
-
     explicit DestinationsDialog(const QStringList &destinations, QWidget *parent = nullptr);
     ~DestinationsDialog() override;
 

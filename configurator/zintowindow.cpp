@@ -173,7 +173,7 @@ void ZintoWindow::setupCodegen()
 }
 
 // In connector order: A0..A3, D2..D8, I2C1..I2C4, UART.
-std::array<QComboBox *, 16> ZintoWindow::connectorBoxes() const
+std::array<QComboBox *, zintoboard::connectorCount> ZintoWindow::connectorBoxes() const
 {
     return {ui->comboBoxA0,   ui->comboBoxA1,   ui->comboBoxA2,   ui->comboBoxA3, ui->comboBoxD2,   ui->comboBoxD3,
             ui->comboBoxD4,   ui->comboBoxD5,   ui->comboBoxD6,   ui->comboBoxD7, ui->comboBoxD8,   ui->comboBoxI2C1,

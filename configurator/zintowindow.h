@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectors.h"
 #include "modules.h"
 #include "setupmodel.h"
 #include "uploadprocess.h"
@@ -137,7 +138,7 @@ private:
     void cancelUpload();
     void appendLog(const QString &lines);
 
-    std::array<QComboBox *, 16> connectorBoxes() const;
+    std::array<QComboBox *, zintoboard::connectorCount> connectorBoxes() const;
     void setupBridgeView();
     void connectBridge();
     QStringList bridgeArguments() const;
@@ -193,9 +194,9 @@ private:
     QByteArray uploadPartialLine;
     QTimer *logFlush = nullptr;
 
-    std::array<LiveView *, 16> liveViews{};
+    std::array<LiveView *, zintoboard::connectorCount> liveViews{};
     // The connector names the board announced since it was opened.
-    std::array<QString, 16> boardNames;
+    std::array<QString, zintoboard::connectorCount> boardNames;
     bool boardAnnounced = false;
     QTimer *frameTimer = nullptr;
     // Changes in quick succession (a scroll through a box): one restart.
@@ -214,7 +215,7 @@ private:
     QLabel *midiLabel = nullptr;
     QLabel *recordingLabel = nullptr;
     qint64 lastMessages = 0;
-    std::array<qint64, 16> lastSensorMessages{};
+    std::array<qint64, zintoboard::connectorCount> lastSensorMessages{};
     QString lastBridgeError;
     QMenu *menuFile = nullptr;
     QMenu *menuRecent = nullptr;
@@ -236,5 +237,5 @@ private:
     bool settingsWarned = false;
     // Connectors with conditioning for their module: their live views show
     // the values as read beside the values as sent.
-    std::array<bool, 16> shaped{};
+    std::array<bool, zintoboard::connectorCount> shaped{};
 };

@@ -30,25 +30,19 @@ const int framesPerSecond = 30;
 // and it is stopped or stuck.
 const int silenceMs = 3000;
 
-// "A0" .. "UART", as on the shield and on the bridge's command line.
-QString connectorLabel(int k)
-{
-    return QString(Codegen::connectors[k].identifier).mid(3);
-}
-
 } // namespace
 
 void ZintoWindow::setupBridgeView()
 {
     const auto boxes = connectorBoxes();
-    for (int k = 0; k < Codegen::connectorCount; ++k) {
+    for (int k = 0; k < zintoboard::connectorCount; ++k) {
         auto *view = new LiveView;
         // As many rows as the largest module the box offers needs.
         int rows = 1;
         for (int item = 0; item < boxes[k]->count(); ++item)
             rows = qMax(rows, LiveView::rowsFor(modules.moduleForName(boxes[k]->itemText(item)).channels.size()));
         view->setRows(rows);
-        view->setObjectName("liveView" + connectorLabel(k));
+        view->setObjectName("liveView" + Setup::connectorLabels()[k]);
         view->setConnector(k + 1);
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
@@ -64,7 +58,7 @@ void ZintoWindow::setupBridgeView()
             statusBar()->showMessage(tr("OSC address copied: %1").arg(address), feedbackMs);
         });
         connect(view, &LiveView::largerPlotRequested, this, [this, k, view] {
-            const QString title = tr("%1: %2").arg(connectorLabel(k), connectorBoxes()[k]->currentText());
+            const QString title = tr("%1: %2").arg(Setup::connectorLabels()[k], connectorBoxes()[k]->currentText());
             (new PlotWindow(view, title, view->channelLabels(), this))->show();
         });
     }
@@ -124,7 +118,7 @@ void ZintoWindow::setupBridgeView()
 void ZintoWindow::connectBridge()
 {
     BridgeSupervisor *bridge = oscProcess.get();
-    StatusStream *status = bridge->status();
+    StatusReader *status = bridge->status();
     connect(bridge, &BridgeSupervisor::runningChanged, this, &ZintoWindow::bridgeRunning);
     connect(bridge, &BridgeSupervisor::failed, this, [this](const QString &message) {
         appendLog(message);
@@ -133,18 +127,18 @@ void ZintoWindow::connectBridge()
     connect(bridge, &BridgeSupervisor::restartScheduled, this, [this](int seconds) {
         bridgeLabel->setText(tr("Bridge not running (next start in %1 s)").arg(seconds));
     });
-    connect(status, &StatusStream::lineRead, this, [this] {
+    connect(status, &StatusReader::lineRead, this, [this] {
         if (!bridgeSilence->isActive())
             bridgeLabel->setText(tr("Bridge running"));
         bridgeSilence->start();
     });
-    connect(status, &StatusStream::midi, this, [this](bool available, const QString &message) {
+    connect(status, &StatusReader::midi, this, [this](bool available, const QString &message) {
         midiLabel->setText(available ? tr("MIDI on") : message);
     });
-    connect(status, &StatusStream::waiting, this, [this](const QString &board, qint64 pid) {
+    connect(status, &StatusReader::waiting, this, [this](const QString &board, qint64 pid) {
         boardState(tr("Board %1 in use by another bridge (process %2)").arg(board).arg(pid));
     });
-    connect(status, &StatusStream::boardOpened, this, [this](const QString &path) {
+    connect(status, &StatusReader::boardOpened, this, [this](const QString &path) {
         clearAnnouncements();
         if (path == "simulated")
             boardState(tr("Simulated board"));
@@ -153,31 +147,31 @@ void ZintoWindow::connectBridge()
         else
             boardState(tr("Board connected: %1").arg(path));
     });
-    connect(status, &StatusStream::boardLost, this, [this] {
+    connect(status, &StatusReader::boardLost, this, [this] {
         clearAnnouncements();
         boardState(tr("No board"));
     });
-    connect(status, &StatusStream::sensor, this, [this](int id, const QString &name) { announced(id, name); });
-    connect(status, &StatusStream::counts, this, [this](qint64, qint64 messages, qint64 sendErrors) {
+    connect(status, &StatusReader::sensor, this, [this](int id, const QString &name) { announced(id, name); });
+    connect(status, &StatusReader::counts, this, [this](qint64, qint64 messages, qint64 sendErrors) {
         // Totals once a second: the difference is the rate.
         rateLabel->setText(tr("%1 messages/s").arg(qMax<qint64>(0, messages - lastMessages)));
         lastMessages = messages;
         errorsLabel->setText(tr("Send errors: %1").arg(sendErrors));
     });
-    connect(status, &StatusStream::sensorCounts, this, [this](const QVector<qint64> &messages) {
-        for (int k = 0; k < Codegen::connectorCount && k < messages.size(); ++k) {
+    connect(status, &StatusReader::sensorCounts, this, [this](const QVector<qint64> &messages) {
+        for (int k = 0; k < zintoboard::connectorCount && k < messages.size(); ++k) {
             liveViews[k]->setRate(qMax<qint64>(0, messages[k] - lastSensorMessages[k]));
             lastSensorMessages[k] = messages[k];
         }
     });
-    connect(status, &StatusStream::values, this, [this](int id, const QVector<float> &values, const QVector<float> &raw) {
-        if (id >= 1 && id <= Codegen::connectorCount)
+    connect(status, &StatusReader::values, this, [this](int id, const QVector<float> &values, const QVector<float> &raw) {
+        if (id >= 1 && id <= zintoboard::connectorCount)
             liveViews[id - 1]->setValues(values, shaped[id - 1] ? raw : QVector<float>());
     });
     connectRecording();
     // A board that cannot be opened is retried several times a second: its
     // error goes to the log once, until another one comes.
-    connect(status, &StatusStream::error, this, [this](const QString &message) {
+    connect(status, &StatusReader::error, this, [this](const QString &message) {
         statusBar()->showMessage(message, 5000);
         if (message != lastBridgeError)
             appendLog(tr("Bridge: %1").arg(message));
@@ -283,7 +277,7 @@ void ZintoWindow::selectionChanged(int connector)
 
 void ZintoWindow::announced(int id, const QString &name)
 {
-    if (id < 1 || id > Codegen::connectorCount)
+    if (id < 1 || id > zintoboard::connectorCount)
         return;
     boardNames[id - 1] = name;
     boardAnnounced = true;
@@ -306,7 +300,7 @@ void ZintoWindow::showMismatches()
     // A played recording is not programmed: it carries what it carries.
     const bool playing = !model.playFile().isEmpty();
     bool any = false;
-    for (int k = 0; k < Codegen::connectorCount; ++k) {
+    for (int k = 0; k < zintoboard::connectorCount; ++k) {
         const QString selected = boxes[k]->currentText();
         const QString expected = Codegen::isDevice(selected)
                                      ? Codegen::getConnectorName(k + 1, modules.moduleForName(selected).shortname)
@@ -380,7 +374,7 @@ void ZintoWindow::editConditioning(int connector)
                               tr("Shape values of %1").arg(Codegen::getConnectorName(connector + 1, module.shortname)),
                               liveViews[connector]->channelLabels(), this);
     // Learn takes the values as read: "raw" where the bridge conditions.
-    connect(oscProcess->status(), &StatusStream::values, &dialog,
+    connect(oscProcess->status(), &StatusReader::values, &dialog,
             [&dialog, connector](int id, const QVector<float> &values, const QVector<float> &raw) {
                 if (id == connector + 1)
                     dialog.seen(raw.isEmpty() ? values : raw);
@@ -407,7 +401,7 @@ void ZintoWindow::findShapedConnectors()
     const QJsonObject &configuration = model.setup().conditioning;
     const QJsonObject connectors = configuration.value("connectors").toObject();
     const auto boxes = connectorBoxes();
-    for (int k = 0; k < Codegen::connectorCount; ++k) {
+    for (int k = 0; k < zintoboard::connectorCount; ++k) {
         const Module module = modules.moduleForName(boxes[k]->currentText());
         const ConditioningModel own = ConditioningModel::read(configuration, k, module);
         shaped[k] = !module.name.isEmpty()

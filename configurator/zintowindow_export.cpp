@@ -1,12 +1,13 @@
 #include "zintowindow.h"
 
 #include "codegen.h"
+#include "safewrite.h"
 #include "windowservices.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
-#include <QSaveFile>
 #include <QFileDialog>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -19,7 +20,7 @@ namespace {
 QString chosenConnectors(const Setup &setup)
 {
     int count = 0;
-    for (int k = 0; k < Codegen::connectorCount; ++k)
+    for (int k = 0; k < zintoboard::connectorCount; ++k)
         count += Codegen::isDevice(setup.moduleAt(k)) && !setup.moduleAt(k).isEmpty();
     return count == 1 ? ZintoWindow::tr("1 connector") : ZintoWindow::tr("%1 connectors").arg(count);
 }
@@ -50,9 +51,8 @@ void ZintoWindow::actionSavePdVanilla()
     savePdPatch(tr("Save Pd patch (vanilla)"), &Codegen::makePdVanillaFile);
 }
 
-// Written to a temporary file that replaces the chosen one only when the
-// whole patch is there: a full disk leaves no empty or cut patch behind.
-// Unbuffered, as QSaveFile's commit() overlooks a failed last flush.
+// The whole patch is generated first and written in one go: a full disk
+// leaves no empty or cut patch behind.
 void ZintoWindow::savePdPatch(const QString &caption, int (Codegen::*generator)(int, QIODevice *))
 {
     setupCodegen();
@@ -63,12 +63,19 @@ void ZintoWindow::savePdPatch(const QString &caption, int (Codegen::*generator)(
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (!chooseFile(dialog))
         return;
-    QSaveFile file(dialog.selectedFiles().first());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || (codegen.get()->*generator)(codegen->receiverPort(), &file) != 0 || !file.commit())
-        services->message(this, tr("Error. Could not write the Pd patch to %1: %2")
-                                    .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    const QString path = dialog.selectedFiles().first();
+    QBuffer patch;
+    patch.open(QIODevice::WriteOnly);
+    QString error;
+    if ((codegen.get()->*generator)(codegen->receiverPort(), &patch) != 0)
+        error = tr("the patch could not be generated");
     else
-        statusBar()->showMessage(tr("Pd patch saved: %1").arg(QDir::toNativeSeparators(file.fileName())), feedbackMs);
+        writeWholeFile(path, patch.data(), error);
+    if (!error.isEmpty())
+        services->message(this, tr("Error. Could not write the Pd patch to %1: %2")
+                                    .arg(QDir::toNativeSeparators(path), error));
+    else
+        statusBar()->showMessage(tr("Pd patch saved: %1").arg(QDir::toNativeSeparators(path)), feedbackMs);
 }
 
 // The copy is generated on its own from the current selection: the

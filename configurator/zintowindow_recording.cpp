@@ -69,19 +69,19 @@ void ZintoWindow::setupRecording(QMenu *boardMenu)
 
 void ZintoWindow::connectRecording()
 {
-    StatusStream *status = oscProcess->status();
+    StatusReader *status = oscProcess->status();
     // Only about the files the model names: a bridge about to be replaced
     // may still speak of the previous one.
-    connect(status, &StatusStream::recording, this,
+    connect(status, &StatusReader::recording, this,
             [this](const QString &file, double seconds, qint64 bytes, const QString &stopped) {
                 if (!file.isEmpty() && file == model.recordFile())
                     recordingProgress(seconds, bytes, stopped);
             });
-    connect(status, &StatusStream::replayStarted, this, [this](const QString &file, const QJsonObject &header) {
+    connect(status, &StatusReader::replayStarted, this, [this](const QString &file, const QJsonObject &header) {
         if (file == model.playFile())
             offerRecordedSetup(header);
     });
-    connect(status, &StatusStream::replayEnded, this, [this](const QString &file, const QString &message, bool fault) {
+    connect(status, &StatusReader::replayEnded, this, [this](const QString &file, const QString &message, bool fault) {
         if (file == model.playFile())
             replayEnded(message, fault);
     });

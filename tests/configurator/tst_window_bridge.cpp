@@ -290,11 +290,11 @@ void TestWindowBridge::statusStreamInPieces()
                               "{\"event\":\"error\",\"message\":\"cannot open /dev/hidraw3\"}\n"
                               "{\"event\":\"lost\",\"pa";
     for (int piece : {1, 7, int(stream.size())}) {
-        StatusStream status;
-        QSignalSpy sensors(&status, &StatusStream::sensor);
-        QSignalSpy values(&status, &StatusStream::values);
-        QSignalSpy errors(&status, &StatusStream::error);
-        QSignalSpy lost(&status, &StatusStream::boardLost);
+        StatusReader status;
+        QSignalSpy sensors(&status, &StatusReader::sensor);
+        QSignalSpy values(&status, &StatusReader::values);
+        QSignalSpy errors(&status, &StatusReader::error);
+        QSignalSpy lost(&status, &StatusReader::boardLost);
         for (int i = 0; i < stream.size(); i += piece)
             status.feed(stream.mid(i, piece));
         QCOMPARE(sensors.size(), 1);
@@ -490,7 +490,7 @@ void TestWindowBridge::destinationsDialog()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, destinations);
-    DestinationsDialog dialog(DestinationsDialog::defaults);
+    DestinationsDialog dialog(Setup().destinations);
     dialog.setText(text);
     QCOMPARE(dialog.acceptable(), !destinations.isEmpty());
     QCOMPARE(dialog.error().isEmpty(), dialog.acceptable());
@@ -846,7 +846,7 @@ void TestWindowBridge::recordingEnds()
     // The source cannot change under a recording.
     QVERIFY(!simulate->isEnabled());
     QVERIFY(!play->isEnabled());
-    StatusStream *status = window->oscProcess->status();
+    StatusReader *status = window->oscProcess->status();
     auto progress = [&](const QString &line) { status->feed(line.arg(file).toUtf8() + '\n'); };
     if (ending == "refused") {
         status->feed(R"({"event":"error","message":"cannot record into take.zrec: Permission denied"})"

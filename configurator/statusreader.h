@@ -11,7 +11,7 @@
 // "event". Bytes arrive in whatever pieces the pipe delivers; only whole lines
 // are read. Lines that are not JSON objects, unknown events and unknown keys
 // are skipped, so that a newer bridge still works with this window.
-class StatusStream : public QObject
+class StatusReader : public QObject
 {
     Q_OBJECT
 

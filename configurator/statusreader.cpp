@@ -1,4 +1,4 @@
-#include "statusstream.h"
+#include "statusreader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,7 +29,7 @@ qint64 wholeNumber(const QJsonValue &value)
 
 } // namespace
 
-void StatusStream::feed(const QByteArray &bytes)
+void StatusReader::feed(const QByteArray &bytes)
 {
     partial += bytes;
     int start = 0;
@@ -42,12 +42,12 @@ void StatusStream::feed(const QByteArray &bytes)
         partial.clear();
 }
 
-void StatusStream::reset()
+void StatusReader::reset()
 {
     partial.clear();
 }
 
-void StatusStream::readLine(const QByteArray &line)
+void StatusReader::readLine(const QByteArray &line)
 {
     if (line.isEmpty())
         return;

@@ -1,6 +1,6 @@
 // The window's reader of the bridge's status stream: any bytes, delivered in
 // two pieces cut where the first byte says, as a pipe may cut them.
-#include "statusstream.h"
+#include "statusreader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
     const int cut = data[0] % (bytes.size() + 1);
-    StatusStream stream;
+    StatusReader stream;
     stream.feed(bytes.left(cut));
     stream.feed(bytes.mid(cut));
     return 0;
