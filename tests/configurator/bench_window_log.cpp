@@ -1,4 +1,5 @@
 #include "fakewindowservices.h"
+#include "peakmemory.h"
 #include "zintowindow.h"
 
 #include <QAction>
@@ -20,22 +21,6 @@ class BenchWindowLog : public QObject
 private slots:
     void manyLines();
 };
-
-namespace {
-
-// Peak resident memory of this process in kB.
-qint64 peakKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
-} // namespace
 
 void BenchWindowLog::manyLines()
 {

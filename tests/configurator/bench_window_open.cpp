@@ -1,4 +1,5 @@
 #include "fakewindowservices.h"
+#include "peakmemory.h"
 #include "setup.h"
 #include "zintowindow.h"
 
@@ -21,18 +22,6 @@ private slots:
 };
 
 namespace {
-
-// Peak resident memory of this process in kB.
-qint64 peakKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
 
 // A set-up whose conditioning has this many connector-name entries.
 QByteArray setupWith(int entries)

@@ -98,6 +98,7 @@ private:
     QProgressBar *progressBar() { return window->findChild<QProgressBar *>("progressBar"); }
     void program() { window->findChild<QPushButton *>("pushButtonProgram")->click(); }
     void setStoredPath(const QString &path);
+    QList<QByteArray> startHeldUpload();
     QString installIde(const QString &folder, const QString &name);
     QList<QStringList> ideRuns();
     void waitForUploadEnd();
@@ -569,10 +570,11 @@ void TestZintoWindow::cancelEndsIdeAndItsChildren_data()
     QTest::newRow("closing the window") << true;
 }
 
-// The stub IDE's child ignores SIGTERM, as a busy JVM may.
-void TestZintoWindow::cancelEndsIdeAndItsChildren()
+// Starts Program with an IDE that holds until the file "hold" goes and
+// whose child ignores SIGTERM, as a busy JVM may; returns the pids of the
+// IDE and of its child once both run (empty if they never do).
+QList<QByteArray> TestZintoWindow::startHeldUpload()
 {
-    QFETCH(bool, byClosing);
     const QString hold = scratch.filePath("hold");
     QFile(hold).open(QIODevice::WriteOnly);
     qputenv("ZINTO_STUB_IDE_HOLD", QFile::encodeName(hold));
@@ -581,16 +583,22 @@ void TestZintoWindow::cancelEndsIdeAndItsChildren()
     qputenv("ZINTO_STUB_IDE_CHILD", QFile::encodeName(pids));
     setStoredPath(installIde("ide", "arduino"));
     fake->ports = {leonardo("ttyACM0")};
-    auto *button = window->findChild<QPushButton *>("pushButtonProgram");
-
     program();
-    QCOMPARE(button->text(), QString("&Cancel"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile(pids).size() > 0, 20000);
-    QFile pidFile(pids);
-    QVERIFY(pidFile.open(QIODevice::ReadOnly));
-    const QList<QByteArray> both = pidFile.readAll().trimmed().split(' ');
+    const bool started = QTest::qWaitFor([&] { return QFile(pids).size() > 0; }, 20000);
     qunsetenv("ZINTO_STUB_IDE_CHILD");
+    QFile pidFile(pids);
+    if (!started || !pidFile.open(QIODevice::ReadOnly))
+        return {};
+    return pidFile.readAll().trimmed().split(' ');
+}
+
+void TestZintoWindow::cancelEndsIdeAndItsChildren()
+{
+    QFETCH(bool, byClosing);
+    auto *button = window->findChild<QPushButton *>("pushButtonProgram");
+    const QList<QByteArray> both = startHeldUpload();
     QCOMPARE(both.size(), 2);
+    QCOMPARE(button->text(), QString("&Cancel"));
     for (const QByteArray &pid : both)
         QVERIFY(!processGone(pid.toLongLong()));
 
@@ -605,7 +613,7 @@ void TestZintoWindow::cancelEndsIdeAndItsChildren()
     QCOMPARE(progressBar()->maximum(), 100);
     QCOMPARE(progressBar()->value(), 0);
     QVERIFY(fake->messages.isEmpty());
-    QFile::remove(hold);
+    QFile::remove(scratch.filePath("hold"));
 }
 
 // As on SIGTERM: the event loop ends and the window goes without being
@@ -613,19 +621,7 @@ void TestZintoWindow::cancelEndsIdeAndItsChildren()
 // the window half destroyed, and the sketch's folder goes.
 void TestZintoWindow::destroyedDuringUpload()
 {
-    const QString hold = scratch.filePath("hold");
-    QFile(hold).open(QIODevice::WriteOnly);
-    qputenv("ZINTO_STUB_IDE_HOLD", QFile::encodeName(hold));
-    const QString pids = scratch.filePath("pids");
-    QFile::remove(pids);
-    qputenv("ZINTO_STUB_IDE_CHILD", QFile::encodeName(pids));
-    setStoredPath(installIde("ide", "arduino"));
-    fake->ports = {leonardo("ttyACM0")};
-    program();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile(pids).size() > 0, 20000);
-    QFile pidFile(pids);
-    QVERIFY(pidFile.open(QIODevice::ReadOnly));
-    const QList<QByteArray> both = pidFile.readAll().trimmed().split(' ');
+    const QList<QByteArray> both = startHeldUpload();
     QCOMPARE(both.size(), 2);
     const QString sketchFolder = window->codegen->getTemporaryDir()->path();
     QVERIFY(QFileInfo::exists(sketchFolder));
@@ -635,7 +631,7 @@ void TestZintoWindow::destroyedDuringUpload()
     for (const QByteArray &pid : both)
         QTRY_VERIFY_WITH_TIMEOUT(processGone(pid.toLongLong()), 5000);
     QVERIFY(!QFileInfo::exists(sketchFolder));
-    QFile::remove(hold);
+    QFile::remove(scratch.filePath("hold"));
 }
 
 // Output split across reads comes out as whole lines, one paragraph each,
