@@ -4,8 +4,6 @@
 
 #include <QVarLengthArray>
 
-class QXmlStreamReader;
-
 // The sensor modules that the application knows: the board library's
 // catalogue, in Qt's types.
 class Modules
@@ -21,10 +19,6 @@ public:
     QVarLengthArray<QString, 256> uartSensors() const;
 
     Module moduleForName(const QString &name) const;
-
-    // Appends the modules of a catalogue document from the given reader, as
-    // Qt's XML reader takes it (tests read small documents of their own).
-    void loadFrom(QXmlStreamReader &reader);
 
     const QVarLengthArray<Module, 256> &all() const { return modules; }
 

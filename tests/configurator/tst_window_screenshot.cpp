@@ -20,15 +20,17 @@
 #include <unistd.h>
 
 // The window on a real display (Xvfb) with the real bridge playing the
-// simulated board for the worked example, with plots shown, and the shaping
-// dialog with its live point; the pictures are kept as test artefacts. Built beside ZINTOprog, so that it finds the bridge
-// where the window looks for it.
+// simulated board for a sound sensor, a button and an accelerometer (the
+// selection of examples/sound-button-accelerometer.zinto), with plots shown,
+// and the shaping dialog with its live point; the pictures are kept as test
+// artefacts. Built beside ZINTOprog, so that it finds the bridge where the
+// window looks for it.
 class TestWindowScreenshot : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void simulatedWorkedExample();
+    void simulatedSoundButtonAccelerometer();
 };
 
 namespace {
@@ -79,7 +81,7 @@ private:
 
 } // namespace
 
-void TestWindowScreenshot::simulatedWorkedExample()
+void TestWindowScreenshot::simulatedSoundButtonAccelerometer()
 {
     Receiver receiver;
     QVERIFY(receiver.bound);

@@ -1,5 +1,6 @@
-// A whole sketch in the layout of a generated one (sketches/worst-case.ino,
-// built by zinto_host_sketch) running on the host for simulated seconds.
+// A whole sketch as the zinto command generates it (every connector but two
+// I2C ones, built by zinto_host_sketch) running on the host for simulated
+// seconds.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,7 +14,7 @@ void loop();
 
 namespace {
 
-TEST(HostSketch, WorstCaseSketchAnnouncesAndReportsEveryUsedConnector)
+TEST(HostSketch, AnnouncesAndReportsEveryUsedConnector)
 {
     arduino_host::reset();
     for (uint8_t pin = 18; pin <= 21; pin++) {

@@ -21,12 +21,13 @@ private slots:
     void maxLayout();
     void pdPatch_data();
     void pdPatch();
-    void supercolliderWorkedExample();
+    void supercolliderSoundButton();
     void supercollider_data();
     void supercollider();
 };
 
-static const QStringList workedExample{"1=Sound Sensor", "5=Button", "12=3-Axis Digital Accelerometer (1.5g)"};
+// The selection of examples/sound-button-accelerometer.zinto, by connector number.
+static const QStringList soundButtonAccelerometer{"1=Sound Sensor", "5=Button", "12=3-Axis Digital Accelerometer (1.5g)"};
 
 static void select(Codegen &codegen, const QStringList &selection)
 {
@@ -67,7 +68,7 @@ void TestReceivers::maxWholeText_data()
 {
     QTest::addColumn<QStringList>("selection");
     QTest::addColumn<QString>("file");
-    QTest::newRow("worked example") << workedExample << "max-worked-example.json";
+    QTest::newRow("sound, button, accelerometer") << soundButtonAccelerometer << "max-sound-button-accelerometer.json";
     QTest::newRow("nothing used") << QStringList{} << "max-empty.json";
 }
 
@@ -222,8 +223,8 @@ void TestReceivers::pdPatch_data()
     // numbers in the connections stay), the number boxes under it the
     // channels' names (blanks as "_"); rows move on by a label's width.
     // The vanilla patch is run in real Pd by tst_receivers_live; here its text.
-    QTest::newRow("extended, worked example")
-        << false << workedExample
+    QTest::newRow("extended, sound, button, accelerometer")
+        << false << soundButtonAccelerometer
         << QStringList{"#N canvas 0 22 450 320 10;",
                        "#X obj 20 20 dumpOSC 9876;",
                        "#X obj 20 60 OSCroute /zinto;",
@@ -319,8 +320,8 @@ void TestReceivers::pdPatch_data()
                        "#X connect 2 0 3 0;",
                        "#X connect 0 0 1 0;",
                        "#X connect 1 0 2 0;"};
-    QTest::newRow("vanilla, worked example")
-        << true << workedExample
+    QTest::newRow("vanilla, sound, button, accelerometer")
+        << true << soundButtonAccelerometer
         << QStringList{"#N canvas 0 22 450 400 10;",
                        "#X obj 20 20 netreceive -u -b 9876;",
                        "#X obj 20 60 oscparse;",
@@ -399,14 +400,14 @@ void TestReceivers::supercollider_data()
                                "I2C-Accelerometer", "UART-GPS"};
 }
 
-void TestReceivers::supercolliderWorkedExample()
+void TestReceivers::supercolliderSoundButton()
 {
     Codegen codegen;
     select(codegen, {"1=Sound Sensor", "5=Button"});
-    QCOMPARE(codegen.makeSupercollider(9876), readFile("supercollider-worked-example.scd"));
+    QCOMPARE(codegen.makeSupercollider(9876), readFile("supercollider-sound-button.scd"));
 }
 
-// The worked example's receiver with the addresses, each once, and the port
+// The sound and button receiver with the addresses, each once, and the port
 // in their places.
 void TestReceivers::supercollider()
 {
@@ -419,7 +420,7 @@ void TestReceivers::supercollider()
     QStringList addresses;
     for (const QString &name : names)
         addresses << "'/zinto/" + name + "'";
-    QString expected = readFile("supercollider-worked-example.scd");
+    QString expected = readFile("supercollider-sound-button.scd");
     expected.replace("['/zinto/A0-Sound', '/zinto/D2-Button']", '[' + addresses.join(", ") + ']');
     expected.replace("9876", QString::number(port));
     QCOMPARE(codegen.makeSupercollider(port), expected);

@@ -1,7 +1,6 @@
 #include "modules.h"
 
 #include <QTest>
-#include <QXmlStreamReader>
 
 class TestModules : public QObject
 {
@@ -12,8 +11,6 @@ private slots:
     void shippedCatalogueRecords();
     void lookupIgnoresCase_data();
     void lookupIgnoresCase();
-    void documentQuirks_data();
-    void documentQuirks();
 };
 
 namespace {
@@ -21,18 +18,6 @@ namespace {
 QString describe(const Module &m)
 {
     return QStringList{m.code, m.type, m.channels, m.name, m.shortname}.join(QLatin1Char('|'));
-}
-
-QStringList load(const QString &xml)
-{
-    Modules modules; // the built-in catalogue, then the fixture appended
-    const int shipped = modules.all().size();
-    QXmlStreamReader reader(xml);
-    modules.loadFrom(reader);
-    QStringList out;
-    for (int i = shipped; i < modules.all().size(); ++i)
-        out << describe(modules.all()[i]);
-    return out;
 }
 
 } // namespace
@@ -94,38 +79,6 @@ void TestModules::lookupIgnoresCase()
     QCOMPARE(m.shortname, shortname);
     if (shortname.isEmpty())
         QCOMPARE(describe(m), QStringLiteral("||||"));
-}
-
-void TestModules::documentQuirks_data()
-{
-    QTest::addColumn<QString>("xml");
-    QTest::addColumn<QStringList>("records");
-
-    QTest::newRow("element names ignore case, attributes and other elements ignored")
-        << "<Modules><DEVICE id='1'><Code>c.h</Code><TYPE>analog</TYPE><x><name>N</name></x>"
-           "<channels>f</channels><shortName>S</shortName><output>bool</output></DEVICE></Modules>"
-        << QStringList{"c.h|analog|f|N|S"};
-    QTest::newRow("empty element takes the next text, the next field stays empty")
-        << "<modules><device><code/><type>digital</type><channels>b</channels></device></modules>"
-        << QStringList{"digital||b||"};
-    QTest::newRow("spaces inside a field are kept, whitespace-only text skipped")
-        << "<modules><device><name> Padded </name><type>\n\t</type><code>x.h</code></device></modules>"
-        << QStringList{"|x.h|| Padded |"};
-    QTest::newRow("field before the first device is dropped")
-        << "<modules><name>Stray</name><device><name>Real</name></device></modules>"
-        << QStringList{"|||Real|"};
-    QTest::newRow("malformed document keeps what came before the error")
-        << "<modules><device><name>First</name></device><device><name>Second</name><type>x</oops></device>"
-        << QStringList{"|||First|", "|x||Second|"};
-    QTest::newRow("empty last field at the end of the document stays empty")
-        << "<modules><device><name/></device></modules>" << QStringList{"||||"};
-}
-
-void TestModules::documentQuirks()
-{
-    QFETCH(QString, xml);
-    QFETCH(QStringList, records);
-    QCOMPARE(load(xml), records);
 }
 
 QTEST_GUILESS_MAIN(TestModules)
