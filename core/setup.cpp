@@ -151,9 +151,9 @@ bool Setup::fromJson(const QByteArray &document, const QString &source, QString 
         for (const QJsonValue &destination : destinationsValue.toArray()) {
             if (!destination.isString())
                 return fail(notASetup + QStringLiteral(": a destination is not a text."));
-            Destination parsed;
+            zintoboard::Destination parsed;
             std::string problem;
-            if (!parseDestination(destination.toString().toStdString(), parsed, problem))
+            if (!zintoboard::parseDestination(destination.toString().toStdString(), parsed, problem))
                 return fail(QStringLiteral("%1 has a bad %2.").arg(source, QString::fromStdString(problem)));
             read.destinations << destination.toString();
         }
@@ -242,9 +242,9 @@ bool Setup::uniqueI2cModules() const
 
 int Setup::receiverPort() const
 {
-    Destination first;
+    zintoboard::Destination first;
     std::string problem;
-    if (destinations.isEmpty() || !parseDestination(destinations.first().toStdString(), first, problem))
+    if (destinations.isEmpty() || !zintoboard::parseDestination(destinations.first().toStdString(), first, problem))
         return defaultPort;
     return first.port;
 }
