@@ -1,5 +1,7 @@
 #pragma once
 
+#include "usbids.h"
+
 #include <array>
 
 namespace zintoboard {
@@ -13,11 +15,5 @@ constexpr int defaultSampleRate = sampleRates[0];
 // listen by default.
 constexpr const char *defaultHost = "127.0.0.1";
 constexpr int defaultPort = 9876;
-
-// The board's USB IDs: the Leonardo's product under both makers' vendor
-// IDs, and the product ID its boot loader shows during an upload.
-constexpr unsigned short usbProduct = 0x8036;
-constexpr unsigned short usbBootloaderProduct = 0x0036;
-constexpr std::array<unsigned short, 2> usbVendors{0x2341, 0x2A03};
 
 } // namespace zintoboard

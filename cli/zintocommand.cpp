@@ -145,7 +145,7 @@ int ZintoCommand::generate(const QStringList &arguments)
         return fail(tr("Cannot create the folder %1.").arg(QDir::toNativeSeparators(out)));
 
     Codegen codegen;
-    setup.assignTo(codegen);
+    codegen.assign(setup);
     if (!codegen.generateCode())
         return fail(ArduinoUpload::sketchNotWrittenMessage(codegen.getTemporaryDir()->path(), codegen.errorString()));
     if (!codegen.copySketchTo(out))
@@ -176,7 +176,7 @@ int ZintoCommand::program(const QStringList &arguments)
         return fail(ArduinoUpload::duplicateI2cMessage());
 
     Codegen codegen;
-    setup.assignTo(codegen);
+    codegen.assign(setup);
     if (!codegen.generateCode())
         return fail(ArduinoUpload::sketchNotWrittenMessage(codegen.getTemporaryDir()->path(), codegen.errorString()));
 
@@ -259,7 +259,7 @@ int ZintoCommand::receivers(const QStringList &arguments)
     if (!loadSetup(parser.positionalArguments()[0], setup))
         return 1;
     Codegen codegen;
-    setup.assignTo(codegen);
+    codegen.assign(setup);
     const QByteArray text = receiverText(codegen, *chosen, setup.receiverPort());
     if (parser.positionalArguments().size() < 2) {
         writeOut(text);

@@ -43,13 +43,13 @@ void DestinationsDialog::check()
         const QString text = line.trimmed();
         if (text.isEmpty())
             continue;
-        Destination destination;
+        zintoboard::Destination destination;
         std::string message;
-        if (!parseDestination(text.toStdString(), destination, message)) {
+        if (!zintoboard::parseDestination(text.toStdString(), destination, message)) {
             error = QString::fromStdString(message);
             break;
         }
-        const QString spelled = QString::fromStdString(formatDestination(destination));
+        const QString spelled = QString::fromStdString(zintoboard::formatDestination(destination));
         // The bridge would send every message there twice.
         if (parsed.contains(spelled)) {
             error = tr("%1 is given twice.").arg(spelled);

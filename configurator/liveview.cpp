@@ -1,6 +1,6 @@
 #include "liveview.h"
 
-#include "connectorname.h"
+#include "connectors.h"
 #include "plotview.h"
 
 #include <QApplication>
@@ -153,7 +153,7 @@ QString LiveView::oscAddress() const
 {
     if (module.name.isEmpty() || connector < 1)
         return {};
-    return "/zinto/" + QString::fromStdString(connectorName(connector, module.shortname.toStdString()));
+    return "/zinto/" + QString::fromStdString(zintoboard::connectorName(connector, module.shortname.toStdString()));
 }
 
 void LiveView::setRate(qint64 perSecond)

@@ -169,7 +169,7 @@ void ZintoWindow::setupCombo(QComboBox *box, QVarLengthArray<QString, 256> names
 
 void ZintoWindow::setupCodegen()
 {
-    model.setup().assignTo(*codegen);
+    codegen->assign(model.setup());
 }
 
 // In connector order: A0..A3, D2..D8, I2C1..I2C4, UART.

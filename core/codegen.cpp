@@ -1,6 +1,7 @@
 #include "codegen.h"
 
 #include "catalogue.h"
+#include "setup.h"
 
 #include <QCoreApplication>
 
@@ -61,6 +62,13 @@ bool Codegen::echoByInterrupt(const QString *assignments, int index)
             return false;
     }
     return true;
+}
+
+void Codegen::assign(const Setup &setup)
+{
+    for (int i = 0; i < connectorCount; ++i)
+        assignments[i] = setup.moduleAt(i);
+    setSampleRate(setup.sampleRate);
 }
 
 bool Codegen::isDevice(const QString &assignment)

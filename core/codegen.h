@@ -13,6 +13,7 @@
 
 class QIODevice;
 class QTextStream;
+class Setup;
 
 // The code generator: holds the assignment of modules to the sixteen
 // connectors and produces every generated text from it. Spread over files by
@@ -47,6 +48,8 @@ public:
     // Slot k - 1 holds connector k: a module's display name or "No Device".
     // The window fills all sixteen before every generation.
     QString assignments[connectorCount];
+    // Takes a set-up's selection and sample rate.
+    void assign(const Setup &setup);
 
     static bool isDevice(const QString &assignment);
     // Whether connector index's ultrasonic ranger has its echo timed by the

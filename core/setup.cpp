@@ -2,7 +2,6 @@
 
 #include "boardfacts.h"
 #include "catalogue.h"
-#include "codegen.h"
 #include "connectors.h"
 #include "destination.h"
 #include "modules.h"
@@ -32,6 +31,11 @@ QString sampleRateList()
     return rates.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
+bool isDevice(const QString &selection)
+{
+    return zintoboard::isDevice(selection.toStdString());
+}
+
 const Modules &catalogue()
 {
     static const Modules modules;
@@ -56,7 +60,7 @@ const QStringList &Setup::connectorLabels()
 Setup::Setup()
     : destinations{QStringLiteral("%1:%2").arg(QLatin1String(zintoboard::defaultHost)).arg(zintoboard::defaultPort)}
 {
-    for (int i = 0; i < Codegen::connectorCount; ++i)
+    for (int i = 0; i < zintoboard::connectorCount; ++i)
         modules << noDevice;
 }
 
@@ -120,12 +124,12 @@ bool Setup::fromJson(const QByteArray &document, const QString &source, QString 
         if (!it.value().isString())
             return fail(notASetup + QStringLiteral(": the module on %1 is not a name.").arg(it.key()));
         const QString name = it.value().toString();
-        if (!Codegen::isDevice(name))
+        if (!isDevice(name))
             continue;
         const Module module = catalogue().moduleForName(name);
         if (module.name.isEmpty())
             return fail(QStringLiteral("%1 names an unknown module \"%2\" on %3.").arg(source, name, it.key()));
-        const QLatin1String kind(Codegen::connectors[index].kind);
+        const QLatin1String kind(zintoboard::kindName(zintoboard::connectors[index].kind));
         if (module.type != kind)
             return fail(QStringLiteral("%1 puts \"%2\" on %3, which takes %4 modules only.")
                             .arg(source, module.name, it.key(), kind));
@@ -147,9 +151,9 @@ bool Setup::fromJson(const QByteArray &document, const QString &source, QString 
         for (const QJsonValue &destination : destinationsValue.toArray()) {
             if (!destination.isString())
                 return fail(notASetup + QStringLiteral(": a destination is not a text."));
-            Destination parsed;
+            zintoboard::Destination parsed;
             std::string problem;
-            if (!parseDestination(destination.toString().toStdString(), parsed, problem))
+            if (!zintoboard::parseDestination(destination.toString().toStdString(), parsed, problem))
                 return fail(QStringLiteral("%1 has a bad %2.").arg(source, QString::fromStdString(problem)));
             read.destinations << destination.toString();
         }
@@ -167,8 +171,8 @@ bool Setup::fromJson(const QByteArray &document, const QString &source, QString 
 QByteArray Setup::toJson() const
 {
     QJsonObject connectors;
-    for (int i = 0; i < Codegen::connectorCount; ++i) {
-        if (Codegen::isDevice(modules[i]))
+    for (int i = 0; i < zintoboard::connectorCount; ++i) {
+        if (isDevice(modules[i]))
             connectors.insert(connectorLabels()[i], modules[i]);
     }
     QJsonObject root;
@@ -223,18 +227,11 @@ bool Setup::save(const QString &path, QString *error) const
     return false;
 }
 
-void Setup::assignTo(Codegen &codegen) const
-{
-    for (int i = 0; i < Codegen::connectorCount; ++i)
-        codegen.assignments[i] = modules[i];
-    codegen.setSampleRate(sampleRate);
-}
-
 bool Setup::uniqueI2cModules() const
 {
     QStringList used;
-    for (int i = 0; i < Codegen::connectorCount; ++i) {
-        if (QLatin1String(Codegen::connectors[i].kind) != QLatin1String("i2c") || !Codegen::isDevice(modules[i]))
+    for (int i = 0; i < zintoboard::connectorCount; ++i) {
+        if (zintoboard::connectors[i].kind != zintoboard::Kind::I2c || !isDevice(modules[i]))
             continue;
         if (used.contains(modules[i], Qt::CaseInsensitive))
             return false;
@@ -245,9 +242,9 @@ bool Setup::uniqueI2cModules() const
 
 int Setup::receiverPort() const
 {
-    Destination first;
+    zintoboard::Destination first;
     std::string problem;
-    if (destinations.isEmpty() || !parseDestination(destinations.first().toStdString(), first, problem))
+    if (destinations.isEmpty() || !zintoboard::parseDestination(destinations.first().toStdString(), first, problem))
         return defaultPort;
     return first.port;
 }

@@ -10,8 +10,6 @@
 // the OSC destinations and the conditioning settings. Stored as a JSON file
 // (".zinto") with a format name and version, so that a later version can tell
 // its own files from older ones and an older one refuses what it cannot read.
-class Codegen;
-
 class Setup
 {
 public:
@@ -20,7 +18,7 @@ public:
     static const QString noDevice; // "No Device"
 
     // The sixteen connector labels in board order: A0..A3, D2..D8,
-    // I2C1..I2C4, UART (the order of Codegen's connector table).
+    // I2C1..I2C4, UART (the order of the board library's connector table).
     static const QStringList &connectorLabels();
 
     // Every connector "No Device", 100 Hz, one destination 127.0.0.1:9876,
@@ -41,9 +39,6 @@ public:
     // The modules and the sample rate of another set-up: what its board
     // carried and how often it read them.
     void takeSelection(const Setup &other);
-
-    // Hands the selection to the generator.
-    void assignTo(Codegen &codegen) const;
 
     // False when one I2C module is chosen for two I2C connectors: they would
     // share one bus address.

@@ -48,8 +48,14 @@ fi
 
 # Lets a user who is not root open the board: its HID device for the bridge,
 # its serial port for uploads. Skipped where udev is absent (containers, CI).
-rule="$(dirname "$0")/../packaging/udev/60-zinto-leonardo.rules"
-if [ -d /etc/udev/rules.d ] && ! cmp -s "$rule" /etc/udev/rules.d/60-zinto-leonardo.rules; then
-  "${sudo[@]}" install -m 644 "$rule" /etc/udev/rules.d/
-  { "${sudo[@]}" udevadm control --reload-rules && "${sudo[@]}" udevadm trigger; } 2>/dev/null || true
+# The rule is made from the board's USB IDs, as the build makes it.
+if [ -d /etc/udev/rules.d ]; then
+  made=$(mktemp -d)
+  trap 'rm -rf "$made"' EXIT
+  rule=$made/60-zinto-leonardo.rules
+  cmake -DZINTO_UDEV_RULE="$rule" -P "$(dirname "$0")/../packaging/udev/rule.cmake"
+  if ! cmp -s "$rule" /etc/udev/rules.d/60-zinto-leonardo.rules; then
+    "${sudo[@]}" install -m 644 "$rule" /etc/udev/rules.d/
+    { "${sudo[@]}" udevadm control --reload-rules && "${sudo[@]}" udevadm trigger; } 2>/dev/null || true
+  fi
 fi

@@ -1,7 +1,7 @@
 #include "conditionconfig.h"
 
 #include "catalogue.h"
-#include "connectorname.h"
+#include "connectors.h"
 
 #include <strings.h>
 
@@ -33,7 +33,7 @@ const ConnectorConditioning *ConditioningConfig::find(int sensor, const std::str
     const auto entry = byConnector.find(sensor);
     if (entry != byConnector.end() && (entry->second.module.empty() || sameText(entry->second.module, name)))
         return &entry->second.conditioning;
-    const auto named = byName.find(connectorName(sensor, name));
+    const auto named = byName.find(zintoboard::connectorName(sensor, name));
     return named != byName.end() ? &named->second : nullptr;
 }
 

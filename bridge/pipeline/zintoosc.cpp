@@ -1,7 +1,7 @@
 #include "zintoosc.h"
 
 #include "conditioning.h"
-#include "connectorname.h"
+#include "connectors.h"
 #include "hidcommunication.h"
 #include "hiddevice.h"
 #include "hidreport.h"
@@ -130,5 +130,5 @@ Counts ZintoOSC::counts() const
 
 std::string ZintoOSC::getConnectorName(int sensor, const std::string &name)
 {
-    return connectorName(sensor, name);
+    return zintoboard::connectorName(sensor, name);
 }

@@ -120,9 +120,9 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
 
     BridgeOptions &options = result.options;
     for (const QString &text : parser.values(to)) {
-        Destination d;
+        zintoboard::Destination d;
         std::string error;
-        if (!parseDestination(std8(text), d, error))
+        if (!zintoboard::parseDestination(std8(text), d, error))
             return failed(error);
         options.destinations.push_back(d);
     }

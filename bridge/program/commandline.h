@@ -9,7 +9,7 @@
 // What the command line asks of the bridge.
 struct BridgeOptions
 {
-    std::vector<Destination> destinations; // empty: 127.0.0.1:9876
+    std::vector<zintoboard::Destination> destinations; // empty: 127.0.0.1:9876
     int ttl = -1;                          // multicast hops; below 0: the system's
     std::string board;                     // empty: the first free board
     bool list = false;

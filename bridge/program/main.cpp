@@ -23,6 +23,9 @@
 #include <iostream>
 #include <optional>
 
+using zintoboard::Destination;
+using zintoboard::formatDestination;
+
 namespace {
 
 const Destination defaultDestination{zintoboard::defaultHost, zintoboard::defaultPort};

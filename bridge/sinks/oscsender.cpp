@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
+using zintoboard::Destination;
+using zintoboard::formatDestination;
+
 namespace {
 
 // How often a failing destination's name is looked up again, and how often

@@ -23,7 +23,7 @@ class OscSender : public Sink
 {
 public:
     // ttl applies to multicast destinations; below 0 keeps the system's (1).
-    explicit OscSender(std::vector<Destination> destinations, int ttl = -1);
+    explicit OscSender(std::vector<zintoboard::Destination> destinations, int ttl = -1);
     ~OscSender() override;
     OscSender(const OscSender &) = delete;
     OscSender &operator=(const OscSender &) = delete;
@@ -46,7 +46,7 @@ public:
 private:
     struct Target
     {
-        Destination destination;
+        zintoboard::Destination destination;
         std::vector<SocketAddress> addresses;
         std::size_t current = 0; // the address in use
         int fd = -1;

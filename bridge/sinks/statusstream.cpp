@@ -59,12 +59,12 @@ StatusStream::StatusStream(LineOutput &output)
 {
 }
 
-void StatusStream::started(const std::string &version, const std::vector<Destination> &destinations,
+void StatusStream::started(const std::string &version, const std::vector<zintoboard::Destination> &destinations,
                            bool simulated)
 {
     QJsonArray names;
-    for (const Destination &d : destinations)
-        names.append(text(formatDestination(d)));
+    for (const zintoboard::Destination &d : destinations)
+        names.append(text(zintoboard::formatDestination(d)));
     write(output, event("started", {{"version", text(version)}, {"destinations", names}, {"simulated", simulated}}));
 }
 

@@ -23,7 +23,7 @@ class StatusStream : public Sink
 public:
     explicit StatusStream(LineOutput &output);
 
-    void started(const std::string &version, const std::vector<Destination> &destinations, bool simulated);
+    void started(const std::string &version, const std::vector<zintoboard::Destination> &destinations, bool simulated);
     // Whether the MIDI port opened; message says why not.
     void midi(bool available, const std::string &message);
     // A recording's time and size; with stopped, why it stopped.

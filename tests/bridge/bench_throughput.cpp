@@ -128,7 +128,7 @@ double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const Cond
         announcements.push_back(infoReport(static_cast<unsigned char>(s), "Sound", "f"));
         records.push_back({static_cast<unsigned char>(s), 0, 512.0f});
     }
-    std::vector<Destination> destinations;
+    std::vector<zintoboard::Destination> destinations;
     for (int port : ports)
         destinations.push_back({"127.0.0.1", port});
     OscSender sender(destinations);

@@ -10,8 +10,8 @@ namespace {
 std::string summary(const BridgeOptions &o)
 {
     std::string s = "to";
-    for (const Destination &d : o.destinations)
-        s += " " + formatDestination(d);
+    for (const zintoboard::Destination &d : o.destinations)
+        s += " " + zintoboard::formatDestination(d);
     s += " ttl " + std::to_string(o.ttl) + " board '" + o.board + "'";
     if (o.list)
         s += " list";

@@ -2,7 +2,7 @@
 #include "conditiongate.h"
 #include "conditioning.h"
 #include "conditionrange.h"
-#include "connectorname.h"
+#include "connectors.h"
 
 #include <gtest/gtest.h>
 
@@ -292,7 +292,7 @@ TEST_P(KindRange, MapsFromTheModuleKindsRange)
     ConnectorConditioning connector;
     connector.otherChannels = mapTo({0, 1});
     Conditioning stage;
-    stage.setConfig(configWith(connectorName(c.sensor, c.module), connector));
+    stage.setConfig(configWith(zintoboard::connectorName(c.sensor, c.module), connector));
     std::vector<float> raw(std::size_t(c.channel + 1), 0.0f);
     raw[std::size_t(c.channel)] = c.raw;
     const std::vector<float> *out = stage.condition(c.sensor, c.module, raw, at(0));

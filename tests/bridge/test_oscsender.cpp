@@ -45,9 +45,9 @@ TEST(OscDestinations, IPv6InBrackets)
 {
     UdpReceiver receiver(0, UdpReceiver::Family::IPv6);
     ASSERT_TRUE(receiver.isBound()) << "no IPv6 loopback here";
-    Destination destination;
+    zintoboard::Destination destination;
     std::string error;
-    ASSERT_TRUE(parseDestination("[::1]:" + std::to_string(receiver.port()), destination, error)) << error;
+    ASSERT_TRUE(zintoboard::parseDestination("[::1]:" + std::to_string(receiver.port()), destination, error)) << error;
     OscSender sender({destination});
     sender.open();
     sendSome(sender);

@@ -44,6 +44,18 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb"
 for command in ZINTOprog zinto; do
   [ "$(command -v "$command")" = "/usr/bin/$command" ] || { echo "$command is not in /usr/bin" >&2; exit 1; }
 done
+# The files made from the board's USB IDs, installed from the build tree:
+# the Leonardo's sketch (8036) under the second vendor, and its boot loader
+# (0036) under the first.
+rule=/usr/lib/udev/rules.d/60-zinto-leonardo.rules
+grep -qF 'SUBSYSTEM=="hidraw", ATTRS{idVendor}=="2a03", ATTRS{idProduct}=="8036", MODE="0660", GROUP="plugdev", TAG+="uaccess"' "$rule"
+grep -qF 'SUBSYSTEM=="tty", ATTRS{idVendor}=="2341", ATTRS{idProduct}=="0036", MODE="0660", GROUP="plugdev", TAG+="uaccess"' "$rule"
+grep -qx '    <modalias>usb:v2A03p8036d\*</modalias>' /usr/share/metainfo/org.zinto.ZINTOprog.metainfo.xml
+if grep -q @ "$rule" /usr/share/metainfo/org.zinto.ZINTOprog.metainfo.xml; then
+  echo "package test: a generated file kept a placeholder" >&2
+  exit 1
+fi
+
 # Read the whole list first: grep -q stops at the first line, and the
 # command, still writing, would die of SIGPIPE and fail the pipeline.
 catalogue=$(zinto modules)

@@ -25,12 +25,12 @@ class DestinationGood : public testing::TestWithParam<GoodCase>
 TEST_P(DestinationGood, ParsesAndFormatsBack)
 {
     const GoodCase &c = GetParam();
-    Destination d;
+    zintoboard::Destination d;
     std::string error;
-    ASSERT_TRUE(parseDestination(c.text, d, error)) << error;
+    ASSERT_TRUE(zintoboard::parseDestination(c.text, d, error)) << error;
     EXPECT_EQ(d.host, c.host);
     EXPECT_EQ(d.port, c.port);
-    EXPECT_EQ(formatDestination(d), c.text);
+    EXPECT_EQ(zintoboard::formatDestination(d), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DestinationGood,
@@ -58,9 +58,9 @@ class DestinationBad : public testing::TestWithParam<BadCase>
 TEST_P(DestinationBad, NamesTheTextAndLeavesTheResultAlone)
 {
     const BadCase &c = GetParam();
-    Destination d{"kept", 7};
+    zintoboard::Destination d{"kept", 7};
     std::string error;
-    EXPECT_FALSE(parseDestination(c.text, d, error));
+    EXPECT_FALSE(zintoboard::parseDestination(c.text, d, error));
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(d.host, "kept");
     EXPECT_EQ(d.port, 7);

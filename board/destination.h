@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zintoboard {
+
 // Where the bridge sends its OSC messages: a host (name, IPv4 address or IPv6
 // address without brackets) and a UDP port. Names are resolved by the sender.
 struct Destination
@@ -17,3 +19,5 @@ bool parseDestination(const std::string &text, Destination &out, std::string &er
 
 // The text parseDestination reads back: "[::1]:9000" for an IPv6 host.
 std::string formatDestination(const Destination &d);
+
+} // namespace zintoboard

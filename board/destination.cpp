@@ -1,5 +1,7 @@
 #include "destination.h"
 
+namespace zintoboard {
+
 namespace {
 
 bool parsePort(const std::string &digits, int &port)
@@ -91,3 +93,5 @@ std::string formatDestination(const Destination &d)
         return "[" + d.host + "]:" + port;
     return d.host + ":" + port;
 }
+
+} // namespace zintoboard
