@@ -129,7 +129,7 @@ bool HidapiDevice::openPathOrFail(const std::string &path)
         const int reason = errno;
         lastError = "cannot open " + path + ": " + (reason ? std::strerror(reason) : hidError(nullptr));
         if (reason == EACCES)
-            lastError += " (the udev rule of the README gives access)";
+            lastError += " (the udev rule 60-zinto-leonardo.rules gives access: see docs/installing.md)";
         return false;
     }
     openPath = path;
