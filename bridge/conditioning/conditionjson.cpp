@@ -1,5 +1,6 @@
 #include "conditionjson.h"
 
+#include "connectors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,17 @@
 namespace {
 
 constexpr double minimumRate = 0.001;
+
+// Whether a connector name can start so: its label part and the hyphen,
+// exactly as the board's naming rule writes it ("A0-", "I2C-", "UART-").
+// Another spelling would name no sensor and be silently unused.
+bool beginsConnectorName(const std::string &start)
+{
+    for (int connector = 1; connector <= zintoboard::connectorCount; ++connector)
+        if (zintoboard::connectorName(connector, "") == start)
+            return true;
+    return false;
+}
 
 // Collects the first error with its place; the readers below return false
 // as soon as one is set.
@@ -193,9 +205,7 @@ struct Reader
             return true;
         }
         const std::size_t hyphen = key.find('-');
-        const std::string label = key.substr(0, hyphen);
-        const bool knownLabel = label == "I2C" || label == "UART" || (sensorForLabel(label) >= 1 && sensorForLabel(label) <= 11);
-        if (hyphen == std::string::npos || hyphen + 1 == key.size() || !knownLabel)
+        if (hyphen == std::string::npos || hyphen + 1 == key.size() || !beginsConnectorName(key.substr(0, hyphen + 1)))
             return fail(place, "not a connector label (A0, I2C2, ...) or connector name (A0-Sound, I2C-IMU, ...)");
         config.byName[key] = std::move(conditioning);
         return true;

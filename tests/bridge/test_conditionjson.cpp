@@ -123,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "connectors.Q7: not a connector label (A0, I2C2, ...) or connector name (A0-Sound, I2C-IMU, ...)"},
         ErrorCase{"numbered_i2c_in_a_name", R"({"connectors": {"I2C2-IMU": {}}})",
                   "connectors.I2C2-IMU: not a connector label (A0, I2C2, ...) or connector name (A0-Sound, I2C-IMU, ...)"},
+        // Names are matched exactly: this one would never apply.
+        ErrorCase{"label_in_lower_case_in_a_name", R"({"connectors": {"a0-Sound": {}}})",
+                  "connectors.a0-Sound: not a connector label (A0, I2C2, ...) or connector name (A0-Sound, I2C-IMU, ...)"},
         ErrorCase{"connector_not_object", R"({"connectors": {"A0": 3}})", "connectors.A0: must be an object"},
         ErrorCase{"bad_channel_key", R"({"connectors": {"A0-Sound": {"channels": {"x": {}}}}})",
                   "connectors.A0-Sound.channels.x: a channel is \"*\" or a number from 0"},
