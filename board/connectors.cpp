@@ -29,6 +29,18 @@ std::string oscSafeName(const std::string &name)
     return safe;
 }
 
+bool sharesI2cPins(const Connector &connector)
+{
+    if (connector.kind == Kind::I2c)
+        return false;
+    for (const Connector &bus : connectors)
+        if (bus.kind == Kind::I2c
+            && (connector.pinA == bus.pinA || connector.pinA == bus.pinB || connector.pinB == bus.pinA
+                || connector.pinB == bus.pinB))
+            return true;
+    return false;
+}
+
 std::string connectorName(int connector, const std::string &shortname)
 {
     const Connector *c = connectorAt(connector);

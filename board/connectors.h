@@ -64,6 +64,11 @@ inline constexpr std::array<Connector, connectorCount> connectors = {{
 // The connector with this number, or null outside 1 to connectorCount.
 const Connector *connectorAt(int number);
 
+// Whether a digital or analog connector wires a pin of the I2C bus (D2
+// and D3 on the Leonardo): a module there and an I2C module disturb each
+// other.
+bool sharesI2cPins(const Connector &connector);
+
 // The number of the connector with this label (any case), 0 when none has it.
 int connectorForLabel(const std::string &label);
 

@@ -95,20 +95,21 @@ bool ZintoWindow::writeSketch()
     return false;
 }
 
-// The used D2 and D3 connectors while an I2C module is used: on the
-// Leonardo, SDA is pin 2 and SCL pin 3, and D2 uses pins 2 and 3, D3 pins 3 and 4.
+// The used connectors that wire a pin of the I2C bus while an I2C module is
+// used: on the Leonardo SDA is pin 2 and SCL pin 3, which D2 (pins 2, 3)
+// and D3 (pins 3, 4) use too.
 QStringList ZintoWindow::pinsShared() const
 {
     const Setup &setup = model.setup();
-    QStringList shared;
     bool i2c = false;
-    for (const char *label : {"I2C1", "I2C2", "I2C3", "I2C4"})
-        i2c = i2c || Codegen::isDevice(setup.module(QLatin1String(label)));
+    for (int k = 0; k < zintoboard::connectorCount; ++k)
+        i2c = i2c || (zintoboard::connectors[k].kind == zintoboard::Kind::I2c && Codegen::isDevice(setup.moduleAt(k)));
+    QStringList shared;
     if (!i2c)
         return shared;
-    for (const char *label : {"D2", "D3"})
-        if (Codegen::isDevice(setup.module(QLatin1String(label))))
-            shared << QLatin1String(label);
+    for (int k = 0; k < zintoboard::connectorCount; ++k)
+        if (zintoboard::sharesI2cPins(zintoboard::connectors[k]) && Codegen::isDevice(setup.moduleAt(k)))
+            shared << QLatin1String(zintoboard::connectors[k].label);
     return shared;
 }
 

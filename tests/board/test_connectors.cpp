@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct LabelCase
@@ -54,6 +57,17 @@ struct SafeNameCase
     const char *shortname;
     const char *safe;
 };
+
+// SDA and SCL are pins 2 and 3: D2 (2, 3) and D3 (3, 4) share them, D4
+// (4, 5) and the bus's own connectors do not count.
+TEST(Connectors, OnlyD2AndD3ShareTheI2cPins)
+{
+    std::vector<std::string> sharing;
+    for (const zintoboard::Connector &c : zintoboard::connectors)
+        if (zintoboard::sharesI2cPins(c))
+            sharing.push_back(c.label);
+    EXPECT_EQ(sharing, (std::vector<std::string>{"D2", "D3"}));
+}
 
 TEST(Connectors, OscSafeNameReplacesEveryOtherByte)
 {
