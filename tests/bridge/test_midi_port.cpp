@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -110,6 +111,9 @@ public:
             ::waitpid(pid, nullptr, 0);
         }
         ::unsetenv("JACK_DEFAULT_SERVER");
+        // The server's output is only of use when a test failed.
+        if (!testing::Test::HasFailure())
+            std::remove(log.c_str());
     }
 
     std::string output() const

@@ -188,6 +188,10 @@ void TestWindowBridge::bridgeEndsWithConfigurator()
     QProcess configurator;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZINTO_CONFIGURATOR_DIES", "1");
+    // What the killed child cannot remove (its sketch folder) goes with ours.
+    const QString childTemporary = scratch.filePath("child-tmp");
+    QVERIFY(QDir().mkpath(childTemporary));
+    env.insert("TMPDIR", childTemporary);
     configurator.setProcessEnvironment(env);
     configurator.start(QCoreApplication::applicationFilePath(), {"configuratorDies"});
     QVERIFY(configurator.waitForFinished(30000));
