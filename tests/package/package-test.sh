@@ -25,6 +25,9 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work"
 deb=$(echo "$work"/zinto_*.deb)
 [ -f "$deb" ] || { echo "no package built" >&2; exit 1; }
 
+# lintian leaves database files in the temporary folder; they stay in ours.
+mkdir -p "$work/tmp"
+lintian() { TMPDIR="$work/tmp" command lintian "$@"; }
 lintian --fail-on error --tag-display-limit 0 "$deb"
 # Built with Debian's own hardening flags: lintian tells their absence only
 # as information.
