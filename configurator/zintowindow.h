@@ -124,6 +124,10 @@ private:
     // file or folder was chosen.
     QString lastFolder() const;
     bool chooseFile(QFileDialog &dialog);
+    // A dialog for a file to write, in folder, with filter (empty: none) and
+    // suffix added to a name without one: the chosen path, or empty.
+    QString chooseFileToSave(const QString &caption, const QString &folder, const QString &filter,
+                             const QString &suffix);
     bool saveSetupFile(const QString &path);
     void rememberSetupFile();
     void updateRecentMenu();

@@ -56,14 +56,9 @@ void ZintoWindow::actionSavePdVanilla()
 void ZintoWindow::savePdPatch(const QString &caption, int (Codegen::*generator)(int, QIODevice *))
 {
     setupCodegen();
-    QFileDialog dialog(this, caption, lastFolder());
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(".pd");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (!chooseFile(dialog))
+    const QString path = chooseFileToSave(caption, lastFolder(), QString(), "pd");
+    if (path.isEmpty())
         return;
-    const QString path = dialog.selectedFiles().first();
     QBuffer patch;
     patch.open(QIODevice::WriteOnly);
     QString error;

@@ -212,6 +212,17 @@ bool ZintoWindow::chooseFile(QFileDialog &dialog)
     return true;
 }
 
+QString ZintoWindow::chooseFileToSave(const QString &caption, const QString &folder, const QString &filter,
+                                      const QString &suffix)
+{
+    QFileDialog dialog(this, caption, folder, filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    return chooseFile(dialog) ? dialog.selectedFiles().first() : QString();
+}
+
 void ZintoWindow::actionNew()
 {
     if (!maySetupBeReplaced())
@@ -241,14 +252,11 @@ void ZintoWindow::actionSave()
 
 void ZintoWindow::actionSaveAs()
 {
-    QFileDialog dialog(this, tr("Save Set-up"), model.fileName().isEmpty() ? lastFolder() : QFileInfo(model.fileName()).path(),
-                       tr("ZINTO set-ups (*.zinto)"));
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix("zinto");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (chooseFile(dialog))
-        saveSetupFile(dialog.selectedFiles().first());
+    const QString path =
+        chooseFileToSave(tr("Save Set-up"), model.fileName().isEmpty() ? lastFolder() : QFileInfo(model.fileName()).path(),
+                         tr("ZINTO set-ups (*.zinto)"), "zinto");
+    if (!path.isEmpty())
+        saveSetupFile(path);
 }
 
 void ZintoWindow::actionQuit()

@@ -120,16 +120,12 @@ void ZintoWindow::actionRecord(bool on)
         stopRecording(QString());
         return;
     }
-    QFileDialog dialog(this, tr("Record into"), lastFolder(), tr("ZINTO recordings (*.zrec)"));
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix("zrec");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (!chooseFile(dialog)) {
+    const QString chosen = chooseFileToSave(tr("Record into"), lastFolder(), tr("ZINTO recordings (*.zrec)"), "zrec");
+    if (chosen.isEmpty()) {
         showBoardChoices();
         return;
     }
-    const QString file = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    const QString file = QFileInfo(chosen).absoluteFilePath();
     writeRecordingSetup();
     recordedSeconds = 0;
     recordedBytes = 0;
