@@ -4,6 +4,7 @@
 #include "codegen.h"
 #include "conditionjson.h"
 #include "csvexport.h"
+#include "programjob.h"
 #include "recordingreader.h"
 #include "safewrite.h"
 #include "serialports.h"
@@ -12,9 +13,9 @@
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -80,15 +81,19 @@ const Receiver receiverKinds[] = {
 };
 
 // The Pd generators write into a device; a buffer makes that text like the
-// others'.
-QByteArray receiverText(Codegen &codegen, const Receiver &kind, int port)
+// others'. False, with the reason in *error, when the generator failed.
+bool receiverText(Codegen &codegen, const Receiver &kind, int port, QByteArray *text, QString *error)
 {
-    if (kind.makeText)
-        return kind.makeText(codegen, port).toUtf8();
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    kind.makeFile(codegen, port, &buffer);
-    return buffer.data();
+    if (kind.makeText) {
+        *text = kind.makeText(codegen, port).toUtf8();
+        return true;
+    }
+    QBuffer buffer(text);
+    if (buffer.open(QIODevice::WriteOnly) && kind.makeFile(codegen, port, &buffer) == 0)
+        return true;
+    *error = QCoreApplication::translate("ZintoCommand", "The %1 receiver could not be generated.")
+                 .arg(QLatin1String(kind.option));
+    return false;
 }
 
 } // namespace
@@ -153,8 +158,11 @@ int ZintoCommand::generate(const QStringList &arguments)
                         .arg(QDir::toNativeSeparators(out), codegen.errorString()));
     for (const Receiver &kind : receiverKinds) {
         const QString path = QDir(out).filePath(QLatin1String(kind.fileName));
+        QByteArray text;
         QString error;
-        if (!writeWholeFile(path, receiverText(codegen, kind, setup.receiverPort()), error))
+        if (!receiverText(codegen, kind, setup.receiverPort(), &text, &error))
+            return fail(error);
+        if (!writeWholeFile(path, text, &error))
             return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
     }
     return 0;
@@ -172,54 +180,44 @@ int ZintoCommand::program(const QStringList &arguments)
     Setup setup;
     if (!loadSetup(parser.positionalArguments()[0], setup))
         return 1;
-    if (!setup.uniqueI2cModules())
-        return fail(ArduinoUpload::duplicateI2cMessage());
-
-    Codegen codegen;
-    codegen.assign(setup);
-    if (!codegen.generateCode())
-        return fail(ArduinoUpload::sketchNotWrittenMessage(codegen.getTemporaryDir()->path(), codegen.errorString()));
 
     // The command names ports under /dev, as the window does.
-    QString portName = parser.value(portOption);
-    if (portName.startsWith(QLatin1String("/dev/")))
-        portName = portName.mid(5);
-    if (!parser.isSet(portOption))
-        portName = ArduinoUpload::leonardoPort(serialPorts());
-    if (portName.isEmpty())
-        return fail(ArduinoUpload::noBoardMessage());
-
-    const QString executable = ArduinoUpload::executable(ArduinoUpload::storedPath());
-    if (executable.isEmpty()) {
-        const QString chosen = ArduinoUpload::chosenFile(ArduinoUpload::storedPath());
-        return fail(QFileInfo(chosen).isFile() ? ArduinoUpload::notExecutableMessage(chosen)
-                                               : ArduinoUpload::noIdeMessage());
-    }
-
-    const QString command =
-        ArduinoUpload::command(executable, codegen.getTemporaryDir()->path() + QStringLiteral("/zinto-sketch"), portName);
-    catchStopSignals();
-    QProcess upload;
-    upload.setProcessChannelMode(QProcess::MergedChannels);
-    upload.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), command});
-    if (!upload.waitForStarted(-1))
-        return fail(ArduinoUpload::bashFailedMessage(upload.errorString()));
-    writeLine(ArduinoUpload::startMessage());
+    ProgramJob::Request request;
+    request.port = parser.isSet(portOption) ? parser.value(portOption) : ArduinoUpload::leonardoPort(serialPorts());
+    if (request.port.startsWith(QLatin1String("/dev/")))
+        request.port = request.port.mid(5);
+    request.idePath = ArduinoUpload::storedPath();
+    Codegen codegen;
+    ProgramJob job;
     char lastByte = '\n';
-    const auto pass = [&](const QByteArray &output) {
+    QObject::connect(&job, &ProgramJob::output, [&](const QByteArray &output) {
         writeOut(output);
         if (!output.isEmpty())
             lastByte = output.back();
-    };
-    while (upload.state() != QProcess::NotRunning && !stopSignal) {
-        if (upload.waitForReadyRead(100))
-            pass(upload.readAll());
-    }
-    if (stopSignal) {
-        upload.kill();
-        upload.waitForFinished(-1);
-    }
-    pass(upload.readAll());
+    });
+    QEventLoop loop;
+    bool over = false;
+    QString end;
+    bool succeeded = false;
+    QObject::connect(&job, &ProgramJob::ended, [&](const QString &lastLine, bool success) {
+        over = true;
+        end = lastLine;
+        succeeded = success;
+        loop.quit();
+    });
+    QString error;
+    if (!job.start(codegen, setup, request, &error))
+        return fail(error);
+    catchStopSignals();
+    writeLine(ArduinoUpload::startMessage());
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, [&] {
+        if (stopSignal)
+            job.cancel();
+    });
+    stopWatch.start(100);
+    if (!over)
+        loop.exec();
     // The closing line stands on a line of its own.
     if (lastByte != '\n')
         writeOut("\n");
@@ -228,8 +226,7 @@ int ZintoCommand::program(const QStringList &arguments)
         fail(tr("Upload stopped."));
         return 128 + stopSignal;
     }
-    const QString end = ArduinoUpload::endMessage(upload.exitCode(), upload.exitStatus());
-    if (upload.exitStatus() != QProcess::NormalExit || upload.exitCode() != 0)
+    if (!succeeded)
         return fail(end);
     writeLine(end);
     return 0;
@@ -260,14 +257,16 @@ int ZintoCommand::receivers(const QStringList &arguments)
         return 1;
     Codegen codegen;
     codegen.assign(setup);
-    const QByteArray text = receiverText(codegen, *chosen, setup.receiverPort());
-    if (parser.positionalArguments().size() < 2) {
+    const QString path = parser.positionalArguments().value(1);
+    QByteArray text;
+    QString error;
+    if (!receiverText(codegen, *chosen, setup.receiverPort(), &text, &error))
+        return fail(error);
+    if (path.isEmpty()) {
         writeOut(text);
         return 0;
     }
-    const QString path = parser.positionalArguments()[1];
-    QString error;
-    if (!writeWholeFile(path, text, error))
+    if (!writeWholeFile(path, text, &error))
         return fail(tr("Cannot write %1: %2.").arg(QDir::toNativeSeparators(path), error));
     return 0;
 }

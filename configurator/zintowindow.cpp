@@ -2,6 +2,7 @@
 
 #include "bridgesupervisor.h"
 #include "codegen.h"
+#include "programjob.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
@@ -30,6 +31,9 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
 {
     ui->setupUi(this);
     connect(ui->pushButtonProgram, SIGNAL(clicked()), this, SLOT(programClicked()));
+    programJob.reset(new ProgramJob);
+    connect(programJob.get(), &ProgramJob::output, this, &ZintoWindow::appendOutput);
+    connect(programJob.get(), &ProgramJob::ended, this, &ZintoWindow::endUpload);
 
     codegen.reset(new Codegen);
     if (!codegen->getTemporaryDir()->isValid())
@@ -83,12 +87,8 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
 // since none of them may reach a window half destroyed.
 ZintoWindow::~ZintoWindow()
 {
-    if (uploadProcess) {
-        uploadProcess->disconnect(this);
-        if (uploadProcess->state() != QProcess::NotRunning)
-            uploadProcess->endGroup();
-        uploadProcess.reset();
-    }
+    programJob->disconnect(this);
+    programJob.reset();
     if (oscProcess) {
         oscProcess->disconnect(this);
         oscProcess->status()->disconnect(this);
@@ -156,8 +156,7 @@ void ZintoWindow::closeEvent(QCloseEvent *event)
     bridgeRestart = nullptr;
     if (oscProcess)
         oscProcess->stop();
-    if (uploadProcess && uploadProcess->state() != QProcess::NotRunning)
-        cancelUpload();
+    programJob->cancel();
     QMainWindow::closeEvent(event);
 }
 

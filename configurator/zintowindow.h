@@ -3,12 +3,10 @@
 #include "connectors.h"
 #include "modules.h"
 #include "setupmodel.h"
-#include "uploadprocess.h"
 
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QPointer>
-#include <QProcess>
 #include <QVarLengthArray>
 
 #include <array>
@@ -17,6 +15,7 @@
 class BridgeSupervisor;
 class Codegen;
 class LiveView;
+class ProgramJob;
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -83,9 +82,6 @@ protected:
 
 private slots:
     void programClicked();
-    void readyReadStandardOutput();
-    void readyReadStandardError();
-    void finished(int exitCode, QProcess::ExitStatus exitStatus);
     void actionArduino();
     void actionSavePd();
     void actionSavePdVanilla();
@@ -133,13 +129,10 @@ private:
     void updateRecentMenu();
     bool storeSetting(const QString &key, const QVariant &value);
     void settingsNotSaved(const QString &key);
-    bool writeSketch();
-    QStringList pinsShared() const;
     void appendOutput(QByteArray output);
     void flushOutput();
-    void endUpload(const QString &lastLine);
+    void endUpload(const QString &lastLine, bool succeeded);
     void savePdPatch(const QString &caption, int (Codegen::*generator)(int, QIODevice *));
-    void cancelUpload();
     void appendLog(const QString &lines);
 
     std::array<QComboBox *, zintoboard::connectorCount> connectorBoxes() const;
@@ -193,8 +186,7 @@ private:
     std::unique_ptr<Codegen> codegen;
     WindowServices *services;
     std::unique_ptr<BridgeSupervisor> oscProcess;
-    std::unique_ptr<UploadProcess> uploadProcess;
-    bool uploadCancelled = false;
+    std::unique_ptr<ProgramJob> programJob;
     QByteArray uploadPartialLine;
     QTimer *logFlush = nullptr;
 

@@ -1,12 +1,11 @@
 #include "zintowindow.h"
 
 #include "arduinoupload.h"
-#include "codegen.h"
 #include "idepathdialog.h"
+#include "programjob.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
-#include <QFileInfo>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,112 +14,33 @@
 void ZintoWindow::programClicked()
 {
     // While the IDE runs the button reads Cancel.
-    if (uploadProcess && uploadProcess->state() != QProcess::NotRunning) {
-        cancelUpload();
+    if (programJob->isRunning()) {
+        programJob->cancel();
         return;
     }
-    if (!uniqueI2cModules()) {
-        services->message(this, ArduinoUpload::duplicateI2cMessage());
-        return;
-    }
-    const QStringList shared = pinsShared();
-    if (!shared.isEmpty()
-        && services->ask(this,
-                         tr("Warning: %1 shares pins 2 and 3 with the I2C connectors (SDA and SCL on the "
-                            "Leonardo). The module on %1 and the I2C modules will disturb each other; "
-                            "please use another digital connector.")
-                             .arg(shared.join(tr(" and "))),
-                         QMessageBox::Ok | QMessageBox::Cancel)
-               != QMessageBox::Ok)
-        return;
-    setupCodegen();
-    if (!writeSketch())
-        return;
-
-    const QString portName = ArduinoUpload::leonardoPort(services->serialPorts());
-    if (portName.isEmpty()) {
-        const QString text = ArduinoUpload::noBoardMessage();
-        ui->textBrowser->setText(text);
-        services->message(this, text);
-        return;
-    }
-
-    const QString executable = ArduinoUpload::executable(arduinoPath());
-    if (executable.isEmpty()) {
-        const QString chosen = ArduinoUpload::chosenFile(arduinoPath());
-        services->message(this, QFileInfo(chosen).isFile() ? ArduinoUpload::notExecutableMessage(chosen)
-                                                           : ArduinoUpload::noIdeMessage());
-        return;
-    }
-
-    const QString command =
-        ArduinoUpload::command(executable, codegen->getTemporaryDir()->path() + "/zinto-sketch", portName);
-
-    uploadProcess.reset(new UploadProcess);
-    uploadCancelled = false;
+    ProgramJob::Request request;
+    request.port = ArduinoUpload::leonardoPort(services->serialPorts());
+    request.idePath = arduinoPath();
+    request.confirm = [this](const QString &warning) {
+        return services->ask(this, warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    };
     uploadPartialLine.clear();
-    uploadProcess->setProcessChannelMode(QProcess::MergedChannels);
-    connect(uploadProcess.get(), SIGNAL(readyReadStandardOutput()), this, SLOT(readyReadStandardOutput()));
-    connect(uploadProcess.get(), SIGNAL(readyReadStandardError()), this, SLOT(readyReadStandardError()));
-    connect(uploadProcess.get(), SIGNAL(finished(int, QProcess::ExitStatus)), this,
-            SLOT(finished(int, QProcess::ExitStatus)));
-    // Without a shell there is no finished(); the busy bar must still stop.
-    connect(uploadProcess.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            endUpload(ArduinoUpload::bashFailedMessage(uploadProcess->errorString()));
-    });
-    uploadProcess->start("/bin/bash", {"-c", command}, QIODevice::ReadWrite);
+    QString error;
+    ProgramJob::Stop stop;
+    if (!programJob->start(*codegen, model.setup(), request, &error, &stop)) {
+        // Without a board the log says so too: it shows this press's outcome.
+        if (stop == ProgramJob::Stop::Board)
+            ui->textBrowser->setText(error);
+        if (!error.isEmpty())
+            services->message(this, error);
+        return;
+    }
     ui->textBrowser->setText(ArduinoUpload::startMessage());
     const QString limit = rateLimit();
     if (!limit.isEmpty())
         ui->textBrowser->append(limit);
     ui->progressBar->setRange(0, 0);
     ui->pushButtonProgram->setText(tr("&Cancel"));
-}
-
-void ZintoWindow::cancelUpload()
-{
-    uploadCancelled = true;
-    uploadProcess->endGroup();
-}
-
-bool ZintoWindow::writeSketch()
-{
-    if (codegen->generateCode())
-        return true;
-    const QTemporaryDir *temporary = codegen->getTemporaryDir();
-    services->message(this, ArduinoUpload::sketchNotWrittenMessage(
-                                temporary->isValid() ? temporary->path() : codegen->temporaryParent(),
-                                codegen->errorString()));
-    return false;
-}
-
-// The used connectors that wire a pin of the I2C bus while an I2C module is
-// used: on the Leonardo SDA is pin 2 and SCL pin 3, which D2 (pins 2, 3)
-// and D3 (pins 3, 4) use too.
-QStringList ZintoWindow::pinsShared() const
-{
-    const Setup &setup = model.setup();
-    bool i2c = false;
-    for (int k = 0; k < zintoboard::connectorCount; ++k)
-        i2c = i2c || (zintoboard::connectors[k].kind == zintoboard::Kind::I2c && Codegen::isDevice(setup.moduleAt(k)));
-    QStringList shared;
-    if (!i2c)
-        return shared;
-    for (int k = 0; k < zintoboard::connectorCount; ++k)
-        if (zintoboard::sharesI2cPins(zintoboard::connectors[k]) && Codegen::isDevice(setup.moduleAt(k)))
-            shared << QLatin1String(zintoboard::connectors[k].label);
-    return shared;
-}
-
-void ZintoWindow::readyReadStandardOutput()
-{
-    appendOutput(uploadProcess->readAllStandardOutput());
-}
-
-void ZintoWindow::readyReadStandardError()
-{
-    appendOutput(uploadProcess->readAllStandardError());
 }
 
 // Output arrives in pieces that split lines anywhere: only whole lines go
@@ -173,23 +93,14 @@ void ZintoWindow::appendLog(const QString &lines)
         scrollBar->setValue(scrollBar->maximum());
 }
 
-void ZintoWindow::finished(int exitCode, QProcess::ExitStatus exitStatus)
-{
-    if (uploadCancelled)
-        endUpload(tr("Upload cancelled."));
-    else
-        endUpload(ArduinoUpload::endMessage(exitCode, exitStatus));
-}
-
-void ZintoWindow::endUpload(const QString &lastLine)
+void ZintoWindow::endUpload(const QString &lastLine, bool succeeded)
 {
     if (!uploadPartialLine.isEmpty() && !uploadPartialLine.endsWith('\n'))
         uploadPartialLine += '\n';
     flushOutput();
     appendLog(lastLine);
-    const bool done = lastLine == tr("done!");
     ui->progressBar->setRange(0, 100);
-    ui->progressBar->setValue(done ? 100 : 0);
+    ui->progressBar->setValue(succeeded ? 100 : 0);
     ui->pushButtonProgram->setText(tr("&Program"));
 }
 

@@ -98,6 +98,13 @@ QString ArduinoUpload::duplicateI2cMessage()
     return tr("Duplicate I2C modules. Please only attach one sensor module of a kind to the I2C slots.");
 }
 
+QString ArduinoUpload::sharedPinsMessage(const QStringList &labels)
+{
+    return tr("Warning: %1 shares pins 2 and 3 with the I2C connectors (SDA and SCL on the Leonardo). The module "
+              "on %1 and the I2C modules will disturb each other; please use another digital connector.")
+        .arg(labels.join(tr(" and ")));
+}
+
 QString ArduinoUpload::noBoardMessage()
 {
     return tr("No Arduino Leonardo detected. Please plug it into the USB connector and hit \"Program\" again.");
@@ -140,4 +147,9 @@ QString ArduinoUpload::endMessage(int exitCode, QProcess::ExitStatus exitStatus)
     if (exitCode != 0)
         return tr("Upload failed: the Arduino IDE exited with code %1.").arg(exitCode);
     return tr("done!");
+}
+
+QString ArduinoUpload::cancelledMessage()
+{
+    return tr("Upload cancelled.");
 }

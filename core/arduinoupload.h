@@ -4,10 +4,12 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
-// Programming the board through the Arduino IDE's command line, as the window
-// and the zinto command both do it: finding the board and the IDE, building
-// the command for bash, and the texts the user reads along the way.
+// The pieces of programming the board through the Arduino IDE's command
+// line, which ProgramJob puts together: finding the board and the IDE,
+// building the command for bash, the stored IDE path, and the texts the user
+// reads along the way.
 class ArduinoUpload
 {
     Q_DECLARE_TR_FUNCTIONS(ArduinoUpload)
@@ -43,6 +45,8 @@ public:
     static QString command(const QString &executable, const QString &sketchFolder, const QString &portName);
 
     static QString duplicateI2cMessage();
+    // labels: the connectors whose modules wire pins of the I2C bus.
+    static QString sharedPinsMessage(const QStringList &labels);
     static QString noBoardMessage();
     static QString noIdeMessage();
     static QString notExecutableMessage(const QString &file);
@@ -51,4 +55,5 @@ public:
     static QString bashFailedMessage(const QString &reason);
     // "done!" for a successful upload, otherwise why it failed.
     static QString endMessage(int exitCode, QProcess::ExitStatus exitStatus);
+    static QString cancelledMessage();
 };

@@ -24,6 +24,17 @@ const QString noIde = "Plesase set path of the Arduino IDE with \"Settings - Ard
 // The uploads' temporary folder, under a name that bash would mangle unquoted.
 const QString temporaryFolder = "tmp $odd `name`";
 
+// A process that was killed may linger as a zombie until its parent (for an
+// orphan, init) reaps it: that counts as gone.
+bool processGone(const QByteArray &pid)
+{
+    QFile stat("/proc/" + pid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 } // namespace
 
 class TestZinto : public QObject
@@ -286,7 +297,8 @@ QProcessEnvironment TestZinto::uploadEnvironment(const QTemporaryDir &home, bool
     return environment;
 }
 
-// Stopped during the upload (Ctrl+C, SIGTERM): the IDE is stopped too and the
+// Stopped during the upload (Ctrl+C, SIGTERM): the IDE is stopped too, with
+// the child it started that ignores SIGTERM (as a busy JVM may), and the
 // temporary sketch folder removed.
 void TestZinto::programStopsOnSignal()
 {
@@ -295,12 +307,17 @@ void TestZinto::programStopsOnSignal()
     const QString hold = home.filePath("hold");
     QFile(hold).open(QIODevice::WriteOnly);
     environment.insert("ZINTO_STUB_IDE_HOLD", hold);
+    QFile pids(home.filePath("pids"));
+    environment.insert("ZINTO_STUB_IDE_CHILD", pids.fileName());
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(ZINTO_COMMAND, {"program", path("class.zinto"), "--port", "ttyACM0"});
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath("record")), 20000);
     QByteArray out; // the IDE's output is passed on while it runs
     QTRY_VERIFY((out += process.readAllStandardOutput()).contains("compiling"));
+    QVERIFY(pids.open(QIODevice::ReadOnly));
+    const QList<QByteArray> ideAndChild = pids.readAll().trimmed().split(' ');
+    QCOMPARE(ideAndChild.size(), 2);
 
     process.terminate();
     QVERIFY(process.waitForFinished(10000));
@@ -308,6 +325,8 @@ void TestZinto::programStopsOnSignal()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 128 + 15);
     QCOMPARE(process.readAllStandardError(), QByteArray("zinto: Upload stopped.\n"));
+    for (const QByteArray &pid : ideAndChild)
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 5000);
     QCOMPARE(QDir(home.filePath(temporaryFolder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 

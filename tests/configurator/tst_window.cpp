@@ -2,6 +2,7 @@
 #include "fakewindowservices.h"
 #include "idepathdialog.h"
 #include "liveview.h"
+#include "programjob.h"
 #include "zintowindow.h"
 
 #include <QComboBox>
@@ -358,7 +359,7 @@ void TestZintoWindow::duplicateI2cRefused()
     QCOMPARE(fake->messages, QStringList{"Duplicate I2C modules. Please only attach one sensor module of a kind to "
                                          "the I2C slots."});
     QVERIFY(log()->toPlainText().isEmpty());
-    QVERIFY(!window->uploadProcess);
+    QVERIFY(!window->programJob->process());
     QVERIFY(!QFile::exists(window->codegen->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
 }
 
@@ -394,7 +395,7 @@ void TestZintoWindow::boardSearch()
     if (expected.isEmpty()) {
         QCOMPARE(log()->toPlainText(), noBoard);
         QCOMPARE(fake->messages, QStringList{noBoard});
-        QVERIFY(!window->uploadProcess);
+        QVERIFY(!window->programJob->process());
         return;
     }
     QVERIFY(fake->messages.isEmpty());
@@ -436,9 +437,9 @@ void TestZintoWindow::commandReachesIde()
     fake->ports = {leonardo(portName)};
 
     program();
-    QCOMPARE(window->uploadProcess->program(), QString("/bin/bash"));
-    QCOMPARE(window->uploadProcess->arguments().size(), 2);
-    QCOMPARE(window->uploadProcess->arguments()[0], QString("-c"));
+    QCOMPARE(window->programJob->process()->program(), QString("/bin/bash"));
+    QCOMPARE(window->programJob->process()->arguments().size(), 2);
+    QCOMPARE(window->programJob->process()->arguments()[0], QString("-c"));
     waitForUploadEnd();
     QVERIFY(fake->messages.isEmpty());
 
@@ -689,7 +690,7 @@ void TestZintoWindow::missingIde()
 
     program();
     QCOMPARE(fake->messages, QStringList{message.arg(scratch.filePath("plain/arduino"))});
-    QVERIFY(!window->uploadProcess);
+    QVERIFY(!window->programJob->process());
     QCOMPARE(log()->toPlainText(), QString("earlier log"));
 }
 
@@ -778,11 +779,11 @@ void TestZintoWindow::pinsSharedWithI2c()
                  QStringList{"Warning: " + named + " shares pins 2 and 3 with the I2C connectors (SDA and SCL on the "
                              "Leonardo). The module on " + named + " and the I2C modules will disturb each other; "
                              "please use another digital connector."});
-        QVERIFY(!window->uploadProcess);
+        QVERIFY(!window->programJob->process());
         fake->answers = {QMessageBox::Ok};
         program();
     }
-    QVERIFY(window->uploadProcess);
+    QVERIFY(window->programJob->process());
     waitForUploadEnd();
 }
 
@@ -869,7 +870,7 @@ void TestZintoWindow::missingTemporaryFolder()
     QVERIFY2(services.messages[0].startsWith("Error. Could not write the Arduino sketch into the temporary folder "
                                              + missing + ": "),
              qPrintable(services.messages[0]));
-    QVERIFY(!broken.uploadProcess);
+    QVERIFY(!broken.programJob->process());
 
     const QString target = scratch.filePath("sketch target");
     QDir().mkpath(target);

@@ -7,7 +7,8 @@
 #include <csignal>
 #include <unistd.h>
 
-// Runs in the child between fork and exec.
+// Runs in the child between fork and exec. setsid() fails only for a
+// process that leads a group already, which a child just forked does not.
 void UploadProcess::setupChildProcess()
 {
     ::setsid();
@@ -18,6 +19,7 @@ void UploadProcess::endGroup(int graceMs)
     const pid_t group = pid_t(processId());
     if (group <= 0)
         return;
+    // A group that is gone already makes kill() fail; the loop sees that too.
     ::kill(-group, SIGTERM);
     QElapsedTimer grace;
     grace.start();
@@ -30,6 +32,8 @@ void UploadProcess::endGroup(int graceMs)
         if (::kill(-group, 0) == -1 && errno == ESRCH)
             break;
     }
+    // Whatever is left goes (none left is fine); a shell not reaped by then
+    // is waited for again by QProcess's destructor.
     ::kill(-group, SIGKILL);
     waitForFinished(1000);
 }
