@@ -18,6 +18,7 @@ public:
     QVarLengthArray<QString, 256> i2cSensors() const;
     QVarLengthArray<QString, 256> uartSensors() const;
 
+    // Any case; an empty record for a name the catalogue does not know.
     Module moduleForName(const QString &name) const;
 
     const QVarLengthArray<Module, 256> &all() const { return modules; }

@@ -206,6 +206,8 @@ bool Setup::read(const QString &path, QByteArray *document, QString *error)
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot read %1: %2.").arg(path, file.errorString()));
     *document = file.read(maxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("Cannot read %1: %2.").arg(path, file.errorString()));
     if (document->size() > maxFileSize)
         return fail(QStringLiteral("Cannot read %1: it is larger than a set-up can be (1 MiB).").arg(path));
     return true;
@@ -220,7 +222,7 @@ bool Setup::load(const QString &path, QString *error)
 bool Setup::save(const QString &path, QString *error) const
 {
     QString why;
-    if (writeWholeFile(path, toJson(), why))
+    if (writeWholeFile(path, toJson(), &why))
         return true;
     if (error)
         *error = QStringLiteral("Cannot save %1: %2.").arg(path, why);

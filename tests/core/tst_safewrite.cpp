@@ -50,9 +50,9 @@ void TestSafeWrite::init()
 void TestSafeWrite::writesAndReplacesWhole()
 {
     QString error;
-    QVERIFY(writeWholeFile(dir->filePath("new"), "fresh", error));
-    QVERIFY(writeWholeFile(dir->filePath("target"), "short", error));
-    QVERIFY(writeWholeFile(dir->filePath("empty"), QByteArray(), error));
+    QVERIFY(writeWholeFile(dir->filePath("new"), "fresh", &error));
+    QVERIFY(writeWholeFile(dir->filePath("target"), "short", &error));
+    QVERIFY(writeWholeFile(dir->filePath("empty"), QByteArray(), &error));
     QCOMPARE(contents("new"), QByteArray("fresh"));
     QCOMPARE(contents("target"), QByteArray("short"));
     QCOMPARE(contents("empty"), QByteArray());
@@ -72,7 +72,7 @@ void TestSafeWrite::refusesWhatItCannotReplace()
     QFETCH(QString, name);
     QVERIFY(QDir(dir->path()).mkdir("folder"));
     QString error;
-    QVERIFY(!writeWholeFile(dir->filePath(name), "text", error));
+    QVERIFY(!writeWholeFile(dir->filePath(name), "text", &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(entries(), (QStringList{"folder", "target"}));
     QVERIFY(QFileInfo(dir->filePath("folder")).isDir());
@@ -90,7 +90,7 @@ void TestSafeWrite::failedWriteLeavesTheOldFile()
     small.rlim_cur = 100;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool written = writeWholeFile(dir->filePath("target"), QByteArray(1000, 'x'), error);
+    const bool written = writeWholeFile(dir->filePath("target"), QByteArray(1000, 'x'), &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
