@@ -206,7 +206,7 @@ int ZintoCommand::program(const QStringList &arguments)
         loop.quit();
     });
     QString error;
-    if (!job.start(codegen, setup, request, &error))
+    if (!job.start(codegen, setup, request, nullptr, &error))
         return fail(error);
     catchStopSignals();
     writeLine(ArduinoUpload::startMessage());

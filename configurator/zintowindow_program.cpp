@@ -27,7 +27,7 @@ void ZintoWindow::programClicked()
     uploadPartialLine.clear();
     QString error;
     ProgramJob::Stop stop;
-    if (!programJob->start(*codegen, model.setup(), request, &error, &stop)) {
+    if (!programJob->start(*codegen, model.setup(), request, &stop, &error)) {
         // Without a board the log says so too: it shows this press's outcome.
         if (stop == ProgramJob::Stop::Board)
             ui->textBrowser->setText(error);

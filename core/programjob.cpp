@@ -49,7 +49,7 @@ ProgramJob::~ProgramJob()
         shell->endGroup();
 }
 
-bool ProgramJob::start(Codegen &codegen, const Setup &setup, const Request &request, QString *error, Stop *stop)
+bool ProgramJob::start(Codegen &codegen, const Setup &setup, const Request &request, Stop *stop, QString *error)
 {
     const auto refuse = [&](Stop where, const QString &why) {
         if (error)

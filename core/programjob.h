@@ -41,9 +41,10 @@ public:
 
     // Checks the selection, writes its sketch with codegen and starts the
     // IDE; output() and ended() follow. False when it stopped before the
-    // upload: *error then says why (empty when confirm declined) and *stop
-    // where. An upload that still runs is cancelled first.
-    bool start(Codegen &codegen, const Setup &setup, const Request &request, QString *error, Stop *stop = nullptr);
+    // upload: *stop then says where and *error why (empty when confirm
+    // declined); either may be null. An upload that still runs is cancelled
+    // first.
+    bool start(Codegen &codegen, const Setup &setup, const Request &request, Stop *stop, QString *error);
     bool isRunning() const;
     // Ends the IDE and what it started; ended() comes before it returns.
     void cancel();
