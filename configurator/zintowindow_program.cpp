@@ -26,7 +26,7 @@ void ZintoWindow::programClicked()
     };
     uploadPartialLine.clear();
     QString error;
-    ProgramJob::Stop stop;
+    ProgramJob::Stop stop = ProgramJob::Stop::Selection;
     if (!programJob->start(*codegen, model.setup(), request, &stop, &error)) {
         // Without a board the log says so too: it shows this press's outcome.
         if (stop == ProgramJob::Stop::Board)
