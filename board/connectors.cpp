@@ -41,6 +41,18 @@ bool sharesI2cPins(const Connector &connector)
     return false;
 }
 
+bool echoByInterrupt(const Connector &connector, bool i2cInUse)
+{
+    if (!connector.interrupt)
+        return false;
+    if (!i2cInUse)
+        return true;
+    for (const Connector &bus : connectors)
+        if (bus.kind == Kind::I2c && (connector.pinA == bus.pinA || connector.pinA == bus.pinB))
+            return false;
+    return true;
+}
+
 std::string connectorName(int connector, const std::string &shortname)
 {
     const Connector *c = connectorAt(connector);

@@ -69,6 +69,12 @@ const Connector *connectorAt(int number);
 // other.
 bool sharesI2cPins(const Connector &connector);
 
+// Whether an ultrasonic ranger on this connector has its echo timed by the
+// interrupt of its signal pin (pinA): where the pin has one, unless the pin
+// is a line of the I2C bus and an I2C module is in use, whose traffic would
+// look like echoes. Elsewhere the ranger waits for its echo in the pass.
+bool echoByInterrupt(const Connector &connector, bool i2cInUse);
+
 // The number of the connector with this label (any case), 0 when none has it.
 int connectorForLabel(const std::string &label);
 

@@ -9,7 +9,17 @@ using namespace hidreport;
 
 namespace {
 
-constexpr int firstRecord = 2; // in a read, behind the report ID and the kind
+// A read holds the report ID in front of the payload.
+constexpr int firstRecord = 1 + ZINTO_FIRST_RECORD;
+constexpr int infoSensor = 1 + ZINTO_INFO_SENSOR;
+constexpr int infoName = 1 + ZINTO_INFO_NAME;
+
+static_assert(ZINTO_FIRST_RECORD + recordsPerReport * recordSize <= payloadLength, "the records fit the payload");
+// Every description the runtime takes fits one info report.
+static_assert(ZINTO_INFO_NAME + (ZINTO_TEXT_LIMIT + 1) + ZINTO_INFO_GAP + (ZINTO_TEXT_LIMIT + 1) <= payloadLength,
+              "the longest description fits an info report");
+// Every connector number is a sensor ID the runtime keeps.
+static_assert(ZINTO_SENSOR_SLOTS == zintoboard::connectorCount + 1, "a sensor slot for every connector and for 0");
 
 bool isKept(int sensor, SensorIDs kept)
 {
@@ -49,21 +59,20 @@ void decodeValues(const unsigned char *data, SensorIDs kept, HidReport &report)
 
 void decodeInfo(const unsigned char *data, SensorIDs kept, HidReport &report)
 {
-    const int sensor = data[2];
+    const int sensor = data[infoSensor];
     if (!isKept(sensor, kept))
         return;
     report.kind = HidReport::Kind::Info;
     report.sensor = sensor;
-    report.name = stringAt(data, 3, reportLength);
-    // One gap byte lies between the name's zero and the types.
-    report.types = stringAt(data, 5 + int(report.name.size()), reportLength);
+    report.name = stringAt(data, infoName, reportLength);
+    report.types = stringAt(data, infoName + int(report.name.size()) + 1 + ZINTO_INFO_GAP, reportLength);
 }
 
 } // namespace
 
 void hidreport::encodeValue(Payload &payload, int slot, int sensor, int valueID, float value)
 {
-    unsigned char *record = payload.data() + 1 + recordSize * slot;
+    unsigned char *record = payload.data() + ZINTO_FIRST_RECORD + recordSize * slot;
     record[0] = static_cast<unsigned char>(sensor);
     record[1] = static_cast<unsigned char>(valueID);
     // Least significant byte first, as the board's memory holds a float.
@@ -75,13 +84,14 @@ void hidreport::encodeValue(Payload &payload, int slot, int sensor, int valueID,
 
 bool hidreport::encodeInfo(Payload &payload, int sensor, const std::string &name, const std::string &types)
 {
-    if (2 + name.size() + 2 + types.size() + 1 > payload.size())
+    const std::size_t nameSize = name.size() + 1;
+    const std::size_t typesAt = ZINTO_INFO_NAME + nameSize + ZINTO_INFO_GAP;
+    if (typesAt + types.size() + 1 > payload.size())
         return false;
     payload[0] = kindInfo;
-    payload[1] = static_cast<unsigned char>(sensor);
-    const std::size_t nameSize = name.size() + 1;
-    std::memcpy(payload.data() + 2, name.c_str(), nameSize);
-    std::memcpy(payload.data() + 2 + nameSize + 1, types.c_str(), types.size() + 1);
+    payload[ZINTO_INFO_SENSOR] = static_cast<unsigned char>(sensor);
+    std::memcpy(payload.data() + ZINTO_INFO_NAME, name.c_str(), nameSize);
+    std::memcpy(payload.data() + typesAt, types.c_str(), types.size() + 1);
     return true;
 }
 

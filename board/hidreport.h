@@ -1,25 +1,29 @@
 #pragma once
 
+#include "wireformat.h"
+
 #include <array>
+#include <cstddef>
 #include <string>
 
 // The board's HID report codec: the report's layout and encoders in
 // namespace hidreport, the decoder and its types in the global namespace,
-// where the bridge names them.
-//
-// The board's one HID input report: report ID 3 and a 61-byte payload.
-// Payload byte 0 is the kind. A value report holds ten records of six
-// bytes: sensor ID, value ID, the value as a little-endian float; sensor ID
-// 0 marks an unused record. An info report holds the sensor ID, the short
-// name and its zero, one gap byte, the channel letters and their zero.
+// where the bridge names them. The layout is wireformat.h's, which the
+// device runtime includes as well.
 namespace hidreport {
-constexpr unsigned char reportID = 3;
-constexpr int payloadLength = 61;
+constexpr unsigned char reportID = ZINTO_REPORT_ID;
+constexpr int payloadLength = ZINTO_PAYLOAD_LENGTH;
 constexpr int reportLength = payloadLength + 1; // what one read gives: ID and payload
-constexpr unsigned char kindValues = 0;
-constexpr unsigned char kindInfo = 1;
-constexpr int recordsPerReport = 10;
-constexpr int recordSize = 6;
+constexpr unsigned char kindValues = ZINTO_KIND_VALUES;
+constexpr unsigned char kindInfo = ZINTO_KIND_INFO;
+constexpr int recordsPerReport = ZINTO_RECORDS_PER_REPORT;
+constexpr int recordSize = ZINTO_RECORD_SIZE;
+// The runtime's descriptions: one per sensor ID, of at most textLimit bytes
+// each for the name and the letters, announced at most every
+// infoIntervalMs.
+constexpr int sensorSlots = ZINTO_SENSOR_SLOTS;
+constexpr std::size_t textLimit = ZINTO_TEXT_LIMIT;
+constexpr int infoIntervalMs = ZINTO_INFO_INTERVAL_MS;
 
 using Payload = std::array<unsigned char, payloadLength>;
 

@@ -12,11 +12,13 @@
 
 namespace {
 
-// The firmware templates, in the order the sketch folder receives them.
-const char *const templateFiles[] = {
-    "accelerometer.h", "analog-generic.h", "digital-generic.h", "dummy.h", "gps.h",
-    "imu-9dof.h",      "us-ranger.h",      "Zinto.h",           "Zinto.cpp",
-};
+// The firmware templates, every file of which the sketch folder receives.
+const QString templateFolder = QStringLiteral(":/code/code/");
+
+QStringList templateFiles()
+{
+    return QDir(templateFolder).entryList(QDir::Files);
+}
 
 const QString sketchName = QStringLiteral("zinto-sketch");
 
@@ -63,8 +65,8 @@ void Codegen::prepareSketchFolder()
     qDebug().noquote() << temporaryDir.path();
     const QString folder = sketchFolder(temporaryDir);
     QDir().mkpath(folder);
-    for (const char *name : templateFiles)
-        QFile::copy(QStringLiteral(":/code/code/") + QLatin1String(name), folder + QLatin1Char('/') + QLatin1String(name));
+    for (const QString &name : templateFiles())
+        QFile::copy(templateFolder + name, folder + QLatin1Char('/') + name);
 }
 
 const QVector<int> &Codegen::sampleRates()
@@ -137,10 +139,10 @@ QByteArray Codegen::sketchText()
 QMap<QString, QByteArray> Codegen::sketchFiles()
 {
     QMap<QString, QByteArray> files;
-    for (const char *name : templateFiles) {
-        QFile resource(QStringLiteral(":/code/code/") + QLatin1String(name));
+    for (const QString &name : templateFiles()) {
+        QFile resource(templateFolder + name);
         resource.open(QIODevice::ReadOnly);
-        files.insert(QLatin1String(name), resource.readAll());
+        files.insert(name, resource.readAll());
     }
     files.insert(sketchName + QStringLiteral(".ino"), sketchText());
     return files;

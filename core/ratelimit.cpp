@@ -1,8 +1,10 @@
 #include "ratelimit.h"
 
+#include "boardfacts.h"
 #include "catalogue.h"
-#include "codegen.h"
 #include "connectors.h"
+#include "drivers.h"
+#include "hidreport.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +13,7 @@
 
 namespace {
 
+using zintoboard::connectorCount;
 
 // Per pass, apart from the drivers: the loop, the flush and pacing.
 constexpr int passMicros = 40;
@@ -20,7 +23,17 @@ constexpr int pollMicros = 2;
 constexpr int pollMicrosPerModule = 5;
 // On the board, per report handed to the USB controller.
 constexpr int reportMicros = 20;
-constexpr int recordsPerReport = 10;
+constexpr int recordsPerReport = hidreport::recordsPerReport;
+
+bool isDevice(const QString &assignment)
+{
+    return zintoboard::isDevice(assignment.toStdString());
+}
+
+const zintoboard::Driver &driverOf(const QString &code)
+{
+    return zintoboard::driverFor(code.toStdString());
+}
 
 struct Load
 {
@@ -30,18 +43,19 @@ struct Load
 
 Load loadOf(const Modules &modules, const QString *assignments, int skipped)
 {
-    QString kept[Codegen::connectorCount];
+    QString kept[connectorCount];
     std::fill(std::begin(kept), std::end(kept), QString::fromLatin1(zintoboard::noDevice));
     Load load;
     int polledModules = 0;
-    for (int i = 0; i < Codegen::connectorCount; ++i) {
-        if (i + 1 == skipped || !Codegen::isDevice(assignments[i]))
+    for (int i = 0; i < connectorCount; ++i) {
+        if (i + 1 == skipped || !isDevice(assignments[i]))
             continue;
         kept[i] = assignments[i];
         const Module module = modules.moduleForName(assignments[i]);
-        load.micros += RateLimit::driverMicros(module.code);
+        const zintoboard::Driver &driver = driverOf(module.code);
+        load.micros += driver.micros;
         load.records += module.channels.size();
-        polledModules += RateLimit::polled(module.code);
+        polledModules += driver.polled;
     }
     const int polls = RateLimit::pollsAfter(modules, kept).size();
     load.micros += polls * (pollMicros + polledModules * pollMicrosPerModule);
@@ -74,8 +88,8 @@ bool keeps(const Load &load, int rate)
 // listed rate when none is kept.
 int keptRate(const Load &load, int rate)
 {
-    int kept = Codegen::sampleRates().first();
-    for (int listed : Codegen::sampleRates())
+    int kept = zintoboard::sampleRates.front();
+    for (int listed : zintoboard::sampleRates)
         if (listed <= rate && keeps(load, listed))
             kept = listed;
     return kept;
@@ -93,48 +107,35 @@ QString listed(QStringList labels, const char *conjunction)
 
 } // namespace
 
-// From the cycles per pass measured in simavr, and for I2C the transfers at
-// 400 kHz. The ranger's cost is that of a pass that pings; its wait for an
-// echo, where it waits, is left out: it comes once per measuring cycle, not
-// in every pass.
-int RateLimit::driverMicros(const QString &code)
-{
-    static const struct
-    {
-        const char *code;
-        int micros;
-    } costs[] = {
-        {"analog-generic.h", 115}, {"digital-generic.h", 10},  {"us-ranger.h", 40},  {"accelerometer.h", 160},
-        {"imu-9dof.h", 900},       {"gps.h", 400},            {"dummy.h", 30},
-    };
-    for (const auto &cost : costs)
-        if (code == QLatin1String(cost.code))
-            return cost.micros;
-    return 0;
-}
-
 bool RateLimit::polled(const QString &code)
 {
-    return code == QLatin1String("digital-generic.h");
+    return driverOf(code).polled;
 }
 
 bool RateLimit::waitsForEcho(const QString &code)
 {
-    return code == QLatin1String("us-ranger.h");
+    return driverOf(code).waitsForEcho;
+}
+
+bool RateLimit::echoByInterrupt(const QString *assignments, int index)
+{
+    bool i2cInUse = false;
+    for (int i = 0; i < connectorCount; ++i)
+        i2cInUse = i2cInUse || (zintoboard::connectors[i].kind == zintoboard::Kind::I2c && isDevice(assignments[i]));
+    return zintoboard::echoByInterrupt(zintoboard::connectors[index], i2cInUse);
 }
 
 QString RateLimit::echoWaitNote(const Modules &modules, const QString *assignments)
 {
     QStringList waiting, free, freeWithoutI2c;
-    QString none[Codegen::connectorCount];
-    std::fill(std::begin(none), std::end(none), QString::fromLatin1(zintoboard::noDevice));
-    for (int i = 0; i < Codegen::connectorCount; ++i) {
-        const QString label = QString::fromLatin1(zintoboard::connectors[i].label);
-        if (Codegen::isDevice(assignments[i]) && waitsForEcho(modules.moduleForName(assignments[i]).code)
-            && !Codegen::echoByInterrupt(assignments, i))
+    for (int i = 0; i < connectorCount; ++i) {
+        const zintoboard::Connector &connector = zintoboard::connectors[i];
+        const QString label = QString::fromLatin1(connector.label);
+        if (isDevice(assignments[i]) && waitsForEcho(modules.moduleForName(assignments[i]).code)
+            && !echoByInterrupt(assignments, i))
             waiting.append(label);
-        if (Codegen::echoByInterrupt(none, i))
-            (Codegen::echoByInterrupt(assignments, i) ? free : freeWithoutI2c).append(label);
+        if (zintoboard::echoByInterrupt(connector, false))
+            (echoByInterrupt(assignments, i) ? free : freeWithoutI2c).append(label);
     }
     if (waiting.isEmpty())
         return QString();
@@ -155,8 +156,8 @@ QVector<int> RateLimit::pollsAfter(const Modules &modules, const QString *assign
 {
     QVector<int> drivers;
     bool anyPolled = false;
-    for (int i = 0; i < Codegen::connectorCount; ++i) {
-        if (!Codegen::isDevice(assignments[i]))
+    for (int i = 0; i < connectorCount; ++i) {
+        if (!isDevice(assignments[i]))
             continue;
         drivers.append(i + 1);
         anyPolled = anyPolled || polled(modules.moduleForName(assignments[i]).code);
@@ -166,7 +167,7 @@ QVector<int> RateLimit::pollsAfter(const Modules &modules, const QString *assign
         return polls;
     int sinceLastPoll = 0;
     for (int k = 0; k + 1 < drivers.size(); ++k) {
-        sinceLastPoll += driverMicros(modules.moduleForName(assignments[drivers[k] - 1]).code);
+        sinceLastPoll += driverOf(modules.moduleForName(assignments[drivers[k] - 1]).code).micros;
         if (sinceLastPoll >= pollGapMicros) {
             polls.append(drivers[k]);
             sinceLastPoll = 0;
@@ -186,8 +187,8 @@ RateLimit::Result RateLimit::check(const Modules &modules, const QString *assign
     if (result.rate == rate)
         return result;
     int bestRate = 0, bestWeight = 0;
-    for (int connector = 1; connector <= Codegen::connectorCount; ++connector) {
-        if (!Codegen::isDevice(assignments[connector - 1]))
+    for (int connector = 1; connector <= connectorCount; ++connector) {
+        if (!isDevice(assignments[connector - 1]))
             continue;
         const Load without = loadOf(modules, assignments, connector);
         const int rateWithout = keptRate(without, rate);

@@ -23,9 +23,8 @@ public:
     // Empty when the rate is kept, otherwise a sentence for the user.
     static QString describe(const Modules &modules, const QString *assignments, int rate);
 
-    // Rough time one pass of a driver takes on the board at 16 MHz, in
-    // microseconds (the driver templates' file names).
-    static int driverMicros(const QString &code);
+    // The driver facts below are the board's driver table's, by the driver
+    // templates' file names (a module's code).
 
     // Whether the driver has a poll(): the on/off modules, whose changes
     // leave between passes without waiting for the next one.
@@ -39,8 +38,12 @@ public:
     static constexpr int pollGapMicros = 500;
 
     // Whether the driver waits for an echo (the ultrasonic ranger): by
-    // interrupt where Codegen::echoByInterrupt says so, else in the loop.
+    // interrupt where echoByInterrupt says so, else in the loop.
     static bool waitsForEcho(const QString &code);
+    // Whether a ranger on connector index (0..15) has its echo timed by
+    // interrupt with these modules: the board's rule, given whether any
+    // I2C module is in use.
+    static bool echoByInterrupt(const QString *assignments, int index);
     // Empty unless a ranger waits for its echo in the loop; then a sentence
     // for the user naming it and the connectors where a ranger does not.
     static QString echoWaitNote(const Modules &modules, const QString *assignments);

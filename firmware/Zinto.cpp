@@ -15,19 +15,20 @@ ISR(PCINT0_vect)
     }
 }
 
-// One vendor-defined input report: ID 3, 61 bytes.
+// One vendor-defined input report of bytes. Its count is a one-byte item.
+static_assert(ZINTO_PAYLOAD_LENGTH <= 255, "the payload length fits the descriptor's item");
 static const uint8_t _hidReportDescriptor[] PROGMEM = {
-    0x06, 0xC0, 0xFF,  // Usage Page (vendor-defined 0xFFC0)
-    0x0A, 0x00, 0x0C,  // Usage (0x0C00)
-    0xA1, 0x01,        // Collection (Application)
-    0x85, 0x03,        //   Report ID (3)
-    0x75, 0x08,        //   Report Size (8)
-    0x15, 0x00,        //   Logical Minimum (0)
-    0x26, 0xFF, 0x00,  //   Logical Maximum (255)
-    0x95, 0x3D,        //   Report Count (61)
-    0x09, 0x01,        //   Usage (1)
-    0x81, 0x02,        //   Input (Data, Variable, Absolute)
-    0xC0               // End Collection
+    0x06, 0xC0, 0xFF,            // Usage Page (vendor-defined 0xFFC0)
+    0x0A, 0x00, 0x0C,            // Usage (0x0C00)
+    0xA1, 0x01,                  // Collection (Application)
+    0x85, ZINTO_REPORT_ID,       //   Report ID
+    0x75, 0x08,                  //   Report Size (8)
+    0x15, 0x00,                  //   Logical Minimum (0)
+    0x26, 0xFF, 0x00,            //   Logical Maximum (255)
+    0x95, ZINTO_PAYLOAD_LENGTH,  //   Report Count
+    0x09, 0x01,                  //   Usage (1)
+    0x81, 0x02,                  //   Input (Data, Variable, Absolute)
+    0xC0                         // End Collection
 };
 
 // Gives a float's bytes in memory order (least significant first on the AVR).
@@ -38,7 +39,7 @@ static union {
 
 Zinto_::Zinto_()
 {
-    for (uint8_t i = 0; i < 17; i++) {
+    for (uint8_t i = 0; i < ZINTO_SENSOR_SLOTS; i++) {
         sensorInfo[i].name[0] = 0;
         sensorInfo[i].types[0] = 0;
     }
@@ -59,7 +60,7 @@ void Zinto_::begin(void (*pollEvents)())
 
 void Zinto_::write(uint8_t sensorID, uint8_t valueID, float value)
 {
-    uint8_t offset = hidMsgCounter * 6 + 1;
+    uint8_t offset = ZINTO_FIRST_RECORD + hidMsgCounter * ZINTO_RECORD_SIZE;
     hidBuffer[offset] = sensorID;
     hidBuffer[offset + 1] = valueID;
     data.value = value;
@@ -67,7 +68,7 @@ void Zinto_::write(uint8_t sensorID, uint8_t valueID, float value)
         hidBuffer[offset + 2 + i] = data.bytes[i];
     }
     hidMsgCounter++;
-    if (hidMsgCounter == 10) {
+    if (hidMsgCounter == ZINTO_RECORDS_PER_REPORT) {
         sendValues();
     }
 }
@@ -97,7 +98,8 @@ void Zinto_::flush()
     if (hidMsgCounter == 0) {
         return;
     }
-    memset(hidBuffer + 1 + hidMsgCounter * 6, 0, (10 - hidMsgCounter) * 6);
+    memset(hidBuffer + ZINTO_FIRST_RECORD + hidMsgCounter * ZINTO_RECORD_SIZE, 0,
+           (ZINTO_RECORDS_PER_REPORT - hidMsgCounter) * ZINTO_RECORD_SIZE);
     sendValues();
 }
 
@@ -107,7 +109,7 @@ void Zinto_::sendValues()
     send();
     hidMsgCounter = 0;
     // Announce only while values flow, and at most every half second.
-    if (millis() - timeInfo > 500) {
+    if (millis() - timeInfo > ZINTO_INFO_INTERVAL_MS) {
         timeInfo = millis();
         sendInfo();
     }
@@ -127,7 +129,7 @@ void Zinto_::pace(uint32_t periodMicros)
     uint32_t elapsed = micros() - passStart;
     if (elapsed >= periodMicros) {
         passStart = micros();
-        handTurn();
+        zintoHandTurn(&turns);
         return;
     }
     while (periodMicros - elapsed > POLL_SLICE_US) {
@@ -142,19 +144,12 @@ void Zinto_::pace(uint32_t periodMicros)
         delayMicroseconds(periodMicros - elapsed);
     }
     passStart += periodMicros;
-    handTurn();
+    zintoHandTurn(&turns);
 }
 
 bool Zinto_::takeTurn(uint8_t sensorID)
 {
-    if (sensorID == turn) {
-        turn = 0;
-        return true;
-    }
-    if (sensorID < 17) {
-        turnRequests |= (uint32_t)1 << sensorID;
-    }
-    return false;
+    return zintoTakeTurn(&turns, sensorID);
 }
 
 void Zinto_::attachEcho(uint8_t pin, void (*handler)())
@@ -168,36 +163,20 @@ void Zinto_::attachEcho(uint8_t pin, void (*handler)())
     }
 }
 
-// The next asking sensor after the one that had the last turn, round the
-// connectors: a sensor that keeps asking cannot shut another one out.
-void Zinto_::handTurn()
-{
-    turn = 0;
-    for (uint8_t step = 1; step <= 17 && turnRequests != 0; step++) {
-        uint8_t candidate = (lastTurn + step) % 17;
-        if (candidate != 0 && (turnRequests & ((uint32_t)1 << candidate))) {
-            turn = candidate;
-            lastTurn = candidate;
-            break;
-        }
-    }
-    turnRequests = 0;
-}
-
 void Zinto_::send()
 {
-    HID().SendReport(3, hidBuffer, 61);
+    HID().SendReport(ZINTO_REPORT_ID, hidBuffer, ZINTO_PAYLOAD_LENGTH);
 }
 
 int Zinto_::configSensor(uint8_t sensorID, const char *name, const char *types)
 {
-    if (sensorID >= 17) {
+    if (sensorID >= ZINTO_SENSOR_SLOTS) {
         return -1;
     }
     if (name == NULL || types == NULL) {
         return -1;
     }
-    if (strlen(name) > 20 || strlen(types) > 20) {
+    if (strlen(name) > ZINTO_TEXT_LIMIT || strlen(types) > ZINTO_TEXT_LIMIT) {
         return -1;
     }
     strcpy(sensorInfo[sensorID].name, name);
@@ -207,16 +186,16 @@ int Zinto_::configSensor(uint8_t sensorID, const char *name, const char *types)
 
 void Zinto_::sendInfo()
 {
-    for (uint8_t i = 0; i < 17; i++) {
+    for (uint8_t i = 0; i < ZINTO_SENSOR_SLOTS; i++) {
         const SensorInfo &info = sensorInfo[i];
         if (info.name[0] == 0 || info.types[0] == 0) {
             continue;
         }
         size_t nameSize = strlen(info.name) + 1;
-        hidBuffer[1] = i;
-        memcpy(hidBuffer + 2, info.name, nameSize);
-        // The types start one byte behind the name's zero; the receiver skips that byte.
-        memcpy(hidBuffer + 2 + nameSize + 1, info.types, strlen(info.types) + 1);
+        hidBuffer[ZINTO_INFO_SENSOR] = i;
+        memcpy(hidBuffer + ZINTO_INFO_NAME, info.name, nameSize);
+        // The receiver skips the gap byte, which keeps what it held.
+        memcpy(hidBuffer + ZINTO_INFO_NAME + nameSize + ZINTO_INFO_GAP, info.types, strlen(info.types) + 1);
         hidBuffer[0] = SEND_INFO;
         send();
     }

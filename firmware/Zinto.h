@@ -1,22 +1,18 @@
 // Device runtime of a ZINTO board: packs the drivers' values into USB HID
-// reports and announces the configured sensors.
-//
-// Every report is input report 3 with 61 payload bytes (hidBuffer):
-//   payload 0      message kind, SEND_VALUES or SEND_INFO
-//   SEND_VALUES    ten records of 6 bytes from payload 1: sensor ID, value ID,
-//                  float, least significant byte first; records of sensor ID 0
-//                  (all six bytes zero) fill the slots a flushed report has left
-//   SEND_INFO      payload 1 sensor ID, payload 2 the name and its zero, one
-//                  gap byte that is not written, then the types and their zero;
-//                  the rest keeps what earlier reports left in the buffer
+// reports and announces the configured sensors. The reports' layout and
+// numbers are in wireformat.h, which the host's board library reads too;
+// hidBuffer holds one report's payload.
 #ifndef ZINTO_H
 #define ZINTO_H
 
 #include <stdint.h>
 
+#include "turntaking.h"
+#include "wireformat.h"
+
 struct SensorInfo {
-    char name[21];   // empty while the entry is not configured
-    char types[21];  // one letter per channel: "i", "f" or "b"
+    char name[ZINTO_TEXT_LIMIT + 1];   // empty while the entry is not configured
+    char types[ZINTO_TEXT_LIMIT + 1];  // one letter per channel: "i", "f" or "b"
 };
 
 class Zinto_ {
@@ -52,24 +48,21 @@ public:
     void attachEcho(uint8_t pin, void (*handler)());
 
 protected:
-    uint8_t hidBuffer[61] = {};
+    uint8_t hidBuffer[ZINTO_PAYLOAD_LENGTH] = {};
     uint8_t hidMsgCounter = 0;
-    static const uint8_t SEND_VALUES = 0;
-    static const uint8_t SEND_INFO = 1;
+    static const uint8_t SEND_VALUES = ZINTO_KIND_VALUES;
+    static const uint8_t SEND_INFO = ZINTO_KIND_INFO;
     // Longest wait between two polls while pace() waits.
     static const uint16_t POLL_SLICE_US = 100;
-    SensorInfo sensorInfo[17];
+    SensorInfo sensorInfo[ZINTO_SENSOR_SLOTS];
     void sendInfo();
     unsigned long timeInfo = 0;
 
     void sendValues();
-    void handTurn();
     void (*pollEvents)() = 0;
     bool eventWritten = false;
     uint32_t passStart = 0;  // micros() at the start of the current pass
-    uint32_t turnRequests = 0;  // bit n: sensor n asked for a turn in this pass
-    uint8_t turn = 0;        // sensor with the turn in this pass, 0 for none
-    uint8_t lastTurn = 0;    // sensor that had the last turn
+    ZintoTurns turns = {};
 };
 
 extern Zinto_ Zinto;

@@ -1,24 +1,17 @@
 #include "simboard.h"
 
-#include "connectors.h"
-
 #include <algorithm>
 
 using namespace hidreport;
 
 namespace {
 
-constexpr std::uint64_t infoIntervalMs = 500;
-constexpr std::size_t longestText = 20;
-// Sensor IDs 0 to 16, as the runtime keeps them.
-constexpr int sensorSlots = zintoboard::connectorCount + 1;
-
 // The runtime refuses a description it cannot hold and never announces an
 // empty one.
 bool announced(const SimulatedConnector &c)
 {
-    return !c.shortname.empty() && !c.channels.empty() && c.shortname.size() <= longestText
-           && c.channels.size() <= longestText;
+    return !c.shortname.empty() && !c.channels.empty() && c.shortname.size() <= textLimit
+           && c.channels.size() <= textLimit;
 }
 
 } // namespace
@@ -38,7 +31,7 @@ std::vector<SimulatedBoard::Report> SimulatedBoard::loop(std::uint64_t micros)
     const std::uint64_t millis = micros / 1000;
     std::vector<Report> out;
     for (SimulatedSensor &sensor : sensors) {
-        const bool hasTurn = sensor.wantsTurn(micros) && takeTurn(sensor.connector());
+        const bool hasTurn = sensor.wantsTurn(micros) && zintoTakeTurn(&turns, std::uint8_t(sensor.connector()));
         // A ranger sends what the pass has gathered before it waits for its echo.
         if (hasTurn)
             flush(millis, out);
@@ -47,7 +40,7 @@ std::vector<SimulatedBoard::Report> SimulatedBoard::loop(std::uint64_t micros)
             write(sensor.connector(), int(id), values[id], millis, out);
     }
     flush(millis, out);
-    handTurn();
+    zintoHandTurn(&turns);
     return out;
 }
 
@@ -58,31 +51,6 @@ void SimulatedBoard::flush(std::uint64_t millis, std::vector<Report> &out)
     // Slots nobody wrote: sensor ID 0, which no sensor has.
     std::fill(hidBuffer.begin() + 1 + recordSize * pending, hidBuffer.end(), 0);
     sendValues(millis, out);
-}
-
-bool SimulatedBoard::takeTurn(int sensorID)
-{
-    if (sensorID == turn) {
-        turn = 0;
-        return true;
-    }
-    turnRequests |= std::uint32_t(1) << sensorID;
-    return false;
-}
-
-// The next asking sensor after the one that had the last turn.
-void SimulatedBoard::handTurn()
-{
-    turn = 0;
-    for (int step = 1; step <= sensorSlots && turnRequests != 0; ++step) {
-        const int candidate = (lastTurn + step) % sensorSlots;
-        if (candidate != 0 && (turnRequests & (std::uint32_t(1) << candidate))) {
-            turn = candidate;
-            lastTurn = candidate;
-            break;
-        }
-    }
-    turnRequests = 0;
 }
 
 void SimulatedBoard::write(int sensorID, int valueID, float value, std::uint64_t millis, std::vector<Report> &out)
@@ -97,7 +65,7 @@ void SimulatedBoard::sendValues(std::uint64_t millis, std::vector<Report> &out)
     hidBuffer[0] = kindValues;
     send(out);
     pending = 0;
-    if (millis - timeInfo > infoIntervalMs) {
+    if (millis - timeInfo > std::uint64_t(infoIntervalMs)) {
         timeInfo = millis;
         sendInfo(out);
     }

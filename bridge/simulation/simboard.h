@@ -2,6 +2,7 @@
 
 #include "hidreport.h"
 #include "simsensor.h"
+#include "turntaking.h"
 
 #include <cstdint>
 #include <string>
@@ -19,17 +20,17 @@ struct SimulatedConnector
 };
 
 // A board running the generated sketch for a selection, without the board:
-// for each loop pass it gives the HID reads the host would get (report ID 3
-// and the 61 bytes), built as the device runtime builds them. Every used
+// for each loop pass it gives the HID reads the host would get (report ID
+// and payload), built as the device runtime builds them. Every used
 // connector's driver writes its values in connector order; ten records make
 // a value report; at the end of the pass the pending records go out too,
 // the unused record slots with sensor ID 0. Right after a value report, when
-// more than 500 ms have passed since the last burst, one info report per
-// sensor follows. The buffer is shared and never cleared, so info reports
-// carry leftovers of earlier reports in their gap byte and tail, as on the
-// board. Rangers ask for the turn to wait for their echo, and the runtime
-// grants one per pass, round the connectors, at the end of the pass; a
-// ranger with the turn first sends the records the pass has gathered.
+// more than the announce interval has passed since the last burst, one info
+// report per sensor follows. The buffer is shared and never cleared, so
+// info reports carry leftovers of earlier reports in their gap byte and
+// tail, as on the board. Rangers ask for the turn to wait for their echo,
+// which the runtime's own turn-taking grants; a ranger with the turn first
+// sends the records the pass has gathered.
 class SimulatedBoard
 {
 public:
@@ -48,15 +49,11 @@ private:
     void sendValues(std::uint64_t millis, std::vector<Report> &out);
     void sendInfo(std::vector<Report> &out);
     void send(std::vector<Report> &out) const;
-    bool takeTurn(int sensorID);
-    void handTurn();
 
     std::vector<SimulatedConnector> connectors;
     std::vector<SimulatedSensor> sensors;
     hidreport::Payload hidBuffer{};
     int pending = 0;
     std::uint64_t timeInfo = 0;
-    int turn = 0;
-    int lastTurn = 0;
-    std::uint32_t turnRequests = 0;
+    ZintoTurns turns{};
 };

@@ -1,36 +1,9 @@
 #include "simcatalogue.h"
 
 #include "catalogue.h"
+#include "drivers.h"
 
 #include <set>
-
-namespace {
-
-// What the simulation knows of each driver template the catalogue names.
-struct Driver
-{
-    const char *code;
-    SimulatedKind kind;
-};
-
-constexpr Driver drivers[] = {
-    {"analog-generic.h", SimulatedKind::Analog}, {"digital-generic.h", SimulatedKind::Digital},
-    {"us-ranger.h", SimulatedKind::Ranger},      {"accelerometer.h", SimulatedKind::Accelerometer},
-    {"imu-9dof.h", SimulatedKind::Imu},          {"gps.h", SimulatedKind::Gps},
-};
-
-bool driverKind(const std::string &code, SimulatedKind &kind)
-{
-    for (const Driver &driver : drivers) {
-        if (code == driver.code) {
-            kind = driver.kind;
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 bool simulatedConnectors(const std::vector<std::pair<std::string, std::string>> &selection,
                          std::vector<SimulatedConnector> &connectors, std::string &error)
@@ -61,8 +34,8 @@ bool simulatedConnectors(const std::vector<std::pair<std::string, std::string>> 
                     + " takes " + zintoboard::kindName(connector.kind) + " modules";
             return false;
         }
-        SimulatedKind kind;
-        if (!driverKind(module->code, kind)) {
+        const SimulatedKind kind = zintoboard::driverFor(module->code).simulated;
+        if (kind == SimulatedKind::None) {
             error = "the simulated board has no stand-in for the driver " + module->code + " of \"" + module->name
                     + "\"";
             return false;

@@ -110,6 +110,8 @@ std::vector<float> SimulatedSensor::read(std::uint64_t micros, bool hasTurn)
         return imu(seconds, micros);
     case SimulatedKind::Gps:
         return gps(seconds);
+    case SimulatedKind::None:
+        break;
     }
     return {};
 }

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "drivers.h"
+
 #include <cstdint>
 #include <vector>
 
-// The firmware drivers that a simulated module can stand behind; each
-// writes what its driver writes on a real board.
-enum class SimulatedKind {
-    Analog,        // analogRead: a whole number 0 to 1023
-    Digital,       // digitalRead: 0 or 1
-    Ranger,        // distance in whole centimetres, measured at most every 60 ms when given the turn
-    Accelerometer, // X, Y, Z in g, 6-bit counts / 21
-    Imu,           // acceleration in g, rotation in degrees/s, magnetic field in microtesla
-    Gps,           // UTC time hhmmss, latitude ddmm.mmmm, longitude dddmm.mmmm, once a second
-};
+// The firmware drivers that a simulated module can stand behind, as the
+// board's driver table gives them; each writes what its driver writes on a
+// real board.
+using SimulatedKind = zintoboard::SimulatedKind;
 
 // A plausible sensor on one connector, moving with the board's clock.
 // Values are a function of the time since reset (and of the connector, so

@@ -69,6 +69,21 @@ TEST(Connectors, OnlyD2AndD3ShareTheI2cPins)
     EXPECT_EQ(sharing, (std::vector<std::string>{"D2", "D3"}));
 }
 
+// D2, D3, D7 and D8 have interrupts; D2 and D3 lose them to the bus's
+// traffic while an I2C module is in use.
+TEST(Connectors, RangersHearTheirEchoByInterruptOnD2D3D7D8AndBesideI2cOnlyOnD7D8)
+{
+    for (const bool i2cInUse : {false, true}) {
+        std::vector<std::string> byInterrupt;
+        for (const zintoboard::Connector &c : zintoboard::connectors)
+            if (zintoboard::echoByInterrupt(c, i2cInUse))
+                byInterrupt.push_back(c.label);
+        const std::vector<std::string> expected = i2cInUse ? std::vector<std::string>{"D7", "D8"}
+                                                           : std::vector<std::string>{"D2", "D3", "D7", "D8"};
+        EXPECT_EQ(byInterrupt, expected) << (i2cInUse ? "I2C in use" : "no I2C module");
+    }
+}
+
 TEST(Connectors, OscSafeNameReplacesEveryOtherByte)
 {
     const SafeNameCase cases[] = {

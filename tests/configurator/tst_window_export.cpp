@@ -201,7 +201,7 @@ void TestWindowExport::sketchExport()
     QVERIFY(fake->messages.isEmpty());
     QCOMPARE(status(), "Arduino sketch saved: " + target + "/zinto-sketch");
     const QDir copy(target + "/zinto-sketch");
-    QCOMPARE(copy.entryList(QDir::Files).size(), 10);
+    QCOMPARE(copy.entryList(QDir::Files).size(), 12);
     QCOMPARE(readAll(copy.filePath("zinto-sketch.ino")),
              readAll(reference->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
     // The next file dialog starts where this one ended.

@@ -11,8 +11,8 @@
 namespace {
 
 const QStringList templateNames = {
-    "accelerometer.h", "analog-generic.h", "digital-generic.h", "dummy.h", "gps.h",
-    "imu-9dof.h",      "us-ranger.h",      "Zinto.h",           "Zinto.cpp",
+    "accelerometer.h", "analog-generic.h", "digital-generic.h", "dummy.h", "gps.h",        "imu-9dof.h",
+    "us-ranger.h",     "Zinto.h",          "Zinto.cpp",         "wireformat.h", "turntaking.h",
 };
 
 // Connector number -> assignment; every other connector gets "No Device".
@@ -377,7 +377,7 @@ void TestSketch::copySketch()
     assign(codegen, soundButtonAccelerometerSelection);
     QVERIFY(codegen.generateCode());
     QVERIFY(codegen.copySketchTo(target.path()));
-    QCOMPARE(QDir(copy).entryList(QDir::Files | QDir::Hidden).size(), 10);
+    QCOMPARE(QDir(copy).entryList(QDir::Files | QDir::Hidden).size(), all.size());
     // Written beside the target and renamed: nothing else is left there.
     QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"zinto-sketch"});

@@ -2,35 +2,40 @@
 # Compiles a sketch for the Arduino Leonardo with the Arduino IDE's command
 # line (verify mode, nothing is uploaded) and prints its flash and RAM use.
 #
-#   arduino-verify.sh SKETCH.ino WORK_DIR [TEMPLATES_DIR]
+#   arduino-verify.sh SKETCH.ino WORK_DIR [TEMPLATE...]
 #
-# The sketch and the nine firmware templates (from TEMPLATES_DIR, by default
-# the sketch's own folder) are staged into WORK_DIR/<name>/<name>.ino, as the
-# IDE wants a sketch in a folder of its name. The IDE's home, preferences and
-# build output stay in WORK_DIR, which is emptied first. The IDE runs with
-# Java in headless mode: no display is needed, and root is fine.
+# The sketch is staged into WORK_DIR/<name>/<name>.ino, as the IDE wants a
+# sketch in a folder of its name, with the firmware templates beside it: the
+# files given, or else every other file of the sketch's own folder (a
+# generated sketch folder). The IDE's home, preferences and build output
+# stay in WORK_DIR, which is emptied first. The IDE runs with Java in
+# headless mode: no display is needed, and root is fine.
 set -euo pipefail
 
-if [ $# -lt 2 ] || [ $# -gt 3 ]; then
-  echo "usage: $0 SKETCH.ino WORK_DIR [TEMPLATES_DIR]" >&2
+if [ $# -lt 2 ]; then
+  echo "usage: $0 SKETCH.ino WORK_DIR [TEMPLATE...]" >&2
   exit 2
 fi
 ino=$(realpath "$1")
 work=$(realpath -m "$2")
-templates=$(realpath "${3:-$(dirname "$ino")}")
+shift 2
 name=$(basename "$ino" .ino)
 
 if [ "$work" = / ] || [ "$work" = "$(realpath "$HOME")" ]; then
   echo "refusing to use $work as work directory" >&2
   exit 2
 fi
+if [ $# -eq 0 ]; then
+  for file in "$(dirname "$ino")"/*; do
+    if [ -f "$file" ] && [ "$file" != "$ino" ]; then
+      set -- "$@" "$file"
+    fi
+  done
+fi
 rm -rf "$work"
 mkdir -p "$work/home" "$work/build" "$work/$name"
 cp "$ino" "$work/$name/$name.ino"
-for template in Zinto.h Zinto.cpp analog-generic.h digital-generic.h us-ranger.h \
-                accelerometer.h imu-9dof.h gps.h dummy.h; do
-  cp "$templates/$template" "$work/$name/"
-done
+cp "$@" "$work/$name/"
 
 # Java takes its home from the password database, not from HOME.
 export HOME="$work/home"

@@ -351,6 +351,60 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfigCase{"empty_name_never_announced", 3, "", "f", 0, false}),
     caseName<ConfigCase>);
 
+// The data byte of the descriptor's short items with this tag (prefix byte
+// without its size bits), in order.
+std::vector<int> itemData(const Bytes &descriptor, uint8_t tag)
+{
+    std::vector<int> found;
+    for (size_t i = 0; i < descriptor.size();) {
+        const uint8_t prefix = descriptor[i];
+        const size_t size = (prefix & 3) == 3 ? 4 : prefix & 3;
+        if ((prefix & 0xFC) == tag && size == 1 && i + 1 < descriptor.size()) {
+            found.push_back(descriptor[i + 1]);
+        }
+        i += 1 + size;
+    }
+    return found;
+}
+
+// The runtime and the board library build and read the report from one
+// header. What the runtime makes of it must be what the library reads: the
+// report it declares to the host, the reports it sends, a full batch for the
+// last connector and the longest description it takes, announced after the
+// interval.
+TEST_F(Runtime, SendsTheReportTheBoardLibraryReads)
+{
+    const uint8_t lastConnector = hidreport::sensorSlots - 1;
+    const std::string name(hidreport::textLimit, 'N');
+    const std::string types(hidreport::textLimit, 'f');
+    Zinto.begin();
+    ASSERT_EQ(Zinto.configSensor(lastConnector, name.c_str(), types.c_str()), 0);
+    EXPECT_EQ(itemData(arduino_host::descriptor(), 0x84), std::vector<int>{hidreport::reportID});
+    EXPECT_EQ(itemData(arduino_host::descriptor(), 0x94), std::vector<int>{hidreport::payloadLength});
+
+    arduino_host::advanceMillis(hidreport::infoIntervalMs + 1);
+    for (int i = 0; i < hidreport::recordsPerReport; i++) {
+        Zinto.write(lastConnector, i, 0.25f * i);
+    }
+    ASSERT_EQ(arduino_host::reports().size(), 2u);
+    std::vector<HidReport> decoded;
+    for (const arduino_host::Report &report : arduino_host::reports()) {
+        EXPECT_EQ(report.id, hidreport::reportID);
+        const Bytes bytes = report.bytes();
+        ASSERT_EQ(bytes.size(), size_t(hidreport::reportLength));
+        decoded.push_back(decodeReport(bytes.data(), int(bytes.size())));
+    }
+    ASSERT_EQ(decoded[0].kind, HidReport::Kind::Values);
+    ASSERT_EQ(decoded[0].recordCount, hidreport::recordsPerReport);
+    for (int i = 0; i < hidreport::recordsPerReport; i++) {
+        EXPECT_EQ(decoded[0].records[i], (ValueRecord{lastConnector, i, 0.25f * i}));
+    }
+    ASSERT_EQ(decoded[1].kind, HidReport::Kind::Info);
+    EXPECT_EQ(decoded[1].sensor, lastConnector);
+    EXPECT_EQ(decoded[1].name, name);
+    EXPECT_EQ(decoded[1].types, types);
+}
+
 TEST_F(Runtime, BurstAnnouncesSensorsInAscendingOrder)
 {
     Zinto.configSensor(16, "GPS", "fff");
