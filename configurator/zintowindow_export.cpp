@@ -84,11 +84,12 @@ void ZintoWindow::actionArduino()
     if (!chooseFile(dialog))
         return;
     const QString folder = dialog.selectedFiles().first();
+    const QString copy = QDir::toNativeSeparators(folder + QLatin1Char('/') + SketchFolder::name);
     const QStringList differing = codegen->differingSketchFiles(folder);
     if (!differing.isEmpty()
         && services->ask(this,
                          tr("The sketch in %1 differs from the one to be saved in: %2. Replace these files?")
-                             .arg(QDir::toNativeSeparators(folder + "/zinto-sketch"), differing.join(", ")),
+                             .arg(copy, differing.join(", ")),
                          QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes)
         return;
@@ -96,8 +97,7 @@ void ZintoWindow::actionArduino()
         services->message(this, tr("Error. Could not save the Arduino sketch into %1: %2")
                                     .arg(QDir::toNativeSeparators(folder), codegen->errorString()));
     else
-        statusBar()->showMessage(
-            tr("Arduino sketch saved: %1").arg(QDir::toNativeSeparators(folder + "/zinto-sketch")), feedbackMs);
+        statusBar()->showMessage(tr("Arduino sketch saved: %1").arg(copy), feedbackMs);
 }
 
 // The user guide ships with the application, beside the bridge.
