@@ -84,7 +84,7 @@ void ZintoWindow::actionArduino()
     if (!chooseFile(dialog))
         return;
     const QString folder = dialog.selectedFiles().first();
-    const QString copy = QDir::toNativeSeparators(folder + QLatin1Char('/') + SketchFolder::name);
+    const QString copy = QDir::toNativeSeparators(folder + QLatin1Char('/') + QLatin1String(SketchFolder::name));
     const QStringList differing = codegen->differingSketchFiles(folder);
     if (!differing.isEmpty()
         && services->ask(this,

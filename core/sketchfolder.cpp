@@ -56,11 +56,9 @@ QString native(const QString &path)
 
 } // namespace
 
-const QString SketchFolder::name = QStringLiteral("zinto-sketch");
-
 QString SketchFolder::sketchFile()
 {
-    return name + QStringLiteral(".ino");
+    return QLatin1String(name) + QStringLiteral(".ino");
 }
 
 SketchFolder::SketchFolder()
@@ -95,7 +93,7 @@ bool SketchFolder::ready(QString *error) const
 
 QString SketchFolder::path() const
 {
-    return temporary.isValid() ? temporary.path() + QLatin1Char('/') + name : QString();
+    return temporary.isValid() ? temporary.path() + QLatin1Char('/') + QLatin1String(name) : QString();
 }
 
 bool SketchFolder::writeSketch(const QByteArray &sketch, QString *error)
@@ -122,7 +120,7 @@ bool SketchFolder::files(const QByteArray &sketch, QMap<QString, QByteArray> *fi
 
 QStringList SketchFolder::differingFiles(const QMap<QString, QByteArray> &files, const QString &directory)
 {
-    const QString target = directory + QLatin1Char('/') + name + QLatin1Char('/');
+    const QString target = directory + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('/');
     QStringList differing;
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         // A file that is missing or unreadable holds nothing a copy replaces.
@@ -140,11 +138,11 @@ bool SketchFolder::copyTo(const QMap<QString, QByteArray> &files, const QString 
 {
     if (!QFileInfo(directory).isDir())
         return fail(error, QStringLiteral("no such folder"));
-    const QString target = directory + QLatin1Char('/') + name;
+    const QString target = directory + QLatin1Char('/') + QLatin1String(name);
     const QFileInfo existing(target);
     if (existing.exists() && !existing.isDir())
         return fail(error, QStringLiteral("%1 is not a folder").arg(native(target)));
-    QTemporaryDir staging(directory + QStringLiteral("/.") + name + QStringLiteral("-XXXXXX"));
+    QTemporaryDir staging(directory + QStringLiteral("/.") + QLatin1String(name) + QStringLiteral("-XXXXXX"));
     if (!existing.exists() && !staging.isValid())
         return fail(error, staging.errorString());
     const QString folder = existing.exists() ? target : staging.path();

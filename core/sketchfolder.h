@@ -16,7 +16,7 @@ class SketchFolder
 public:
     // The folder's name and the sketch file's base name: the IDE requires
     // them to be the same.
-    static const QString name;
+    static constexpr const char *name = "zinto-sketch";
     // The sketch file's name in the folder.
     static QString sketchFile();
 
