@@ -15,11 +15,9 @@ class QIODevice;
 class Setup;
 
 // The window's and the zinto command's front to the generators: holds the
-// assignment of modules to the sixteen connectors, the sample rate and the
-// receivers' port, and the sketch folder; each generation hands the
-// assignment, as a Selection (selection.h), to one generator (SketchGenerator,
-// MaxGenerator, PdExtendedGenerator, PdVanillaGenerator,
-// SuperColliderGenerator).
+// assignment of modules to the sixteen connectors, the sample rate, the
+// receivers' port and the sketch folder, and hands each generator the
+// assignment as a Selection.
 class Codegen
 {
 public:
