@@ -1,6 +1,7 @@
 #include "liveview.h"
 
 #include "connectors.h"
+#include "oscaddress.h"
 #include "plotview.h"
 
 #include <QApplication>
@@ -98,9 +99,10 @@ bool LiveView::plotShown() const
 QStringList LiveView::channelLabels() const
 {
     QStringList labels;
-    for (int c = 0; c < module.channelNames.size(); ++c) {
-        const QString unit = module.channelUnits.value(c);
-        labels.append(unit.isEmpty() ? module.channelNames[c] : module.channelNames[c] + " (" + unit + ')');
+    const QStringList names = module.channelNames();
+    for (int c = 0; c < names.size(); ++c) {
+        const QString unit = module.channelUnit(c);
+        labels.append(unit.isEmpty() ? names[c] : names[c] + " (" + unit + ')');
     }
     return labels;
 }
@@ -109,7 +111,7 @@ QStringList LiveView::channelLabels() const
 // which have room for a number and a unit of a few letters.
 QString LiveView::cellUnit(int channel) const
 {
-    const QString unit = module.channelUnits.value(channel);
+    const QString unit = module.channelUnit(channel);
     return unit.size() <= 3 ? unit : QString();
 }
 
@@ -137,7 +139,8 @@ void LiveView::setModule(const Module &newModule)
     for (QAction *action : {shapeAction, largerAction, copyAction, muteAction})
         action->setEnabled(!module.name.isEmpty());
     // The names of one-value modules ("level") say nothing the box does not.
-    plot->setChannelNames(module.channelNames.size() > 1 ? module.channelNames : QStringList());
+    const QStringList names = module.channelNames();
+    plot->setChannelNames(names.size() > 1 ? names : QStringList());
     clear();
     updateGeometry();
     updateToolTip();
@@ -153,7 +156,8 @@ QString LiveView::oscAddress() const
 {
     if (module.name.isEmpty() || connector < 1)
         return {};
-    return "/zinto/" + QString::fromStdString(zintoboard::connectorName(connector, module.shortname.toStdString()));
+    return QString::fromStdString(
+        zintoboard::oscAddress(zintoboard::connectorName(connector, module.shortname.toStdString())));
 }
 
 void LiveView::setRate(qint64 perSecond)

@@ -270,7 +270,7 @@ void ZintoWindow::selectionChanged(int connector)
     // are timed without holding up the board.
     if (RateLimit::waitsForEcho(modules.moduleForName(module).code)) {
         setupCodegen();
-        if (!Codegen::echoByInterrupt(codegen->assignments, connector))
+        if (!RateLimit::echoByInterrupt(codegen->assignments, connector))
             statusBar()->showMessage(RateLimit::echoWaitNote(modules, codegen->assignments), 15000);
     }
 }
@@ -349,7 +349,7 @@ void ZintoWindow::writeConditioningFile()
     QString errors;
     for (const QString &path : places) {
         QString why = tr("cannot create its folder");
-        if (QDir().mkpath(QFileInfo(path).path()) && writeWholeFile(path, text, why)) {
+        if (QDir().mkpath(QFileInfo(path).path()) && writeWholeFile(path, text, &why)) {
             conditioningFile = path;
             conditioningWritten = conditioning;
             conditioningUnwritable = false;

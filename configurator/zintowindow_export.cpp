@@ -60,12 +60,11 @@ void ZintoWindow::savePdPatch(const QString &caption, int (Codegen::*generator)(
     if (path.isEmpty())
         return;
     QBuffer patch;
-    patch.open(QIODevice::WriteOnly);
     QString error;
-    if ((codegen.get()->*generator)(codegen->receiverPort(), &patch) != 0)
+    if (!patch.open(QIODevice::WriteOnly) || (codegen.get()->*generator)(codegen->receiverPort(), &patch) != 0)
         error = tr("the patch could not be generated");
-    else
-        writeWholeFile(path, patch.data(), error);
+    else if (!writeWholeFile(path, patch.data(), &error) && error.isEmpty())
+        error = tr("the patch could not be written");
     if (!error.isEmpty())
         services->message(this, tr("Error. Could not write the Pd patch to %1: %2")
                                     .arg(QDir::toNativeSeparators(path), error));
@@ -84,11 +83,12 @@ void ZintoWindow::actionArduino()
     if (!chooseFile(dialog))
         return;
     const QString folder = dialog.selectedFiles().first();
+    const QString copy = QDir::toNativeSeparators(folder + QLatin1Char('/') + QLatin1String(SketchFolder::name));
     const QStringList differing = codegen->differingSketchFiles(folder);
     if (!differing.isEmpty()
         && services->ask(this,
                          tr("The sketch in %1 differs from the one to be saved in: %2. Replace these files?")
-                             .arg(QDir::toNativeSeparators(folder + "/zinto-sketch"), differing.join(", ")),
+                             .arg(copy, differing.join(", ")),
                          QMessageBox::Yes | QMessageBox::No)
                != QMessageBox::Yes)
         return;
@@ -96,8 +96,7 @@ void ZintoWindow::actionArduino()
         services->message(this, tr("Error. Could not save the Arduino sketch into %1: %2")
                                     .arg(QDir::toNativeSeparators(folder), codegen->errorString()));
     else
-        statusBar()->showMessage(
-            tr("Arduino sketch saved: %1").arg(QDir::toNativeSeparators(folder + "/zinto-sketch")), feedbackMs);
+        statusBar()->showMessage(tr("Arduino sketch saved: %1").arg(copy), feedbackMs);
 }
 
 // The user guide ships with the application, beside the bridge.

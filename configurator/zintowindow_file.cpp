@@ -169,7 +169,7 @@ bool ZintoWindow::saveSetupFile(const QString &path)
         document.insert(it.key(), it.value());
     const QByteArray text = QJsonDocument(document).toJson();
     QString why;
-    if (!writeWholeFile(path, text, why)) {
+    if (!writeWholeFile(path, text, &why)) {
         services->message(this, tr("Error. Could not save the set-up to %1: %2")
                                     .arg(QDir::toNativeSeparators(path), why));
         return false;

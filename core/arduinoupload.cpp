@@ -1,6 +1,7 @@
 #include "arduinoupload.h"
 
 #include "boardfacts.h"
+#include "sketchfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,7 +91,7 @@ QString ArduinoUpload::command(const QString &executable, const QString &sketchF
                                    ? " --pref compiler.cpp.extra_flags=-DDECIMAL_DIG=17"
                                    : "";
     return shellQuoted(executable) + debianCore + " --board arduino:avr:leonardo --upload " + "--port " + port
-           + " --verbose-build " + " --verbose-upload " + shellQuoted(sketchFolder + "/zinto-sketch.ino");
+           + " --verbose-build " + " --verbose-upload " + shellQuoted(sketchFolder + '/' + SketchFolder::sketchFile());
 }
 
 QString ArduinoUpload::duplicateI2cMessage()

@@ -1,68 +1,26 @@
 #include "codegen.h"
 
-#include "catalogue.h"
+#include "maxgenerator.h"
+#include "pdextendedgenerator.h"
+#include "pdvanillagenerator.h"
+#include "selection.h"
 #include "setup.h"
+#include "sketchgenerator.h"
+#include "supercollidergenerator.h"
 
-#include <QCoreApplication>
+#include <QIODevice>
 
 namespace {
 
-// "Con" and the label: the connector's namespace in the sketch. Worked out
-// at compile time, so that the table below needs no start-up code and is
-// ready before any other static object could ask for it.
-struct Identifier
+int writeAll(QIODevice *file, const QString &text)
 {
-    char text[8] = {};
-};
-
-constexpr std::array<Identifier, Codegen::connectorCount> identifiers = [] {
-    std::array<Identifier, Codegen::connectorCount> ids{};
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        const char *label = zintoboard::connectors[k].label;
-        ids[k].text[0] = 'C';
-        ids[k].text[1] = 'o';
-        ids[k].text[2] = 'n';
-        for (std::size_t i = 0; label[i] != '\0'; ++i)
-            ids[k].text[3 + i] = label[i];
-    }
-    return ids;
-}();
+    const QByteArray bytes = text.toUtf8();
+    return file->write(bytes) == bytes.size() ? 0 : -1;
+}
 
 } // namespace
 
-const std::array<Codegen::Connector, Codegen::connectorCount> Codegen::connectors = [] {
-    std::array<Connector, connectorCount> rows{};
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const zintoboard::Connector &c = zintoboard::connectors[k];
-        rows[k] = {int(k) + 1, identifiers[k].text, zintoboard::kindName(c.kind), c.pinA, c.pinB, c.interrupt};
-    }
-    return rows;
-}();
-
-Codegen::Codegen()
-    : temporaryBase(defaultTemporaryBase()),
-      temporaryDir(temporaryBase + QLatin1Char('/')
-                   + (QCoreApplication::applicationName().isEmpty() ? QStringLiteral("qt_temp")
-                                                                    : QCoreApplication::applicationName())
-                   + QStringLiteral("-XXXXXX"))
-{
-    prepareSketchFolder();
-}
-
-Codegen::~Codegen() = default;
-
-bool Codegen::echoByInterrupt(const QString *assignments, int index)
-{
-    const Connector &ranger = connectors[index];
-    if (!ranger.interrupt)
-        return false;
-    for (int i = 0; i < connectorCount; ++i) {
-        const bool i2c = QLatin1String(connectors[i].kind) == QLatin1String("i2c");
-        if (i2c && isDevice(assignments[i]) && (connectors[i].pinA == ranger.pinA || connectors[i].pinB == ranger.pinA))
-            return false;
-    }
-    return true;
-}
+Codegen::Codegen() = default;
 
 void Codegen::assign(const Setup &setup)
 {
@@ -78,16 +36,90 @@ bool Codegen::isDevice(const QString &assignment)
 
 void Codegen::getConnectorsAndModules(QVarLengthArray<int, 256> *connectorList, QVarLengthArray<Module, 256> *moduleList)
 {
-    for (int c = 1; c <= connectorCount; ++c) {
-        const QString &assignment = assignments[c - 1];
-        if (!isDevice(assignment))
-            continue;
-        moduleList->append(modules.moduleForName(assignment));
-        connectorList->append(c);
+    for (const SelectedConnector &used : selectionOf(modules, assignments)) {
+        connectorList->append(used.connector);
+        moduleList->append(used.module);
     }
 }
 
 QString Codegen::getConnectorName(int connector, QString shortname)
 {
     return QString::fromStdString(zintoboard::connectorName(connector, shortname.toStdString()));
+}
+
+const QVector<int> &Codegen::sampleRates()
+{
+    static const QVector<int> rates(zintoboard::sampleRates.begin(), zintoboard::sampleRates.end());
+    return rates;
+}
+
+bool Codegen::setSampleRate(int hz)
+{
+    if (!sampleRates().contains(hz))
+        return false;
+    rate = hz;
+    return true;
+}
+
+int Codegen::sampleRate() const
+{
+    return rate;
+}
+
+QByteArray Codegen::sketchText()
+{
+    return SketchGenerator(modules).text(selectionOf(modules, assignments), rate);
+}
+
+bool Codegen::generateCode()
+{
+    writeError.clear();
+    return folder.writeSketch(sketchText(), &writeError);
+}
+
+QTemporaryDir *Codegen::getTemporaryDir()
+{
+    return folder.temporaryDir();
+}
+
+QString Codegen::temporaryParent() const
+{
+    return folder.temporaryParent();
+}
+
+QStringList Codegen::differingSketchFiles(const QString &directory)
+{
+    QMap<QString, QByteArray> files;
+    // Templates that cannot be read stop the copy itself, which says why.
+    if (!SketchFolder::files(sketchText(), &files, &writeError))
+        return {};
+    return SketchFolder::differingFiles(files, directory);
+}
+
+bool Codegen::copySketchTo(const QString &directory)
+{
+    writeError.clear();
+    QMap<QString, QByteArray> files;
+    return SketchFolder::files(sketchText(), &files, &writeError)
+           && SketchFolder::copyTo(files, directory, &writeError);
+}
+
+QString Codegen::makePatcher(int port)
+{
+    return MaxGenerator::text(selectionOf(modules, assignments), port);
+}
+
+int Codegen::makePdFile(int port, QIODevice *file)
+{
+    return writeAll(file, PdExtendedGenerator::text(selectionOf(modules, assignments), port));
+}
+
+int Codegen::makePdVanillaFile(int port, QIODevice *file)
+{
+    return writeAll(file, PdVanillaGenerator::text(selectionOf(modules, assignments), port));
+}
+
+QString Codegen::makeSupercollider(int port)
+{
+    return SuperColliderGenerator::text(selectionOf(modules, assignments), port);
 }

@@ -3,47 +3,27 @@
 #include "boardfacts.h"
 #include "connectors.h"
 #include "modules.h"
+#include "sketchfolder.h"
 
-#include <QJsonArray>
-#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVarLengthArray>
 #include <QVector>
 
 class QIODevice;
-class QTextStream;
 class Setup;
 
-// The code generator: holds the assignment of modules to the sixteen
-// connectors and produces every generated text from it. Spread over files by
-// concern: codegen.cpp (connector table, collection, naming),
-// codegen_sketch.cpp (Arduino sketch and sketch folder), codegen_max.cpp,
-// codegen_pd.cpp and codegen_supercollider.cpp (the receivers).
+// The window's and the zinto command's front to the generators: holds the
+// assignment of modules to the sixteen connectors, the sample rate, the
+// receivers' port and the sketch folder, and hands each generator the
+// assignment as a Selection.
 class Codegen
 {
 public:
     static constexpr int connectorCount = zintoboard::connectorCount;
 
-    // The board library's connector table as the sketch names it;
-    // connectors are numbered from 1 in the order A0..A3, D2..D8, four
-    // times I2C, UART.
-    struct Connector
-    {
-        int number;
-        const char *identifier; // namespace name in the sketch: "Con" and the label
-        const char *kind;       // "analog", "digital", "i2c" or "uart"
-        int pinA;
-        int pinB;
-        bool interrupt; // pinA has an interrupt (external or pin change) on the ATmega32U4
-    };
-    static const std::array<Connector, connectorCount> connectors;
-
     Codegen();
-    ~Codegen();
-
-    Codegen(const Codegen &) = delete;
-    Codegen &operator=(const Codegen &) = delete;
 
     // Slot k - 1 holds connector k: a module's display name or "No Device".
     // The window fills all sixteen before every generation.
@@ -52,50 +32,39 @@ public:
     void assign(const Setup &setup);
 
     static bool isDevice(const QString &assignment);
-    // Whether connector index's ultrasonic ranger has its echo timed by the
-    // interrupt of its signal pin: where the pin has one and no I2C module
-    // uses the pin as well.
-    static bool echoByInterrupt(const QString *assignments, int index);
+    // The used connectors and their modules, in connector order.
     void getConnectorsAndModules(QVarLengthArray<int, 256> *connectors, QVarLengthArray<Module, 256> *modules);
     static QString getConnectorName(int connector, QString shortname);
 
-    // Arduino sketch and sketch folder. Every write goes to a temporary file
-    // that replaces the target only when complete; errorString() tells why
-    // the last write failed.
     // Passes of the sketch's loop per second: 100 (the default), 200, 500 or
     // 1000. Any other rate is refused and the rate stays as it was.
     static const QVector<int> &sampleRates();
     bool setSampleRate(int hz);
     int sampleRate() const;
-    bool generateCode();
+
+    // The sketch and the sketch folder. Writes replace a file only when
+    // complete; errorString() tells why the last one failed.
     QByteArray sketchText();
-    QMap<QString, QByteArray> sketchFiles();
-    void generateInclude(QTextStream &stream, int index);
-    bool generatePollEvents(QTextStream &stream);
-    void generateSetup(QTextStream &stream, const char *identifier, const QString &assignment);
-    void generateLoop(QTextStream &stream, const char *identifier, const QString &assignment);
+    // Writes the sketch into the temporary sketch folder, which the IDE
+    // compiles.
+    bool generateCode();
     QTemporaryDir *getTemporaryDir();
     // The folder that holds (or should hold) the temporary directory.
-    QString temporaryParent() const { return temporaryBase; }
+    QString temporaryParent() const;
+    // The files of directory's copy of the sketch folder that a copy would
+    // replace: those that exist and hold something else.
     QStringList differingSketchFiles(const QString &directory);
+    // Writes the sketch folder for the current assignment into directory,
+    // generated afresh rather than copied from the temporary folder, which
+    // an upload may be compiling.
     bool copySketchTo(const QString &directory);
     QString errorString() const { return writeError; }
 
-    // Max patcher.
+    // The receivers, listening on port. The Pd patches are written to file:
+    // 0 when the whole patch was written, -1 when writing failed.
     QString makePatcher(int port);
-    QString buildPatcher(int port, QVarLengthArray<int, 256> connectors, QVarLengthArray<Module, 256> modules);
-    void connect(const QString &source, int outlet, const QString &destination, int inlet);
-    void makeComment(int x, int y, const QString &text);
-    void makeFlonum(const QString &id, int x, int y);
-    void makeToggle(const QString &id, int x, int y);
-    void makeUnpack(const QString &id, int x, int y, int channels);
-
-    // Pure Data patches: for Pd-extended and for Pd vanilla. 0 when the
-    // whole patch was written, -1 when writing failed.
     int makePdFile(int port, QIODevice *file);
     int makePdVanillaFile(int port, QIODevice *file);
-
-    // SuperCollider.
     QString makeSupercollider(int port);
 
     // The UDP port the exported receivers listen on: the bridge's first
@@ -104,16 +73,9 @@ public:
     int receiverPort() const { return listenPort; }
 
 private:
-    static QString defaultTemporaryBase();
-    void prepareSketchFolder();
-
-    QJsonArray boxList;
-    QJsonArray lineList;
-    int rightEdge = 0;
     int listenPort = zintoboard::defaultPort;
     int rate = zintoboard::defaultSampleRate;
     QString writeError;
-    QString temporaryBase;
-    QTemporaryDir temporaryDir;
     Modules modules;
+    SketchFolder folder;
 };

@@ -9,16 +9,10 @@ Modules::Modules()
 
 void Modules::loadModules()
 {
-    for (const zintoboard::Module &m : zintoboard::catalogue()) {
-        Module module{QString::fromStdString(m.code), QString::fromLatin1(zintoboard::kindName(m.kind)),
-                      QString::fromStdString(m.letters), QString::fromStdString(m.name),
-                      QString::fromStdString(m.shortname), {}, {}};
-        for (const zintoboard::Channel &channel : m.channels) {
-            module.channelNames.append(QString::fromStdString(channel.name));
-            module.channelUnits.append(QString::fromStdString(channel.unit));
-        }
-        modules.append(module);
-    }
+    for (const zintoboard::Module &m : zintoboard::catalogue())
+        modules.append(Module{QString::fromStdString(m.code), QString::fromLatin1(zintoboard::kindName(m.kind)),
+                              QString::fromStdString(m.letters), QString::fromStdString(m.name),
+                              QString::fromStdString(m.shortname), &m});
 }
 
 QVarLengthArray<QString, 256> Modules::namesOfType(const QString &type) const

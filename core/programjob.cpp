@@ -5,6 +5,7 @@
 #include "codegen.h"
 #include "connectors.h"
 #include "setup.h"
+#include "sketchfolder.h"
 #include "uploadprocess.h"
 
 #include <QFileInfo>
@@ -81,7 +82,7 @@ bool ProgramJob::start(Codegen &codegen, const Setup &setup, const Request &requ
                                                             : ArduinoUpload::noIdeMessage());
     }
     const QString command = ArduinoUpload::command(
-        executable, codegen.getTemporaryDir()->path() + QStringLiteral("/zinto-sketch"), request.port);
+        executable, codegen.getTemporaryDir()->path() + QLatin1Char('/') + QLatin1String(SketchFolder::name), request.port);
 
     // The shell of an upload before this one has ended: it goes with its signals.
     shell.reset(new UploadProcess);

@@ -9,9 +9,3 @@
 // write checked: QSaveFile's commit() overlooks a failure of the last flush
 // of its buffer, a full disk among them.
 bool writeWholeFile(const QString &path, const QByteArray &data, QString *error);
-// The same with the reason by reference, as the sketch generator and the
-// window's set-up, conditioning and Pd writes still pass it.
-inline bool writeWholeFile(const QString &path, const QByteArray &data, QString &error)
-{
-    return writeWholeFile(path, data, &error);
-}

@@ -1,5 +1,7 @@
 #include "sensortable.h"
 
+#include "oscaddress.h"
+
 SensorTable::SensorTable()
 {
     for (std::size_t s = 0; s < slots.size(); ++s)
@@ -18,7 +20,7 @@ bool SensorTable::announce(int sensor, const std::string &name, const std::strin
         slot.name = name;
         slot.connectorName = zintoboard::connectorName(sensor, name);
         // Built once per announcement, not per message.
-        slot.address = "/zinto/" + slot.connectorName;
+        slot.address = zintoboard::oscAddress(slot.connectorName);
         changed = true;
     }
     return changed;

@@ -106,7 +106,7 @@ void TestRateLimit::echoWaitNote()
     QCOMPARE(RateLimit::echoWaitNote(Modules(), assignments), note);
     for (int c = 1; c <= Codegen::connectorCount; ++c)
         if (selection.value(c) == "Ultrasonic Ranger")
-            QCOMPARE(Codegen::echoByInterrupt(assignments, c - 1), !waiting.contains(c));
+            QCOMPARE(RateLimit::echoByInterrupt(assignments, c - 1), !waiting.contains(c));
 }
 
 QTEST_GUILESS_MAIN(TestRateLimit)

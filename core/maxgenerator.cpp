@@ -1,4 +1,7 @@
-#include "codegen.h"
+#include "maxgenerator.h"
+
+#include "oscaddress.h"
+#include "ratelimit.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,28 +46,21 @@ int commentWidth(const QString &text)
 
 } // namespace
 
-QString Codegen::makePatcher(int port)
+QString MaxGenerator::text(const Selection &selection, int port)
 {
-    QVarLengthArray<int, 256> connectorList;
-    QVarLengthArray<Module, 256> moduleList;
-    getConnectorsAndModules(&connectorList, &moduleList);
-    return buildPatcher(port, connectorList, moduleList);
+    return MaxGenerator().build(selection, port);
 }
 
-QString Codegen::buildPatcher(int port, QVarLengthArray<int, 256> connectorList,
-                              QVarLengthArray<Module, 256> moduleList)
+QString MaxGenerator::build(const Selection &selection, int port)
 {
-    boxList = QJsonArray();
-    lineList = QJsonArray();
-    rightEdge = 0;
-
     boxList.append(wrapped("box", newObject("udpreceive", QStringLiteral("udpreceive %1").arg(port), 1, 1, QJsonArray(),
                                             rect(32, 30, 80, 20))));
-    boxList.append(wrapped("box", newObject("regexp", QStringLiteral("regexp /zinto/ @substitute \" \""), 2, 2,
+    const QString root = QString::fromStdString(zintoboard::oscRoot());
+    boxList.append(wrapped("box", newObject("regexp", QStringLiteral("regexp %1/ @substitute \" \"").arg(root), 2, 2,
                                             QJsonArray(), rect(32, 70, 80, 20))));
     QString route = QStringLiteral("route ");
-    for (int k = 0; k < connectorList.size(); ++k)
-        route += getConnectorName(connectorList[k], moduleList[k].shortname) + QLatin1Char(' ');
+    for (const SelectedConnector &used : selection)
+        route += used.connectorName() + QLatin1Char(' ');
     boxList.append(wrapped("box", newObject("secondroute", route, 2, 12, QJsonArray(), rect(32, 110, 80, 20))));
 
     connect("udpreceive", 0, "regexp", 0);
@@ -75,16 +71,16 @@ QString Codegen::buildPatcher(int port, QVarLengthArray<int, 256> connectorList,
     // moves on by at least the label's width.
     int column = 0;
     int channelRow = 0;
-    for (int k = 1; k <= moduleList.size(); ++k) {
-        const Module &module = moduleList[k - 1];
+    for (int k = 1; k <= selection.size(); ++k) {
+        const Module &module = selection[k - 1].module;
         const int x = column + 32;
-        const QString name = getConnectorName(connectorList[k - 1], module.shortname);
+        const QString name = selection[k - 1].connectorName();
         makeComment(x, 156, name);
         const int n = module.channels.size();
         if (n == 1) {
-            // A pin level is on or off; the ranger, digital too, measures a distance.
-            const bool onOff = module.type.compare(QLatin1String("digital"), Qt::CaseInsensitive) == 0
-                               && module.code != QLatin1String("us-ranger.h");
+            // A polled module's level is on or off; the ranger, digital
+            // too, measures a distance.
+            const bool onOff = RateLimit::polled(module.code);
             const QString id = QString::fromLatin1(onOff ? "toggle-%1" : "flonum-%1").arg(k);
             if (onOff)
                 makeToggle(id, x, 170);
@@ -100,7 +96,7 @@ QString Codegen::buildPatcher(int port, QVarLengthArray<int, 256> connectorList,
         column += std::max(15 * n + 58, commentWidth(name) + 8);
         for (int j = 1; j <= n; ++j) {
             const QString flonum = QStringLiteral("flonum-%1-%2").arg(k).arg(j);
-            const QString channel = module.channelNames.value(j - 1);
+            const QString channel = module.channelName(j - 1);
             makeComment(channelRow + 32, 226, channel);
             makeFlonum(flonum, channelRow + 32, 240);
             connect(unpack, j - 1, flonum, 0);
@@ -117,7 +113,7 @@ QString Codegen::buildPatcher(int port, QVarLengthArray<int, 256> connectorList,
     return QString::fromUtf8(QJsonDocument(document).toJson());
 }
 
-void Codegen::connect(const QString &source, int outlet, const QString &destination, int inlet)
+void MaxGenerator::connect(const QString &source, int outlet, const QString &destination, int inlet)
 {
     lineList.append(wrapped("patchline", QJsonObject{
                                              {"destination", QJsonArray{destination, inlet}},
@@ -127,7 +123,7 @@ void Codegen::connect(const QString &source, int outlet, const QString &destinat
                                          }));
 }
 
-void Codegen::makeComment(int x, int y, const QString &text)
+void MaxGenerator::makeComment(int x, int y, const QString &text)
 {
     boxList.append(wrapped("box", QJsonObject{
                                       {"fontsize", 8},
@@ -142,7 +138,7 @@ void Codegen::makeComment(int x, int y, const QString &text)
     rightEdge = std::max(rightEdge, x + 50);
 }
 
-void Codegen::makeFlonum(const QString &id, int x, int y)
+void MaxGenerator::makeFlonum(const QString &id, int x, int y)
 {
     boxList.append(wrapped("box", QJsonObject{
                                       {"fontname", "Arial"},
@@ -158,7 +154,7 @@ void Codegen::makeFlonum(const QString &id, int x, int y)
     rightEdge = std::max(rightEdge, x + 50);
 }
 
-void Codegen::makeToggle(const QString &id, int x, int y)
+void MaxGenerator::makeToggle(const QString &id, int x, int y)
 {
     boxList.append(wrapped("box", QJsonObject{
                                       {"id", id},
@@ -173,7 +169,7 @@ void Codegen::makeToggle(const QString &id, int x, int y)
     rightEdge = std::max(rightEdge, x + 50);
 }
 
-void Codegen::makeUnpack(const QString &id, int x, int y, int channels)
+void MaxGenerator::makeUnpack(const QString &id, int x, int y, int channels)
 {
     QString text = QStringLiteral("unpack ");
     for (int i = 0; i < channels; ++i)

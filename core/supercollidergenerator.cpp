@@ -1,4 +1,6 @@
-#include "codegen.h"
+#include "supercollidergenerator.h"
+
+#include "oscaddress.h"
 
 #include <QStringList>
 
@@ -12,7 +14,7 @@ namespace {
 // them. The whole is one parenthesised block, so one evaluation runs it.
 const char receiverTemplate[] =
     "// ZINTO receiver on UDP port %2. ~zinto holds each connector's latest values by address,\n"
-    "// for example ~zinto['/zinto/A0-Sound'][0]. The connectors that sent are posted once a\n"
+    "// for example ~zinto['%3'][0]. The connectors that sent are posted once a\n"
     "// second; ~zintoPost = false stops that.\n"
     "(\n"
     "~zintoPost = true;\n"
@@ -46,20 +48,19 @@ const char receiverTemplate[] =
 
 } // namespace
 
-QString Codegen::makeSupercollider(int port)
+QString SuperColliderGenerator::text(const Selection &selection, int port)
 {
-    QVarLengthArray<int, 256> connectorList;
-    QVarLengthArray<Module, 256> moduleList;
-    getConnectorsAndModules(&connectorList, &moduleList);
-
     // A connector name appears once even when it is used twice (the I2C
     // connectors share their label), as one responder serves both.
     QStringList addresses;
-    for (int i = 0; i < connectorList.size(); ++i) {
+    for (const SelectedConnector &used : selection) {
         const QString address =
-            QStringLiteral("'/zinto/%1'").arg(getConnectorName(connectorList[i], moduleList[i].shortname));
+            QLatin1Char('\'') + QString::fromStdString(zintoboard::oscAddress(used.connectorName().toStdString()))
+            + QLatin1Char('\'');
         if (!addresses.contains(address))
             addresses << address;
     }
-    return QString::fromLatin1(receiverTemplate).arg(addresses.join(QStringLiteral(", ")), QString::number(port));
+    const QString example = QString::fromStdString(zintoboard::oscAddress(zintoboard::connectorName(1, "Sound")));
+    return QString::fromLatin1(receiverTemplate)
+        .arg(addresses.join(QStringLiteral(", ")), QString::number(port), example);
 }

@@ -1,0 +1,77 @@
+#include "pdpatch.h"
+
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+// A number box 8 characters wide (enough for a GPS time such as 123519 or a
+// position such as 4807.04) with its label above it. Pd's labels are single
+// words: blanks become "_".
+QString numberBox(int x, int y, QString label)
+{
+    label.replace(' ', '_');
+    return QStringLiteral("#X floatatom %1 %2 8 0 0 2 %3 - -;\n").arg(x).arg(y).arg(label.isEmpty() ? "-" : label);
+}
+
+// How far a row moves on past an object with this label, in the patch's
+// 10-point font.
+int advance(int least, const QString &label)
+{
+    return std::max(least, 7 * int(label.size()) + 10);
+}
+
+} // namespace
+
+QString PdPatch::text(const QStringList &chain, const Selection &selection)
+{
+    const int routeObject = chain.size() - 1;
+    const int upperRow = 30 + 40 * chain.size();
+    const int lowerRow = upperRow + 50;
+
+    QString text;
+    QTextStream out(&text);
+    out << "#N canvas 0 22 450 " << lowerRow + 120 << " 10;\n";
+    for (int i = 0; i < chain.size(); ++i)
+        out << "#X obj 20 " << 20 + 40 * i << ' ' << chain[i] << ";\n";
+
+    QStringList connections;
+    QStringList comments;
+    int upper = 0;
+    int lower = 0;
+    int k = chain.size();
+    for (int j = 0; j < selection.size(); ++j) {
+        const Module &module = selection[j].module;
+        const int n = module.channels.size();
+        const QString name = selection[j].connectorName();
+        connections << QStringLiteral("#X connect %1 %2 %3 0;\n").arg(routeObject).arg(j).arg(k);
+        if (n == 1) {
+            out << numberBox(upper + 20, upperRow, name);
+            upper += advance(60, name);
+            k += 1;
+            continue;
+        }
+        comments << QStringLiteral("#X text %1 %2 %3;\n").arg(upper + 20).arg(upperRow - 20).arg(name);
+        out << "#X obj " << upper + 20 << ' ' << upperRow << " unpack";
+        for (int i = 0; i < n; ++i)
+            out << " 0";
+        out << ";\n";
+        upper += advance(15 * n + 58, name);
+        for (int i = 0; i < n; ++i) {
+            const QString channel = module.channelName(i);
+            out << numberBox(lower + 20, lowerRow, channel);
+            connections << QStringLiteral("#X connect %1 %2 %3 0;\n").arg(k).arg(i).arg(k + i + 1);
+            lower += advance(60, channel);
+        }
+        k += n + 1;
+    }
+    for (const QString &comment : comments)
+        out << comment;
+    for (const QString &connection : connections)
+        out << connection;
+    for (int i = 0; i < routeObject; ++i)
+        out << "#X connect " << i << " 0 " << i + 1 << " 0;\n";
+    out.flush();
+    return text;
+}
