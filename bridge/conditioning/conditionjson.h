@@ -2,7 +2,15 @@
 
 #include "conditionconfig.h"
 
+#include <QJsonObject>
+
 #include <string>
+
+// The conditioning file, in JSON: {"connectors": {KEY: ENTRY, ...}} with KEY
+// a connector label ("A0", "I2C2") or a connector name ("A0-Sound",
+// "I2C-IMU"). The bridge reads the whole file; the window reads and writes
+// one label's entry at a time. Both go through these functions, which alone
+// spell the file's keys.
 
 // Reads a conditioning configuration from JSON text: the configuration
 // object itself, or a set-up file that carries it under "conditioning".
@@ -10,3 +18,16 @@
 // ("connectors.A0-Sound.channels.0.midi.channel: ..."); config is then
 // unchanged. Members this reader does not know are ignored.
 bool readConditioning(const std::string &json, ConditioningConfig &config, std::string &error);
+// The same for a document already parsed, which can repeat no key.
+bool readConditioning(const QJsonObject &configuration, ConditioningConfig &config, std::string &error);
+
+// The entry under the label of connector sensor (1 to 16) in a whole
+// configuration, read as the bridge reads it; no entry reads as an empty one.
+// False with error when it does not read; entry is then unchanged.
+bool readLabelEntry(const QJsonObject &configuration, int sensor, ConditioningConfig::LabelEntry &entry,
+                    std::string &error);
+// The entry as readLabelEntry reads it back; empty when it conditions nothing.
+QJsonObject writeLabelEntry(const ConditioningConfig::LabelEntry &entry);
+// The configuration with the label's entry replaced by entry (written as
+// above), or removed when entry is empty; everything else stays as it is.
+QJsonObject replaceLabelEntry(QJsonObject configuration, int sensor, const QJsonObject &entry);
