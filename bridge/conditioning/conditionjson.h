@@ -2,9 +2,11 @@
 
 #include "conditionconfig.h"
 
-#include <QJsonObject>
-
 #include <string>
+
+// Declared only: Qt's headers would bring their keyword macros (slots,
+// signals) into every bridge file that includes this one.
+class QJsonObject;
 
 // The conditioning file, in JSON: {"connectors": {KEY: ENTRY, ...}} with KEY
 // a connector label ("A0", "I2C2") or a connector name ("A0-Sound",

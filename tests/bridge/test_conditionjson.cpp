@@ -2,6 +2,7 @@
 #include "conditionjson.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
