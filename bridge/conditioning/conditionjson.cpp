@@ -1,5 +1,6 @@
 #include "conditionjson.h"
 
+#include "conditionkeys.h"
 #include "connectors.h"
 
 #include <QJsonArray>
@@ -11,39 +12,9 @@
 #include <set>
 #include <vector>
 
+namespace key = conditionkey;
+
 namespace {
-
-// The file's keys, for the reader and the writer alike.
-namespace key {
-constexpr char format[] = "format";
-constexpr char conditioning[] = "conditioning";
-constexpr char connectors[] = "connectors";
-constexpr char module[] = "module";
-constexpr char maxRate[] = "maxRate";
-constexpr char heartbeat[] = "heartbeat";
-constexpr char onChange[] = "onChange";
-constexpr char mute[] = "mute";
-constexpr char channels[] = "channels";
-constexpr char otherChannels[] = "*";
-constexpr char in[] = "in";
-constexpr char out[] = "out";
-constexpr char clamp[] = "clamp";
-constexpr char invert[] = "invert";
-constexpr char smooth[] = "smooth";
-constexpr char minCutoff[] = "minCutoff";
-constexpr char beta[] = "beta";
-constexpr char dCutoff[] = "dCutoff";
-constexpr char deadband[] = "deadband";
-constexpr char midi[] = "midi";
-constexpr char channel[] = "channel";
-constexpr char controller[] = "controller";
-constexpr char bits[] = "bits";
-constexpr char note[] = "note";
-constexpr char velocity[] = "velocity";
-} // namespace key
-
-// A set-up file ("format": setupFormat) carries the configuration under key::conditioning.
-constexpr char setupFormat[] = "zinto-setup";
 
 constexpr double minimumRate = 0.001;
 
@@ -255,53 +226,6 @@ struct Reader
     }
 };
 
-QJsonArray pair(ConditionRange range)
-{
-    return QJsonArray{range.low, range.high};
-}
-
-// The channel as the reader reads it back; empty when it conditions nothing.
-QJsonObject writeChannel(const ChannelConditioning &channel)
-{
-    QJsonObject object;
-    if (channel.mapped) {
-        if (channel.input)
-            object.insert(key::in, pair(*channel.input));
-        object.insert(key::out, pair(channel.output));
-        if (!channel.clamp)
-            object.insert(key::clamp, false);
-        if (channel.invert)
-            object.insert(key::invert, true);
-    }
-    if (channel.smoothing)
-        object.insert(key::smooth, QJsonObject{{key::minCutoff, channel.smoothing->minCutoff},
-                                               {key::beta, channel.smoothing->beta},
-                                               {key::dCutoff, channel.smoothing->derivativeCutoff}});
-    if (channel.deadband > 0)
-        object.insert(key::deadband, channel.deadband);
-    const MidiAssignment &midi = channel.midi;
-    switch (midi.kind) {
-    case MidiAssignment::Kind::None:
-        break;
-    case MidiAssignment::Kind::Controller:
-        object.insert(key::midi, QJsonObject{{key::channel, midi.channel},
-                                             {key::controller, midi.number},
-                                             {key::bits, midi.fourteenBit ? 14 : 7}});
-        break;
-    case MidiAssignment::Kind::Note:
-        object.insert(key::midi, QJsonObject{{key::channel, midi.channel},
-                                             {key::note, midi.number},
-                                             {key::velocity, midi.velocity}});
-        break;
-    }
-    return object;
-}
-
-QString labelKey(int sensor)
-{
-    return QString::fromStdString(connectorLabel(sensor));
-}
-
 // The place of the first key that an object repeats ("connectors.A0.smooth"),
 // or empty. Qt's reader keeps one of the two silently. json is valid JSON.
 std::string firstDuplicateKey(const std::string &json)
@@ -370,7 +294,7 @@ bool readConditioning(const std::string &json, ConditioningConfig &config, std::
 bool readConditioning(const QJsonObject &configuration, ConditioningConfig &config, std::string &error)
 {
     QJsonObject root = configuration;
-    if (root.value(key::format).toString() == QLatin1String(setupFormat)) {
+    if (root.value(key::format).toString() == QLatin1String(key::setupFormat)) {
         if (root.contains(key::conditioning) && !root.value(key::conditioning).isObject()) {
             error = std::string(key::conditioning) + ": must be an object";
             return false;
@@ -403,7 +327,7 @@ bool readConditioning(const QJsonObject &configuration, ConditioningConfig &conf
 bool readLabelEntry(const QJsonObject &configuration, int sensor, ConditioningConfig::LabelEntry &entry,
                     std::string &error)
 {
-    const QJsonValue value = configuration.value(key::connectors).toObject().value(labelKey(sensor));
+    const QJsonValue value = configuration.value(key::connectors).toObject().value(QString::fromStdString(connectorLabel(sensor)));
     const std::string place = std::string(key::connectors) + "." + connectorLabel(sensor);
     if (value.isUndefined()) {
         entry = {};
@@ -421,43 +345,4 @@ bool readLabelEntry(const QJsonObject &configuration, int sensor, ConditioningCo
     }
     entry = std::move(read);
     return true;
-}
-
-QJsonObject writeLabelEntry(const ConditioningConfig::LabelEntry &entry)
-{
-    const ConnectorConditioning &conditioning = entry.conditioning;
-    QJsonObject channels;
-    for (const auto &[index, channel] : conditioning.channels) {
-        const QJsonObject written = writeChannel(channel);
-        // An empty entry means no conditioning, unless it keeps the channel from "*".
-        if (!written.isEmpty() || conditioning.otherChannels)
-            channels.insert(QString::number(index), written);
-    }
-    if (conditioning.otherChannels)
-        channels.insert(key::otherChannels, writeChannel(*conditioning.otherChannels));
-    QJsonObject object;
-    if (!channels.isEmpty())
-        object.insert(key::channels, channels);
-    if (conditioning.onChange)
-        object.insert(key::onChange, true);
-    if (conditioning.heartbeatMs > 0)
-        object.insert(key::heartbeat, conditioning.heartbeatMs);
-    if (conditioning.maxRate > 0)
-        object.insert(key::maxRate, conditioning.maxRate);
-    if (conditioning.mute)
-        object.insert(key::mute, true);
-    if (!object.isEmpty() && !entry.module.empty())
-        object.insert(key::module, QString::fromStdString(entry.module));
-    return object;
-}
-
-QJsonObject replaceLabelEntry(QJsonObject configuration, int sensor, const QJsonObject &entry)
-{
-    QJsonObject connectors = configuration.value(key::connectors).toObject();
-    if (entry.isEmpty())
-        connectors.remove(labelKey(sensor));
-    else
-        connectors.insert(labelKey(sensor), entry);
-    configuration.insert(key::connectors, connectors);
-    return configuration;
 }
