@@ -1,88 +1,74 @@
 #include "conditioningmodel.h"
 
-#include "conditionconfig.h"
-
-#include <QJsonArray>
+#include "conditionjson.h"
 
 namespace {
 
-QString label(int connector)
+void readChannel(const ChannelConditioning &read, ChannelShape &shape)
 {
-    return QString::fromStdString(connectorLabel(connector + 1));
-}
-
-QJsonArray pair(double low, double high)
-{
-    return QJsonArray{low, high};
-}
-
-void readPair(const QJsonValue &value, double &low, double &high)
-{
-    const QJsonArray array = value.toArray();
-    if (array.size() == 2 && array[0].isDouble() && array[1].isDouble()) {
-        low = array[0].toDouble();
-        high = array[1].toDouble();
+    shape.mapped = read.mapped;
+    if (read.input) {
+        shape.inLow = read.input->low;
+        shape.inHigh = read.input->high;
     }
-}
-
-void readChannel(const QJsonObject &object, ChannelShape &shape)
-{
-    shape.mapped = object.contains("in") || object.contains("out") || object.contains("invert");
-    readPair(object.value("in"), shape.inLow, shape.inHigh);
-    readPair(object.value("out"), shape.outLow, shape.outHigh);
-    shape.clamp = object.value("clamp").toBool(true);
-    shape.invert = object.value("invert").toBool(false);
-    shape.smooth = object.value("smooth").isObject();
-    const QJsonObject smooth = object.value("smooth").toObject();
-    shape.minCutoff = smooth.value("minCutoff").toDouble(1.0);
-    shape.beta = smooth.value("beta").toDouble(0.0);
-    shape.dCutoff = smooth.value("dCutoff").toDouble(1.0);
-    shape.deadband = object.value("deadband").toDouble(0.0);
-    const QJsonObject midi = object.value("midi").toObject();
-    shape.midiChannel = midi.value("channel").toInt(1);
-    if (midi.contains("note")) {
+    shape.outLow = read.output.low;
+    shape.outHigh = read.output.high;
+    shape.clamp = read.clamp;
+    shape.invert = read.invert;
+    shape.smooth = read.smoothing.has_value();
+    const OneEuroFilter::Parameters smoothing = read.smoothing.value_or(OneEuroFilter::Parameters());
+    shape.minCutoff = smoothing.minCutoff;
+    shape.beta = smoothing.beta;
+    shape.dCutoff = smoothing.derivativeCutoff;
+    shape.deadband = read.deadband;
+    const MidiAssignment &midi = read.midi;
+    shape.midiChannel = midi.channel;
+    shape.midiNumber = midi.number;
+    shape.velocity = midi.velocity;
+    switch (midi.kind) {
+    case MidiAssignment::Kind::None:
+        shape.midi = ChannelShape::Midi::None;
+        break;
+    case MidiAssignment::Kind::Controller:
+        shape.midi = midi.fourteenBit ? ChannelShape::Midi::Controller14 : ChannelShape::Midi::Controller7;
+        break;
+    case MidiAssignment::Kind::Note:
         shape.midi = ChannelShape::Midi::Note;
-        shape.midiNumber = midi.value("note").toInt();
-        shape.velocity = midi.value("velocity").toInt(127);
-    } else if (midi.contains("controller")) {
-        shape.midi = midi.value("bits").toInt(7) == 14 ? ChannelShape::Midi::Controller14
-                                                       : ChannelShape::Midi::Controller7;
-        shape.midiNumber = midi.value("controller").toInt();
+        break;
     }
 }
 
-QJsonObject writeChannel(const ChannelShape &shape)
+ChannelConditioning writeChannel(const ChannelShape &shape)
 {
-    QJsonObject object;
+    ChannelConditioning channel;
+    channel.mapped = shape.mapped;
     if (shape.mapped) {
-        object.insert("in", pair(shape.inLow, shape.inHigh));
-        object.insert("out", pair(shape.outLow, shape.outHigh));
-        if (!shape.clamp)
-            object.insert("clamp", false);
-        if (shape.invert)
-            object.insert("invert", true);
+        channel.input = ConditionRange{shape.inLow, shape.inHigh};
+        channel.output = {shape.outLow, shape.outHigh};
+        channel.clamp = shape.clamp;
+        channel.invert = shape.invert;
     }
     if (shape.smooth)
-        object.insert("smooth", QJsonObject{{"minCutoff", shape.minCutoff}, {"beta", shape.beta},
-                                            {"dCutoff", shape.dCutoff}});
-    if (shape.deadband > 0)
-        object.insert("deadband", shape.deadband);
+        channel.smoothing = OneEuroFilter::Parameters{shape.minCutoff, shape.beta, shape.dCutoff};
+    channel.deadband = shape.deadband;
+    MidiAssignment &midi = channel.midi;
+    midi.channel = shape.midiChannel;
+    midi.number = shape.midiNumber;
+    midi.velocity = shape.velocity;
     switch (shape.midi) {
     case ChannelShape::Midi::None:
+        midi.kind = MidiAssignment::Kind::None;
         break;
     case ChannelShape::Midi::Controller7:
     case ChannelShape::Midi::Controller14:
-        object.insert("midi", QJsonObject{{"channel", shape.midiChannel},
-                                          {"controller", shape.midiNumber},
-                                          {"bits", shape.midi == ChannelShape::Midi::Controller14 ? 14 : 7}});
+        midi.kind = MidiAssignment::Kind::Controller;
+        midi.fourteenBit = shape.midi == ChannelShape::Midi::Controller14;
         break;
     case ChannelShape::Midi::Note:
-        object.insert("midi", QJsonObject{{"channel", shape.midiChannel},
-                                          {"note", shape.midiNumber},
-                                          {"velocity", shape.velocity}});
+        midi.kind = MidiAssignment::Kind::Note;
         break;
     }
-    return object;
+    return channel;
 }
 
 } // namespace
@@ -121,60 +107,44 @@ ConditioningModel::ConditioningModel(int connector, const Module &module)
 ConditioningModel ConditioningModel::read(const QJsonObject &configuration, int connector, const Module &module)
 {
     ConditioningModel model(connector, module);
-    const QJsonObject entry = configuration.value("connectors").toObject().value(label(connector)).toObject();
-    const QString entryModule = entry.value("module").toString();
-    if (entry.isEmpty() || (!entryModule.isEmpty() && entryModule != model.module))
+    ConditioningConfig::LabelEntry entry;
+    std::string refused;
+    if (!readLabelEntry(configuration, connector + 1, entry, refused)
+        || (!entry.module.empty() && QString::fromStdString(entry.module) != model.module))
         return model;
-    model.onChange = entry.value("onChange").toBool(false);
-    model.heartbeatMs = entry.value("heartbeat").toInt(0);
-    model.maxRate = entry.value("maxRate").toDouble(0.0);
-    model.mute = entry.value("mute").toBool(false);
-    const QJsonObject channels = entry.value("channels").toObject();
-    for (int c = 0; c < model.channels.size(); ++c) {
-        const QString key = QString::number(c);
-        const QJsonValue own = channels.value(key);
-        readChannel(own.isObject() ? own.toObject() : channels.value("*").toObject(), model.channels[c]);
-    }
+    const ConnectorConditioning &read = entry.conditioning;
+    model.onChange = read.onChange;
+    model.heartbeatMs = read.heartbeatMs;
+    model.maxRate = read.maxRate;
+    model.mute = read.mute;
+    for (int c = 0; c < model.channels.size(); ++c)
+        if (const ChannelConditioning *channel = read.channel(c))
+            readChannel(*channel, model.channels[c]);
     return model;
 }
 
 QJsonObject ConditioningModel::entry() const
 {
-    QJsonObject shaped;
-    for (int c = 0; c < channels.size(); ++c) {
-        const QJsonObject channel = writeChannel(channels[c]);
-        if (!channel.isEmpty())
-            shaped.insert(QString::number(c), channel);
-    }
-    QJsonObject object;
-    if (!shaped.isEmpty())
-        object.insert("channels", shaped);
-    if (onChange)
-        object.insert("onChange", true);
-    if (heartbeatMs > 0)
-        object.insert("heartbeat", heartbeatMs);
-    if (maxRate > 0)
-        object.insert("maxRate", maxRate);
-    if (mute)
-        object.insert("mute", true);
-    if (!object.isEmpty())
-        object.insert("module", module);
-    return object;
+    ConditioningConfig::LabelEntry entry{module.toStdString(), {}};
+    ConnectorConditioning &written = entry.conditioning;
+    for (int c = 0; c < channels.size(); ++c)
+        written.channels[c] = writeChannel(channels[c]);
+    written.onChange = onChange;
+    written.heartbeatMs = heartbeatMs;
+    written.maxRate = maxRate;
+    written.mute = mute;
+    return writeLabelEntry(entry);
 }
 
-QJsonObject ConditioningModel::writeInto(QJsonObject configuration) const
+QJsonObject ConditioningModel::writeInto(const QJsonObject &configuration) const
 {
-    QJsonObject connectors = configuration.value("connectors").toObject();
     const QJsonObject own = entry();
-    const QString resting = connectors.value(label(connector)).toObject().value("module").toString();
+    ConditioningConfig::LabelEntry resting;
+    std::string refused;
     // Nothing shaped for this module leaves another module's entry resting.
-    if (own.isEmpty() && !resting.isEmpty() && resting != module)
+    if (own.isEmpty() && readLabelEntry(configuration, connector + 1, resting, refused) && !resting.module.empty()
+        && QString::fromStdString(resting.module) != module)
         return configuration;
-    if (own.isEmpty())
-        connectors.remove(label(connector));
-    else
-        connectors.insert(label(connector), own);
-    configuration.insert("connectors", connectors);
-    return configuration;
+    return replaceLabelEntry(configuration, connector + 1, own);
 }
 

@@ -32,12 +32,13 @@ struct ChannelShape
     bool operator!=(const ChannelShape &other) const { return !(*this == other); }
 };
 
-// One connector's conditioning, converted to and from its entry in the
-// bridge's conditioning file: {"connectors": {"A0": {"module": "Rotary",
-// "onChange": true, "channels": {"0": {"in": [0, 1023], ...}}}}}. The window
-// keys its entries by connector label with the module's short name, so that
-// an entry rests while another module is selected on that connector. Entries
-// it did not write (connector names, other labels) are left as they are.
+// One connector's conditioning as the dialog shows it, converted to and from
+// the bridge's own structure (ConnectorConditioning), which the bridge's
+// reader and writer of the conditioning file take from and put into the
+// configuration. The window keys its entries by connector label with the
+// module's short name, so that an entry rests while another module is
+// selected on that connector. Entries it did not write (connector names,
+// other labels) are left as they are.
 class ConditioningModel
 {
 public:
@@ -47,11 +48,12 @@ public:
     ConditioningModel(int connector, const Module &module);
 
     // The connector's entry in a whole configuration, or the defaults when it
-    // has none for this module. Channels without an entry take "*".
+    // has none for this module (or one the bridge would refuse). Channels
+    // without an entry take the entry's "*".
     static ConditioningModel read(const QJsonObject &configuration, int connector, const Module &module);
     // The configuration with this connector's entry replaced (removed when
     // nothing is shaped, unless it is another module's).
-    QJsonObject writeInto(QJsonObject configuration) const;
+    QJsonObject writeInto(const QJsonObject &configuration) const;
     // The entry alone; empty when nothing is shaped.
     QJsonObject entry() const;
 

@@ -1,8 +1,12 @@
 #include "statusreader.h"
 
+#include "statusevents.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+namespace status = zintoboard::status;
 
 namespace {
 
@@ -53,40 +57,44 @@ void StatusReader::readLine(const QByteArray &line)
         return;
     emit lineRead();
     const QJsonObject object = QJsonDocument::fromJson(line).object();
-    const QString event = object.value("event").toString();
-    if (event == "waiting") {
-        emit waiting(object.value("board").toString(), wholeNumber(object.value("pid")));
-    } else if (event == "board") {
-        emit boardOpened(object.value("path").toString());
-    } else if (event == "lost") {
-        emit boardLost(object.value("path").toString());
-    } else if (event == "sensor") {
-        emit sensor(object.value("id").toInt(), object.value("name").toString(), object.value("channels").toInt());
-    } else if (event == "counts") {
-        emit counts(wholeNumber(object.value("reports")), wholeNumber(object.value("messages")),
-                    wholeNumber(object.value("sendErrors")));
+    const auto field = [&object](const char *key) { return object.value(QLatin1String(key)); };
+    const QString event = field(status::eventKey).toString();
+    if (event == status::waiting::event) {
+        emit waiting(field(status::waiting::board).toString(), wholeNumber(field(status::waiting::pid)));
+    } else if (event == status::board::event) {
+        emit boardOpened(field(status::board::path).toString());
+    } else if (event == status::lost::event) {
+        emit boardLost(field(status::lost::path).toString());
+    } else if (event == status::sensor::event) {
+        emit sensor(field(status::sensor::id).toInt(), field(status::sensor::name).toString(),
+                    field(status::sensor::channels).toInt());
+    } else if (event == status::counts::event) {
+        emit counts(wholeNumber(field(status::counts::reports)), wholeNumber(field(status::counts::messages)),
+                    wholeNumber(field(status::counts::sendErrors)));
         QVector<qint64> perSensor;
-        for (const QJsonValue &value : object.value("sensors").toArray())
+        for (const QJsonValue &value : field(status::counts::sensors).toArray())
             perSensor.append(wholeNumber(value));
         if (!perSensor.isEmpty())
             emit sensorCounts(perSensor);
-    } else if (event == "values") {
-        for (const QJsonValue &entry : object.value("sensors").toArray()) {
+    } else if (event == status::values::event) {
+        for (const QJsonValue &entry : field(status::values::sensors).toArray()) {
             const QJsonObject sensor = entry.toObject();
-            emit values(sensor.value("id").toInt(), floats(sensor.value("values").toArray()),
-                        floats(sensor.value("raw").toArray()));
+            const auto key = [&sensor](const char *name) { return sensor.value(QLatin1String(name)); };
+            emit values(key(status::values::id).toInt(), floats(key(status::values::values).toArray()),
+                        floats(key(status::values::raw).toArray()));
         }
-    } else if (event == "error") {
-        emit error(object.value("message").toString());
-    } else if (event == "midi") {
-        emit midi(object.value("available").toBool(), object.value("message").toString());
-    } else if (event == "recording") {
-        emit recording(object.value("file").toString(), object.value("seconds").toDouble(),
-                       qint64(object.value("bytes").toDouble()), object.value("stopped").toString());
-    } else if (event == "replay" && object.contains("ended")) {
-        emit replayEnded(object.value("file").toString(), object.value("ended").toString(),
-                         object.value("fault").toBool());
-    } else if (event == "replay") {
-        emit replayStarted(object.value("file").toString(), object.value("header").toObject());
+    } else if (event == status::error::event) {
+        emit error(field(status::error::message).toString());
+    } else if (event == status::midi::event) {
+        emit midi(field(status::midi::available).toBool(), field(status::midi::message).toString());
+    } else if (event == status::recording::event) {
+        emit recording(field(status::recording::file).toString(), field(status::recording::seconds).toDouble(),
+                       qint64(field(status::recording::bytes).toDouble()),
+                       field(status::recording::stopped).toString());
+    } else if (event == status::replay::event && object.contains(QLatin1String(status::replay::ended))) {
+        emit replayEnded(field(status::replay::file).toString(), field(status::replay::ended).toString(),
+                         field(status::replay::fault).toBool());
+    } else if (event == status::replay::event) {
+        emit replayStarted(field(status::replay::file).toString(), field(status::replay::header).toObject());
     }
 }

@@ -7,10 +7,11 @@
 #include <QStringList>
 #include <QVector>
 
-// Reads the bridge's status stream: one JSON object per line, each with an
-// "event". Bytes arrive in whatever pieces the pipe delivers; only whole lines
-// are read. Lines that are not JSON objects, unknown events and unknown keys
-// are skipped, so that a newer bridge still works with this window.
+// Reads the bridge's status stream, whose events and keys the board
+// library's statusevents.h names. Bytes arrive in whatever pieces the pipe
+// delivers; only whole lines are read. Lines that are not JSON objects,
+// unknown events and unknown keys are skipped, so that a newer bridge still
+// works with this window.
 class StatusReader : public QObject
 {
     Q_OBJECT

@@ -64,6 +64,8 @@ public:
     ~ZintoWindow() override;
 
     void startZintoOsc();
+    // Fills a connector box once, at start: the module names after the
+    // form's first entry ("No Device"); it sets up nothing else.
     void setupCombo(QComboBox *box, QVarLengthArray<QString, 256> names);
     void setupCodegen();
     bool uniqueI2cModules() const;

@@ -4,12 +4,14 @@
 #include "bridgecommand.h"
 #include "bridgesupervisor.h"
 #include "codegen.h"
+#include "conditionjson.h"
 #include "conditioningdialog.h"
 #include "destinationsdialog.h"
 #include "liveview.h"
 #include "plotwindow.h"
 #include "ratelimit.h"
 #include "safewrite.h"
+#include "statusevents.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
 
@@ -140,9 +142,9 @@ void ZintoWindow::connectBridge()
     });
     connect(status, &StatusReader::boardOpened, this, [this](const QString &path) {
         clearAnnouncements();
-        if (path == "simulated")
+        if (path == QLatin1String(zintoboard::status::board::simulatedPath))
             boardState(tr("Simulated board"));
-        else if (path == "recording")
+        else if (path == QLatin1String(zintoboard::status::board::recordingPath))
             boardState(tr("Playing %1").arg(QFileInfo(model.playFile()).fileName()));
         else
             boardState(tr("Board connected: %1").arg(path));
@@ -399,14 +401,17 @@ void ZintoWindow::muteConnector(int connector, bool mute)
 void ZintoWindow::findShapedConnectors()
 {
     const QJsonObject &configuration = model.setup().conditioning;
-    const QJsonObject connectors = configuration.value("connectors").toObject();
+    // Entries by connector name; a configuration the bridge would refuse has
+    // none it uses (the window opens no set-up with one).
+    ConditioningConfig read;
+    std::string refused;
+    const bool readable = readConditioning(configuration, read, refused);
     const auto boxes = connectorBoxes();
     for (int k = 0; k < zintoboard::connectorCount; ++k) {
         const Module module = modules.moduleForName(boxes[k]->currentText());
         const ConditioningModel own = ConditioningModel::read(configuration, k, module);
-        shaped[k] = !module.name.isEmpty()
-                    && (!own.entry().isEmpty()
-                        || connectors.contains(Codegen::getConnectorName(k + 1, module.shortname)));
+        const std::string name = Codegen::getConnectorName(k + 1, module.shortname).toStdString();
+        shaped[k] = !module.name.isEmpty() && (!own.entry().isEmpty() || (readable && read.byName.count(name)));
         liveViews[k]->setMuted(!module.name.isEmpty() && own.mute);
     }
 }

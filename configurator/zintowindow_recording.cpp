@@ -1,5 +1,7 @@
 #include "zintowindow.h"
 
+#include "bridgecommand.h"
+#include "bridgeoptions.h"
 #include "bridgesupervisor.h"
 #include "codegen.h"
 
@@ -35,12 +37,6 @@ QString fileSize(qint64 bytes)
 }
 
 // The value after an option of a command line; empty without the option.
-QString optionValue(const QStringList &arguments, const QString &option)
-{
-    const int at = arguments.indexOf(option);
-    return at >= 0 ? arguments.value(at + 1) : QString();
-}
-
 } // namespace
 
 void ZintoWindow::setupRecording(QMenu *boardMenu)
@@ -212,7 +208,8 @@ void ZintoWindow::stopPlaying(const QString &why)
 
 void ZintoWindow::endRecordingBeforeRestart()
 {
-    if (!model.recordFile().isEmpty() && optionValue(oscProcess->arguments(), "--record") == model.recordFile())
+    const QString recording = BridgeCommand::value(oscProcess->arguments(), zintoboard::bridgeoption::record);
+    if (!model.recordFile().isEmpty() && recording == model.recordFile())
         stopRecording(tr("the bridge starts again for a changed setting"));
 }
 

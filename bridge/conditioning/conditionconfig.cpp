@@ -28,6 +28,28 @@ const ChannelConditioning *ConnectorConditioning::channel(int c) const
     return otherChannels ? &*otherChannels : nullptr;
 }
 
+bool ConnectorConditioning::usesMidi() const
+{
+    const auto assigned = [](const ChannelConditioning &c) { return c.midi.kind != MidiAssignment::Kind::None; };
+    if (otherChannels && assigned(*otherChannels))
+        return true;
+    for (const auto &entry : channels)
+        if (assigned(entry.second))
+            return true;
+    return false;
+}
+
+bool ConditioningConfig::usesMidi() const
+{
+    for (const auto &entry : byConnector)
+        if (entry.second.conditioning.usesMidi())
+            return true;
+    for (const auto &entry : byName)
+        if (entry.second.usesMidi())
+            return true;
+    return false;
+}
+
 const ConnectorConditioning *ConditioningConfig::find(int sensor, const std::string &name) const
 {
     const auto entry = byConnector.find(sensor);

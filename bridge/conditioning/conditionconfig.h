@@ -50,6 +50,8 @@ struct ConnectorConditioning
 
     // Null when the channel has no conditioning.
     const ChannelConditioning *channel(int c) const;
+    // Whether any channel is assigned to MIDI.
+    bool usesMidi() const;
 };
 
 // The whole configuration. A connector is found by its label and module (one
@@ -67,6 +69,8 @@ struct ConditioningConfig
     std::map<std::string, ConnectorConditioning> byName;
 
     bool empty() const { return byConnector.empty() && byName.empty(); }
+    // Whether any entry, for whatever module, assigns a channel to MIDI.
+    bool usesMidi() const;
     // The conditioning of a sensor that announced the given short name, or null.
     const ConnectorConditioning *find(int sensor, const std::string &name) const;
 };

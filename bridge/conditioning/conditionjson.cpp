@@ -1,5 +1,6 @@
 #include "conditionjson.h"
 
+#include "conditionkeys.h"
 #include "connectors.h"
 
 #include <QJsonArray>
@@ -10,6 +11,8 @@
 #include <limits>
 #include <set>
 #include <vector>
+
+namespace key = conditionkey;
 
 namespace {
 
@@ -38,52 +41,52 @@ struct Reader
         return false;
     }
 
-    bool number(const QJsonObject &object, const char *key, const std::string &place, double low, double high,
+    bool number(const QJsonObject &object, const char *member, const std::string &place, double low, double high,
                 double &out)
     {
-        if (!object.contains(key))
+        if (!object.contains(member))
             return true;
-        const QJsonValue value = object.value(key);
+        const QJsonValue value = object.value(member);
         if (!value.isDouble() || !std::isfinite(value.toDouble()))
-            return fail(place + "." + key, "must be a number");
+            return fail(place + "." + member, "must be a number");
         const double d = value.toDouble();
         if (d < low || d > high)
-            return fail(place + "." + key, "must be " + text(low) + " to " + text(high));
+            return fail(place + "." + member, "must be " + text(low) + " to " + text(high));
         out = d;
         return true;
     }
 
-    bool integer(const QJsonObject &object, const char *key, const std::string &place, int low, int high, int &out)
+    bool integer(const QJsonObject &object, const char *member, const std::string &place, int low, int high, int &out)
     {
         double d = out;
-        if (!number(object, key, place, low, high, d))
+        if (!number(object, member, place, low, high, d))
             return false;
         if (d != std::floor(d))
-            return fail(place + "." + key, "must be a whole number");
+            return fail(place + "." + member, "must be a whole number");
         out = int(d);
         return true;
     }
 
-    bool boolean(const QJsonObject &object, const char *key, const std::string &place, bool &out)
+    bool boolean(const QJsonObject &object, const char *member, const std::string &place, bool &out)
     {
-        if (!object.contains(key))
+        if (!object.contains(member))
             return true;
-        if (!object.value(key).isBool())
-            return fail(place + "." + key, "must be true or false");
-        out = object.value(key).toBool();
+        if (!object.value(member).isBool())
+            return fail(place + "." + member, "must be true or false");
+        out = object.value(member).toBool();
         return true;
     }
 
-    bool range(const QJsonObject &object, const char *key, const std::string &place, ConditionRange &out)
+    bool range(const QJsonObject &object, const char *member, const std::string &place, ConditionRange &out)
     {
-        const QJsonArray pair = object.value(key).toArray();
+        const QJsonArray pair = object.value(member).toArray();
         if (pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble())
-            return fail(place + "." + key, "must be [low, high]");
+            return fail(place + "." + member, "must be [low, high]");
         out = {pair[0].toDouble(), pair[1].toDouble()};
         // Values go out as floats: a range beyond one could only send infinities.
         const double largest = std::numeric_limits<float>::max();
         if (!(std::fabs(out.low) <= largest) || !(std::fabs(out.high) <= largest) || out.low == out.high)
-            return fail(place + "." + key, "must be two different numbers from -3.4e38 to 3.4e38");
+            return fail(place + "." + member, "must be two different numbers from -3.4e38 to 3.4e38");
         return true;
     }
 
@@ -94,89 +97,91 @@ struct Reader
 
     bool midi(const QJsonObject &object, const std::string &place, MidiAssignment &out)
     {
-        if (!integer(object, "channel", place, 1, 16, out.channel))
+        if (!integer(object, key::channel, place, 1, 16, out.channel))
             return false;
-        const bool controller = object.contains("controller");
-        const bool note = object.contains("note");
+        const bool controller = object.contains(key::controller);
+        const bool note = object.contains(key::note);
         if (controller == note)
-            return fail(place, "needs either \"controller\" or \"note\"");
+            return fail(place, std::string("needs either \"") + key::controller + "\" or \"" + key::note + "\"");
         if (note) {
             out.kind = MidiAssignment::Kind::Note;
-            return integer(object, "note", place, 0, 127, out.number)
-                   && integer(object, "velocity", place, 1, 127, out.velocity);
+            return integer(object, key::note, place, 0, 127, out.number)
+                   && integer(object, key::velocity, place, 1, 127, out.velocity);
         }
         out.kind = MidiAssignment::Kind::Controller;
         int bits = 7;
-        if (!integer(object, "bits", place, 7, 14, bits))
+        if (!integer(object, key::bits, place, 7, 14, bits))
             return false;
         if (bits != 7 && bits != 14)
-            return fail(place + ".bits", "must be 7 or 14");
+            return fail(place + "." + key::bits, "must be 7 or 14");
         out.fourteenBit = bits == 14;
         // A 14-bit controller n sends its low bits on n + 32.
-        return integer(object, "controller", place, 0, out.fourteenBit ? 31 : 119, out.number);
+        return integer(object, key::controller, place, 0, out.fourteenBit ? 31 : 119, out.number);
     }
 
     bool channel(const QJsonObject &object, const std::string &place, ChannelConditioning &out)
     {
-        out.mapped = object.contains("in") || object.contains("out") || object.contains("invert");
-        if (object.contains("in")) {
+        out.mapped = object.contains(key::in) || object.contains(key::out) || object.contains(key::invert);
+        if (object.contains(key::in)) {
             ConditionRange in;
-            if (!range(object, "in", place, in))
+            if (!range(object, key::in, place, in))
                 return false;
             out.input = in;
         }
-        if (object.contains("out") && !range(object, "out", place, out.output))
+        if (object.contains(key::out) && !range(object, key::out, place, out.output))
             return false;
         if (out.input) {
             const double slope = (out.output.high - out.output.low) / (out.input->high - out.input->low);
             if (!std::isfinite(slope) || slope == 0.0)
-                return fail(place + ".in", "is too narrow for the output range");
+                return fail(place + "." + key::in, "is too narrow for the output range");
         }
-        if (!boolean(object, "clamp", place, out.clamp) || !boolean(object, "invert", place, out.invert))
+        if (!boolean(object, key::clamp, place, out.clamp) || !boolean(object, key::invert, place, out.invert))
             return false;
-        if (object.contains("smooth")) {
-            const std::string at = place + ".smooth";
-            if (!object.value("smooth").isObject())
+        if (object.contains(key::smooth)) {
+            const std::string at = place + "." + key::smooth;
+            if (!object.value(key::smooth).isObject())
                 return fail(at, "must be an object");
-            const QJsonObject smooth = object.value("smooth").toObject();
+            const QJsonObject smooth = object.value(key::smooth).toObject();
             OneEuroFilter::Parameters p;
-            if (!number(smooth, "minCutoff", at, 1e-6, 1e6, p.minCutoff) || !number(smooth, "beta", at, 0, 1e9, p.beta)
-                || !number(smooth, "dCutoff", at, 1e-6, 1e6, p.derivativeCutoff))
+            if (!number(smooth, key::minCutoff, at, 1e-6, 1e6, p.minCutoff)
+                || !number(smooth, key::beta, at, 0, 1e9, p.beta)
+                || !number(smooth, key::dCutoff, at, 1e-6, 1e6, p.derivativeCutoff))
                 return false;
             out.smoothing = p;
         }
-        if (!number(object, "deadband", place, 0, 1e300, out.deadband))
+        if (!number(object, key::deadband, place, 0, 1e300, out.deadband))
             return false;
-        if (object.contains("midi")) {
-            if (!object.value("midi").isObject())
-                return fail(place + ".midi", "must be an object");
-            return midi(object.value("midi").toObject(), place + ".midi", out.midi);
+        if (object.contains(key::midi)) {
+            const std::string at = place + "." + key::midi;
+            if (!object.value(key::midi).isObject())
+                return fail(at, "must be an object");
+            return midi(object.value(key::midi).toObject(), at, out.midi);
         }
         return true;
     }
 
     bool connector(const QJsonObject &object, const std::string &place, ConnectorConditioning &out)
     {
-        if (!number(object, "maxRate", place, 0, 1e6, out.maxRate))
+        if (!number(object, key::maxRate, place, 0, 1e6, out.maxRate))
             return false;
         // Below one message in about 17 minutes the interval is no longer a limit anyone means.
         if (out.maxRate > 0 && out.maxRate < minimumRate)
-            return fail(place + ".maxRate", "must be 0 (no limit) or 0.001 to 1000000");
-        if (!integer(object, "heartbeat", place, 0, 24 * 3600 * 1000, out.heartbeatMs)
-            || !boolean(object, "onChange", place, out.onChange) || !boolean(object, "mute", place, out.mute))
+            return fail(place + "." + key::maxRate, "must be 0 (no limit) or 0.001 to 1000000");
+        if (!integer(object, key::heartbeat, place, 0, 24 * 3600 * 1000, out.heartbeatMs)
+            || !boolean(object, key::onChange, place, out.onChange) || !boolean(object, key::mute, place, out.mute))
             return false;
-        if (object.contains("channels") && !object.value("channels").isObject())
-            return fail(place + ".channels", "must be an object");
-        const QJsonObject channels = object.value("channels").toObject();
+        if (object.contains(key::channels) && !object.value(key::channels).isObject())
+            return fail(place + "." + key::channels, "must be an object");
+        const QJsonObject channels = object.value(key::channels).toObject();
         for (auto it = channels.begin(); it != channels.end(); ++it) {
-            const std::string key = it.key().toStdString();
-            const std::string at = place + ".channels." + key;
+            const std::string name = it.key().toStdString();
+            const std::string at = place + "." + key::channels + "." + name;
             if (!it.value().isObject())
                 return fail(at, "must be an object");
             ChannelConditioning settings;
             if (!channel(it.value().toObject(), at, settings))
                 return false;
-            if (key == "*") {
+            if (name == key::otherChannels) {
                 out.otherChannels = settings;
                 continue;
             }
@@ -189,25 +194,34 @@ struct Reader
         return true;
     }
 
-    // "A0-Sound" / "I2C-IMU" (a connector name), or a label "A0", "I2C2", ...
-    // with an optional "module".
-    bool entry(const std::string &key, const QJsonObject &object, ConditioningConfig &config)
+    // A connector's entry with its optional "module" (which only a label's
+    // entry uses).
+    bool entry(const QJsonObject &object, const std::string &place, ConditioningConfig::LabelEntry &out)
     {
-        const std::string place = "connectors." + key;
-        ConnectorConditioning conditioning;
-        if (!connector(object, place, conditioning))
+        if (!connector(object, place, out.conditioning))
             return false;
-        if (object.contains("module") && !object.value("module").isString())
-            return fail(place + ".module", "must be a string");
-        if (const int sensor = sensorForLabel(key)) {
-            const std::string module = object.value("module").toString().toStdString();
-            config.byConnector[sensor] = {module, std::move(conditioning)};
+        if (object.contains(key::module) && !object.value(key::module).isString())
+            return fail(place + "." + key::module, "must be a string");
+        out.module = object.value(key::module).toString().toStdString();
+        return true;
+    }
+
+    // "A0-Sound" / "I2C-IMU" (a connector name), or a label "A0", "I2C2", ...
+    bool entry(const std::string &name, const QJsonObject &object, ConditioningConfig &config)
+    {
+        const std::string place = std::string(key::connectors) + "." + name;
+        ConditioningConfig::LabelEntry read;
+        if (!entry(object, place, read))
+            return false;
+        if (const int sensor = sensorForLabel(name)) {
+            config.byConnector[sensor] = std::move(read);
             return true;
         }
-        const std::size_t hyphen = key.find('-');
-        if (hyphen == std::string::npos || hyphen + 1 == key.size() || !beginsConnectorName(key.substr(0, hyphen + 1)))
+        const std::size_t hyphen = name.find('-');
+        if (hyphen == std::string::npos || hyphen + 1 == name.size()
+            || !beginsConnectorName(name.substr(0, hyphen + 1)))
             return fail(place, "not a connector label (A0, I2C2, ...) or connector name (A0-Sound, I2C-IMU, ...)");
-        config.byName[key] = std::move(conditioning);
+        config.byName[name] = std::move(read.conditioning);
         return true;
     }
 };
@@ -274,33 +288,61 @@ bool readConditioning(const std::string &json, ConditioningConfig &config, std::
         error = duplicate + ": given twice";
         return false;
     }
-    QJsonObject root = document.object();
-    if (root.value("format").toString() == QLatin1String("zinto-setup")) {
-        if (root.contains("conditioning") && !root.value("conditioning").isObject()) {
-            error = "conditioning: must be an object";
+    return readConditioning(document.object(), config, error);
+}
+
+bool readConditioning(const QJsonObject &configuration, ConditioningConfig &config, std::string &error)
+{
+    QJsonObject root = configuration;
+    if (root.value(key::format).toString() == QLatin1String(key::setupFormat)) {
+        if (root.contains(key::conditioning) && !root.value(key::conditioning).isObject()) {
+            error = std::string(key::conditioning) + ": must be an object";
             return false;
         }
-        root = root.value("conditioning").toObject();
+        root = root.value(key::conditioning).toObject();
     }
-    if (root.contains("connectors") && !root.value("connectors").isObject()) {
-        error = "connectors: must be an object";
+    if (root.contains(key::connectors) && !root.value(key::connectors).isObject()) {
+        error = std::string(key::connectors) + ": must be an object";
         return false;
     }
 
     Reader reader;
     ConditioningConfig read;
-    const QJsonObject connectors = root.value("connectors").toObject();
+    const QJsonObject connectors = root.value(key::connectors).toObject();
     for (auto it = connectors.begin(); it != connectors.end(); ++it) {
-        const std::string key = it.key().toStdString();
+        const std::string name = it.key().toStdString();
         if (!it.value().isObject()) {
-            error = "connectors." + key + ": must be an object";
+            error = std::string(key::connectors) + "." + name + ": must be an object";
             return false;
         }
-        if (!reader.entry(key, it.value().toObject(), read)) {
+        if (!reader.entry(name, it.value().toObject(), read)) {
             error = reader.error;
             return false;
         }
     }
     config = std::move(read);
+    return true;
+}
+
+bool readLabelEntry(const QJsonObject &configuration, int sensor, ConditioningConfig::LabelEntry &entry,
+                    std::string &error)
+{
+    const QJsonValue value = configuration.value(key::connectors).toObject().value(QString::fromStdString(connectorLabel(sensor)));
+    const std::string place = std::string(key::connectors) + "." + connectorLabel(sensor);
+    if (value.isUndefined()) {
+        entry = {};
+        return true;
+    }
+    if (!value.isObject()) {
+        error = place + ": must be an object";
+        return false;
+    }
+    Reader reader;
+    ConditioningConfig::LabelEntry read;
+    if (!reader.entry(value.toObject(), place, read)) {
+        error = reader.error;
+        return false;
+    }
+    entry = std::move(read);
     return true;
 }

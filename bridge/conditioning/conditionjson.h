@@ -4,9 +4,32 @@
 
 #include <string>
 
+// Declared only: Qt's headers would bring their keyword macros (slots,
+// signals) into every bridge file that includes this one.
+class QJsonObject;
+
+// The conditioning file, in JSON: {"connectors": {KEY: ENTRY, ...}} with KEY
+// a connector label ("A0", "I2C2") or a connector name ("A0-Sound",
+// "I2C-IMU"). The bridge reads the whole file; the window reads and writes
+// one label's entry at a time. Both go through these functions, which alone
+// spell the file's keys.
+
 // Reads a conditioning configuration from JSON text: the configuration
 // object itself, or a set-up file that carries it under "conditioning".
 // On failure returns false and sets error to one line naming the place
 // ("connectors.A0-Sound.channels.0.midi.channel: ..."); config is then
 // unchanged. Members this reader does not know are ignored.
 bool readConditioning(const std::string &json, ConditioningConfig &config, std::string &error);
+// The same for a document already parsed, which can repeat no key.
+bool readConditioning(const QJsonObject &configuration, ConditioningConfig &config, std::string &error);
+
+// The entry under the label of connector sensor (1 to 16) in a whole
+// configuration, read as the bridge reads it; no entry reads as an empty one.
+// False with error when it does not read; entry is then unchanged.
+bool readLabelEntry(const QJsonObject &configuration, int sensor, ConditioningConfig::LabelEntry &entry,
+                    std::string &error);
+// The entry as readLabelEntry reads it back; empty when it conditions nothing.
+QJsonObject writeLabelEntry(const ConditioningConfig::LabelEntry &entry);
+// The configuration with the label's entry replaced by entry (written as
+// above), or removed when entry is empty; everything else stays as it is.
+QJsonObject replaceLabelEntry(QJsonObject configuration, int sensor, const QJsonObject &entry);

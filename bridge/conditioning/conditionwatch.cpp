@@ -12,11 +12,6 @@ void ConditionWatch::load()
     poll(Clock::now());
 }
 
-void ConditionWatch::tick(Clock::time_point now, const Counts &)
-{
-    poll(now);
-}
-
 void ConditionWatch::poll(Clock::time_point now)
 {
     std::shared_ptr<const ConditioningConfig> config;

@@ -2,7 +2,7 @@
 
 #include "hiddevice.h"
 #include "hidreport.h"
-#include "zintoosc.h"
+#include "reportreceiver.h"
 
 #include <algorithm>
 #include <thread>
@@ -18,8 +18,9 @@ constexpr int readBufferSize = 256;
 
 } // namespace
 
-HIDCommunication::HIDCommunication(ZintoOSC *osc, std::unique_ptr<HidDevice> device, std::string lockDirectory)
-    : osc(osc), device(std::move(device)), lockDirectory(std::move(lockDirectory))
+HIDCommunication::HIDCommunication(ReportReceiver *receiver, std::unique_ptr<HidDevice> device,
+                                   std::string lockDirectory)
+    : receiver(receiver), device(std::move(device)), lockDirectory(std::move(lockDirectory))
 {
 }
 
@@ -65,18 +66,18 @@ void HIDCommunication::run()
             // Told after the first good read, so that a board that opens but
             // cannot be read is not announced over and over.
             boardTold = true;
-            osc->boardOpened(openPath);
+            receiver->boardOpened(openPath);
         }
         if (n > 0)
-            osc->report(decodeReport(buffer, n));
-        osc->tick(std::chrono::steady_clock::now());
+            receiver->report(decodeReport(buffer, n), ReportReceiver::Clock::now());
+        receiver->tick(ReportReceiver::Clock::now());
     }
 }
 
 void HIDCommunication::retryLater()
 {
     ++failures;
-    osc->tick(std::chrono::steady_clock::now());
+    receiver->tick(ReportReceiver::Clock::now());
     std::this_thread::sleep_for(backoff(failures));
 }
 
@@ -99,7 +100,7 @@ bool HIDCommunication::openHID()
         return false;
     }
     deviceOpen = true;
-    osc->resetSettings();
+    receiver->resetSettings();
     return true;
 }
 
@@ -113,7 +114,7 @@ bool HIDCommunication::lockBoard()
     case BoardLock::Result::HeldByOther:
         if (holder != lastHolder) {
             lastHolder = holder;
-            osc->waitingForBoard(openPath, holder);
+            receiver->waitingForBoard(openPath, holder);
         }
         return false;
     case BoardLock::Result::Failed:
@@ -136,7 +137,7 @@ void HIDCommunication::closeHID()
     deviceOpen = false;
     if (boardTold) {
         boardTold = false;
-        osc->boardLost(openPath);
+        receiver->boardLost(openPath);
     }
 }
 
@@ -145,5 +146,5 @@ void HIDCommunication::fail(const std::string &message)
     if (message == lastFailure)
         return;
     lastFailure = message;
-    osc->failure(message);
+    receiver->failure(message);
 }

@@ -8,11 +8,14 @@
 #include <string>
 
 class HidDevice;
-class ZintoOSC;
+class ReportReceiver;
 
-// The reader loop: opens the board, reads and decodes its reports and hands
-// them to the bridge. A failed read closes the device and reopens it at
-// once; while opens or reads keep failing, the loop backs off (1, 2, 4 ...
+// The reader loop, the bridge's input side: opens the device (hidapi's
+// board, the simulated board or a played recording: whatever HidDevice it
+// is given, so the name says more than it does), reads its reports, decodes
+// each with the board library's decoder and hands it to a ReportReceiver,
+// with the board's coming and going and a tick after every pass. A failed
+// read closes the device and reopens it at once; while opens or reads keep failing, the loop backs off (1, 2, 4 ...
 // up to 100 ms), so a short dropout costs about the dropout and a broken
 // board little processor time. A board with a path is read only while this
 // bridge holds its lock; otherwise the loop waits for it to be free.
@@ -20,7 +23,7 @@ class HIDCommunication
 {
 public:
     // Locks boards in lockDirectory; empty: no lock.
-    HIDCommunication(ZintoOSC *osc, std::unique_ptr<HidDevice> device, std::string lockDirectory = {});
+    HIDCommunication(ReportReceiver *receiver, std::unique_ptr<HidDevice> device, std::string lockDirectory = {});
     ~HIDCommunication();
 
     // Runs until stop(); the program never stops it.
@@ -40,7 +43,7 @@ private:
     void retryLater();
     void fail(const std::string &message);
 
-    ZintoOSC *osc;
+    ReportReceiver *receiver;
     std::atomic<bool> running{false};
     std::unique_ptr<HidDevice> device;
     std::string lockDirectory;

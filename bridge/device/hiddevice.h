@@ -20,8 +20,9 @@ public:
     virtual int read(unsigned char *buffer, std::size_t length, int timeoutMs) = 0;
     virtual void close() = 0;
 
-    // The open board's path as the status stream shows it ("/dev/hidraw3",
-    // "simulated"). Only paths that start with "/" name a board that two
+    // The open board's path as the status stream shows it: its device file
+    // ("/dev/hidraw3"), or for a board that is none a name of statusevents.h
+    // ("simulated"). Only paths that start with "/" name a board that two
     // bridges could share, so only those are locked.
     virtual std::string path() const { return {}; }
     // Why the last open() or read() failed, in one line; empty when there is

@@ -23,7 +23,7 @@ void ZintoOSC::startHidOsc(std::unique_ptr<HidDevice> device, const std::string 
     reader->run();
 }
 
-void ZintoOSC::report(const HidReport &report, Sink::Clock::time_point now)
+void ZintoOSC::report(const HidReport &report, Clock::time_point now)
 {
     ++own.reports;
     switch (report.kind) {
@@ -44,8 +44,6 @@ void ZintoOSC::report(const HidReport &report, Sink::Clock::time_point now)
 
 void ZintoOSC::resetSettings()
 {
-    // The names and channel counts announced before a reconnect stay in
-    // force until the board announces again.
 }
 
 void ZintoOSC::signature(int sensor, const std::string &name, const std::string &types)
@@ -56,7 +54,7 @@ void ZintoOSC::signature(int sensor, const std::string &name, const std::string 
         sink->sensorAnnounced(sensors.sensor(sensor));
 }
 
-void ZintoOSC::newValue(float value, int sensor, int valueID, Sink::Clock::time_point now)
+void ZintoOSC::newValue(float value, int sensor, int valueID, Clock::time_point now)
 {
     // A NaN or infinity means nothing to a receiver and would stay in a
     // smoothing filter for good: the channel keeps its last value.
@@ -66,7 +64,7 @@ void ZintoOSC::newValue(float value, int sensor, int valueID, Sink::Clock::time_
         sendOSCFloat(sensors.sensor(sensor), now);
 }
 
-void ZintoOSC::sendOSCFloat(const Sensor &sensor, Sink::Clock::time_point now)
+void ZintoOSC::sendOSCFloat(const Sensor &sensor, Clock::time_point now)
 {
     if (!conditioning || !conditioning->configured()) {
         deliver(sensor, sensor.values);
@@ -109,7 +107,7 @@ void ZintoOSC::failure(const std::string &message)
         sink->failure(message);
 }
 
-void ZintoOSC::tick(Sink::Clock::time_point now)
+void ZintoOSC::tick(Clock::time_point now)
 {
     if (conditioning && conditioning->configured())
         for (int id = 1; id <= zintoboard::connectorCount; ++id)
@@ -118,6 +116,8 @@ void ZintoOSC::tick(Sink::Clock::time_point now)
     const Counts totals = counts();
     for (Sink *sink : sinks)
         sink->tick(now, totals);
+    for (const auto &hook : tickHooks)
+        hook(now);
 }
 
 Counts ZintoOSC::counts() const
@@ -128,7 +128,3 @@ Counts ZintoOSC::counts() const
     return totals;
 }
 
-std::string ZintoOSC::getConnectorName(int sensor, const std::string &name)
-{
-    return zintoboard::connectorName(sensor, name);
-}

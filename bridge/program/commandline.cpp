@@ -1,10 +1,13 @@
 #include "commandline.h"
 
 #include "boardfacts.h"
+#include "bridgeoptions.h"
 #include "playbackdevice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+
+namespace option = zintoboard::bridgeoption;
 
 namespace {
 
@@ -61,40 +64,42 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
            "Without options: to %1:%2, from the first board found.")
             .arg(QLatin1String(zintoboard::defaultHost))
             .arg(zintoboard::defaultPort));
-    const QCommandLineOption help({qt("h"), qt("help")}, qt("Shows this help and exits."));
-    const QCommandLineOption version({qt("v"), qt("version")}, qt("Shows the version and exits."));
-    const QCommandLineOption to(qt("to"),
+    const QCommandLineOption help({qt(option::helpShort), qt(option::help)}, qt("Shows this help and exits."));
+    const QCommandLineOption version({qt(option::versionShort), qt(option::version)},
+                                     qt("Shows the version and exits."));
+    const QCommandLineOption to(qt(option::to),
                                 qt("Sends to HOST:PORT (an IPv6 address in brackets: [::1]:9000). "
                                    "Repeat for several destinations."),
                                 qt("HOST:PORT"));
-    const QCommandLineOption ttl(qt("ttl"), qt("Hops (0 to 255) for multicast destinations."), qt("N"));
-    const QCommandLineOption board(qt("board"), qt("Reads only the board at PATH (see --list)."), qt("PATH"));
-    const QCommandLineOption list(qt("list"), qt("Lists the boards found (path, vendor, product) and exits."));
-    const QCommandLineOption status(qt("status"),
+    const QCommandLineOption ttl(qt(option::ttl), qt("Hops (0 to 255) for multicast destinations."), qt("N"));
+    const QCommandLineOption board(qt(option::board), qt("Reads only the board at PATH (see --list)."), qt("PATH"));
+    const QCommandLineOption list(qt(option::list), qt("Lists the boards found (path, vendor, product) and exits."));
+    const QCommandLineOption status(qt(option::status),
                                     qt("Writes the status stream (one JSON object per line) on standard output."));
-    const QCommandLineOption simulate(qt("simulate"),
+    const QCommandLineOption simulate(qt(option::simulate),
                                       qt("Runs a simulated board with MODULE (the catalogue's name) on connector "
                                          "LABEL (A0..A3, D2..D8, I2C1..I2C4, UART). Repeatable; further "
                                          "LABEL=MODULE may follow without the option."),
                                       qt("LABEL=MODULE"));
-    const QCommandLineOption rate(qt("rate"), qt("Sample rate of the simulated board (default 100)."), qt("HZ"));
-    const QCommandLineOption config(qt("config"),
+    const QCommandLineOption rate(qt(option::rate), qt("Sample rate of the simulated board (default 100)."), qt("HZ"));
+    const QCommandLineOption config(qt(option::config),
                                     qt("Conditions the values (mapping, smoothing, send on change, MIDI assignments) "
                                        "as FILE says; a changed FILE takes effect while the bridge runs."),
                                     qt("FILE"));
-    const QCommandLineOption midi(qt("midi"), qt("Sends the MIDI assignments of --config on the virtual MIDI port "
-                                                 "\"ZINTO\" (ALSA or JACK)."));
-    const QCommandLineOption record(qt("record"),
+    const QCommandLineOption midi(qt(option::midi),
+                                  qt("Sends the MIDI assignments of --config on the virtual MIDI port "
+                                     "\"ZINTO\" (ALSA or JACK)."));
+    const QCommandLineOption record(qt(option::record),
                                     qt("Records every report read from the board into FILE, with its time, while "
                                        "the bridge runs as usual."),
                                     qt("FILE"));
-    const QCommandLineOption replay(qt("replay"),
+    const QCommandLineOption replay(qt(option::replay),
                                     qt("Plays the recording FILE in place of a board, with its recorded timing."),
                                     qt("FILE"));
-    const QCommandLineOption loop(qt("loop"), qt("Plays the recording of --replay again and again."));
-    const QCommandLineOption speed(qt("speed"), qt("Plays the recording of --replay F times as fast (0.01 to 100)."),
-                                   qt("F"));
-    const QCommandLineOption setup(qt("setup"),
+    const QCommandLineOption loop(qt(option::loop), qt("Plays the recording of --replay again and again."));
+    const QCommandLineOption speed(qt(option::speed),
+                                   qt("Plays the recording of --replay F times as fast (0.01 to 100)."), qt("F"));
+    const QCommandLineOption setup(qt(option::setup),
                                    qt("Keeps the set-up FILE (.zinto) the board runs in the header of --record."),
                                    qt("FILE"));
     parser.addOptions({help, version, to, ttl, board, list, status, simulate, rate, config, midi, record, replay, loop,
@@ -129,7 +134,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
     if (parser.isSet(ttl) && !readInt(parser.value(ttl), 0, 255, options.ttl))
         return failed("bad --ttl \"" + std8(parser.value(ttl)) + "\" (expected 0 to 255)");
     for (const QString &text : parser.values(simulate) + positional) {
-        const int equals = text.indexOf(QLatin1Char('='));
+        const int equals = text.indexOf(QLatin1Char(option::simulateSeparator));
         if (equals <= 0 || equals == text.size() - 1)
             return failed("bad --simulate \"" + std8(text) + "\" (expected LABEL=MODULE, as in \"A0=Sound Sensor\")");
         options.simulate.emplace_back(std8(text.left(equals)), std8(text.mid(equals + 1)));

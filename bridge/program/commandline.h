@@ -1,13 +1,14 @@
 #pragma once
 
 #include "destination.h"
+#include "recordingoptions.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
 // What the command line asks of the bridge.
-struct BridgeOptions
+struct BridgeOptions : RecordingOptions
 {
     std::vector<zintoboard::Destination> destinations; // empty: 127.0.0.1:9876
     int ttl = -1;                          // multicast hops; below 0: the system's
@@ -18,11 +19,6 @@ struct BridgeOptions
     int rate = 100;
     std::string config; // conditioning file; empty: none
     bool midi = false;
-    std::string record; // recording file; empty: none
-    std::string replay; // recording played in place of a board; empty: none
-    bool loop = false;
-    double speed = 1.0;
-    std::string setup; // set-up file kept in a recording's header; empty: none
 };
 
 struct CommandLine

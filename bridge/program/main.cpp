@@ -115,7 +115,7 @@ int main(int argc, char **argv)
     OscSender sender(destinations, options.ttl);
     std::string error;
 
-    RecordingSession recording(options);
+    RecordingSession recording(options, options.simulate, options.rate);
     std::unique_ptr<HidDevice> device = recording.playback(error);
     if (!device && error.empty())
         device = options.simulate.empty() ? makeHidDevice(options.board)
@@ -153,7 +153,7 @@ int main(int argc, char **argv)
         watch.emplace(options.config, conditioning);
         watch->onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
         watch->load();
-        bridge.addSink(&*watch);
+        bridge.addTickHook([&watch](ZintoOSC::Clock::time_point now) { watch->poll(now); });
     }
     RtMidiOutput midiPort;
     std::optional<MidiSink> midi;
@@ -171,8 +171,8 @@ int main(int argc, char **argv)
             if (status)
                 status->midi(available, available ? std::string() : message);
         };
-        midiLink->open(Sink::Clock::now());
-        bridge.addSink(&*midiLink);
+        midiLink->open(MidiLink::Clock::now());
+        bridge.addTickHook([&midiLink](ZintoOSC::Clock::time_point now) { midiLink->poll(now); });
     }
 
     bridge.startHidOsc(std::move(device), BoardLock::defaultDirectory());

@@ -2,6 +2,7 @@
 
 #include "hiddevice.h"
 #include "recordingreader.h"
+#include "statusevents.h"
 
 #include <chrono>
 #include <functional>
@@ -40,7 +41,7 @@ public:
     int read(unsigned char *buffer, std::size_t length, int timeoutMs) override;
     void close() override {}
     // Nothing another bridge could share, so no lock.
-    std::string path() const override { return "recording"; }
+    std::string path() const override { return zintoboard::status::board::recordingPath; }
 
 private:
     int readWithin(unsigned char *buffer, std::size_t length, Clock::time_point deadline);

@@ -39,8 +39,8 @@ std::unique_ptr<HidDevice> RecordingSession::record(std::unique_ptr<HidDevice> d
 
 std::string RecordingSession::recordedSetup(std::string &error) const
 {
-    if (!options.simulate.empty())
-        return simulatedSetup(options.simulate, options.rate);
+    if (!simulate.empty())
+        return simulatedSetup(simulate, rateHz);
     if (!options.setup.empty())
         return setupFromFile(options.setup, error);
     return player ? setupOfRecording(player->header()) : std::string();

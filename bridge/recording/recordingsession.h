@@ -1,9 +1,11 @@
 #pragma once
 
-#include "commandline.h"
+#include "recordingoptions.h"
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class HidDevice;
 class LineOutput;
@@ -18,7 +20,13 @@ class ZintoOSC;
 class RecordingSession
 {
 public:
-    explicit RecordingSession(const BridgeOptions &options) : options(options) {}
+    // simulate and rateHz: the simulated board (labels and module names, as
+    // --simulate takes them), whose set-up a recording keeps; none when empty.
+    RecordingSession(const RecordingOptions &options, std::vector<std::pair<std::string, std::string>> simulate,
+                     int rateHz)
+        : options(options), simulate(std::move(simulate)), rateHz(rateHz)
+    {
+    }
 
     // The device of --replay, or null (error set when it failed).
     std::unique_ptr<HidDevice> playback(std::string &error);
@@ -37,7 +45,9 @@ private:
     // file's or the played recording's; empty when none is known.
     std::string recordedSetup(std::string &error) const;
 
-    const BridgeOptions &options;
+    const RecordingOptions &options;
+    const std::vector<std::pair<std::string, std::string>> simulate;
+    const int rateHz;
     PlaybackDevice *player = nullptr;
     RecordingTap *tap = nullptr;
 };

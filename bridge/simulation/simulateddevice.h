@@ -2,6 +2,7 @@
 
 #include "hiddevice.h"
 #include "simboard.h"
+#include "statusevents.h"
 
 #include <chrono>
 #include <deque>
@@ -27,7 +28,7 @@ public:
     int read(unsigned char *buffer, std::size_t length, int timeoutMs) override;
     void close() override;
     // Nothing another bridge could share, so no lock.
-    std::string path() const override { return "simulated"; }
+    std::string path() const override { return zintoboard::status::board::simulatedPath; }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -23,7 +23,7 @@ void MidiLink::open(Clock::time_point now)
         tell(false, "MIDI unavailable: " + why);
 }
 
-void MidiLink::tick(Clock::time_point now, const Counts &)
+void MidiLink::poll(Clock::time_point now)
 {
     if (output.isOpen()) {
         if (!output.lost())

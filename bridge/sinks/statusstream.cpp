@@ -3,6 +3,7 @@
 #include "conditioning.h"
 #include "lineoutput.h"
 #include "sensortable.h"
+#include "statusevents.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,8 @@
 
 #include <charconv>
 #include <cstdlib>
+
+namespace status = zintoboard::status;
 
 namespace {
 
@@ -25,7 +28,7 @@ QString text(const std::string &s)
 QJsonObject event(const char *name, std::initializer_list<QPair<QString, QJsonValue>> keys = {})
 {
     QJsonObject object(keys);
-    object.insert(QStringLiteral("event"), QLatin1String(name));
+    object.insert(QLatin1String(status::eventKey), QLatin1String(name));
     return object;
 }
 
@@ -65,34 +68,43 @@ void StatusStream::started(const std::string &version, const std::vector<zintobo
     QJsonArray names;
     for (const zintoboard::Destination &d : destinations)
         names.append(text(zintoboard::formatDestination(d)));
-    write(output, event("started", {{"version", text(version)}, {"destinations", names}, {"simulated", simulated}}));
+    write(output, event(status::started::event, {{status::started::version, text(version)},
+                                                 {status::started::destinations, names},
+                                                 {status::started::simulated, simulated}}));
 }
 
 void StatusStream::midi(bool available, const std::string &message)
 {
-    QJsonObject line = event("midi", {{"available", available}});
+    QJsonObject line = event(status::midi::event, {{status::midi::available, available}});
     if (!message.empty())
-        line.insert(QStringLiteral("message"), text(message));
+        line.insert(QLatin1String(status::midi::message), text(message));
     write(output, line);
 }
 
 void StatusStream::recording(const std::string &file, double seconds, std::uint64_t bytes, const std::string &stopped)
 {
-    QJsonObject line = event("recording", {{"file", text(file)}, {"seconds", seconds}, {"bytes", double(bytes)}});
+    QJsonObject line = event(status::recording::event, {{status::recording::file, text(file)},
+                                                     {status::recording::seconds, seconds},
+                                                     {status::recording::bytes, double(bytes)}});
     if (!stopped.empty())
-        line.insert(QStringLiteral("stopped"), text(stopped));
+        line.insert(QLatin1String(status::recording::stopped), text(stopped));
     write(output, line);
 }
 
 void StatusStream::replaying(const std::string &file, const std::string &header, bool loop, double speed)
 {
     const QJsonObject recorded = QJsonDocument::fromJson(QByteArray::fromStdString(header)).object();
-    write(output, event("replay", {{"file", text(file)}, {"header", recorded}, {"loop", loop}, {"speed", speed}}));
+    write(output, event(status::replay::event, {{status::replay::file, text(file)},
+                                                {status::replay::header, recorded},
+                                                {status::replay::loop, loop},
+                                                {status::replay::speed, speed}}));
 }
 
 void StatusStream::replayEnded(const std::string &file, const std::string &message, bool fault)
 {
-    write(output, event("replay", {{"file", text(file)}, {"ended", text(message)}, {"fault", fault}}));
+    write(output, event(status::replay::event, {{status::replay::file, text(file)},
+                                                {status::replay::ended, text(message)},
+                                                {status::replay::fault, fault}}));
 }
 
 void StatusStream::sensorValues(const Sensor &sensor, const std::vector<float> &values)
@@ -110,29 +122,30 @@ void StatusStream::sensorValues(const Sensor &sensor, const std::vector<float> &
 
 void StatusStream::sensorAnnounced(const Sensor &sensor)
 {
-    write(output, event("sensor", {{"id", sensor.id},
-                                   {"name", text(sensor.connectorName)},
-                                   {"channels", int(sensor.values.size())}}));
+    write(output, event(status::sensor::event, {{status::sensor::id, sensor.id},
+                                                {status::sensor::name, text(sensor.connectorName)},
+                                                {status::sensor::channels, int(sensor.values.size())}}));
 }
 
 void StatusStream::boardOpened(const std::string &path)
 {
-    write(output, event("board", {{"path", text(path)}}));
+    write(output, event(status::board::event, {{status::board::path, text(path)}}));
 }
 
 void StatusStream::boardLost(const std::string &path)
 {
-    write(output, event("lost", {{"path", text(path)}}));
+    write(output, event(status::lost::event, {{status::lost::path, text(path)}}));
 }
 
 void StatusStream::waitingForBoard(const std::string &path, long holderPid)
 {
-    write(output, event("waiting", {{"board", text(path)}, {"pid", double(holderPid)}}));
+    write(output, event(status::waiting::event,
+                        {{status::waiting::board, text(path)}, {status::waiting::pid, double(holderPid)}}));
 }
 
 void StatusStream::failure(const std::string &message)
 {
-    write(output, event("error", {{"message", text(message)}}));
+    write(output, event(status::error::event, {{status::error::message, text(message)}}));
 }
 
 void StatusStream::tick(Clock::time_point now, const Counts &counts)
@@ -144,14 +157,14 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
             if (!slot.changed)
                 continue;
             slot.changed = false;
-            QJsonObject entry{{"id", int(s) + 1}, {"values", numbers(slot.values)}};
+            QJsonObject entry{{status::values::id, int(s) + 1}, {status::values::values, numbers(slot.values)}};
             if (slot.withRaw)
-                entry.insert(QStringLiteral("raw"), numbers(slot.raw));
+                entry.insert(QLatin1String(status::values::raw), numbers(slot.raw));
             sensors.append(entry);
         }
         anyChanged = false;
         nextValues = now + valuesInterval;
-        write(output, event("values", {{"sensors", sensors}}));
+        write(output, event(status::values::event, {{status::values::sensors, sensors}}));
     }
     if (now >= nextCounts) {
         nextCounts += countsInterval;
@@ -160,12 +173,12 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
         QJsonArray perSensor;
         for (const Latest &slot : latest)
             perSensor.append(slot.messages);
-        write(output, event("counts", {{"reports", double(counts.reports)},
-                                       {"messages", double(counts.messages)},
-                                       {"sendErrors", double(counts.sendErrors)},
-                                       {"dropped", double(counts.dropped)},
-                                       {"statusDropped", double(counts.statusDropped)},
-                                       {"sensors", perSensor}}));
+        write(output, event(status::counts::event, {{status::counts::reports, double(counts.reports)},
+                                                    {status::counts::messages, double(counts.messages)},
+                                                    {status::counts::sendErrors, double(counts.sendErrors)},
+                                                    {status::counts::dropped, double(counts.dropped)},
+                                                    {status::counts::statusDropped, double(counts.statusDropped)},
+                                                    {status::counts::sensors, perSensor}}));
     }
 }
 

@@ -3,6 +3,7 @@
 // stands for the board behind the device seam; the real reader loop reads,
 // decodes and sends; a UDP receiver on loopback stamps the first and the
 // last message of each report.
+#include "connectors.h"
 #include "hidcommunication.h"
 #include "hiddevice.h"
 #include "reports.h"
@@ -103,8 +104,8 @@ int main()
     });
 
     // Per report: when its first message (sensor 1) and its last (sensor 10) arrived.
-    const std::string firstAddress = "/zinto/" + ZintoOSC::getConnectorName(1, "Sound");
-    const std::string lastAddress = "/zinto/" + ZintoOSC::getConnectorName(sensors, "Sound");
+    const std::string firstAddress = "/zinto/" + zintoboard::connectorName(1, "Sound");
+    const std::string lastAddress = "/zinto/" + zintoboard::connectorName(sensors, "Sound");
     std::vector<std::pair<int, Clock::time_point>> firstArrivals, lastArrivals;
     while (lastArrivals.size() < std::size_t(reports)) {
         const auto datagram = receiver.receive(1000);

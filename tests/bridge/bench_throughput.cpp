@@ -6,6 +6,7 @@
 // 1-euro smoothing on every channel, a fourth records every report into a
 // file (--record).
 #include "conditioning.h"
+#include "connectors.h"
 #include "hidcommunication.h"
 #include "hiddevice.h"
 #include "reports.h"
@@ -160,7 +161,7 @@ std::vector<Datagram> bridgeDatagrams()
 {
     std::vector<Datagram> datagrams;
     for (int s = 1; s <= sensors; ++s) {
-        const std::string path = "/zinto/" + ZintoOSC::getConnectorName(s, "Sound");
+        const std::string path = "/zinto/" + zintoboard::connectorName(s, "Sound");
         lo_message message = lo_message_new();
         lo_message_add_float(message, 512.0f);
         std::size_t size = 0;

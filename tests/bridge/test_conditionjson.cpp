@@ -1,6 +1,9 @@
 #include "conditionfile.h"
 #include "conditionjson.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +60,46 @@ TEST(ConditionJson, ReadsEveryMember)
     EXPECT_FALSE(imu.conditioning.channel(3)->mapped) << "a channel's own entry replaces \"*\"";
     EXPECT_EQ(imu.conditioning.channel(3)->midi, (MidiAssignment{MidiAssignment::Kind::Note, 10, 36, false, 90}));
     EXPECT_TRUE(config.byName.count("UART-GPS"));
+}
+
+// What the window writes for a label is what the bridge reads: an entry
+// through the writer and back, within a configuration whose other members stay.
+TEST(ConditionJson, WriterAndReaderAgree)
+{
+    ConditioningConfig::LabelEntry entry{"IMU", {}};
+    ConnectorConditioning &written = entry.conditioning;
+    written.onChange = true;
+    written.heartbeatMs = 250;
+    written.mute = true;
+    ChannelConditioning mapped;
+    mapped.mapped = true;
+    mapped.output = {-1, 1};
+    mapped.smoothing = OneEuroFilter::Parameters{0.5, 0.01, 2};
+    written.otherChannels = mapped;
+    written.channels[0].midi = {MidiAssignment::Kind::Controller, 3, 7, true, 127};
+    written.channels[8] = {}; // keeps channel 8 from "*"
+
+    const QJsonObject others = QJsonDocument::fromJson(R"({"connectors": {"A0-Sound": {}}, "later": 1})").object();
+    const QJsonObject configuration = replaceLabelEntry(others, 14, writeLabelEntry(entry));
+    ConditioningConfig::LabelEntry read;
+    std::string error;
+    ASSERT_TRUE(readLabelEntry(configuration, 14, read, error)) << error;
+    EXPECT_EQ(writeLabelEntry(read), writeLabelEntry(entry));
+    EXPECT_EQ(read.module, "IMU");
+    EXPECT_TRUE(read.conditioning.channel(5)->mapped);
+    EXPECT_FALSE(read.conditioning.channel(8)->mapped) << "the empty entry still overrides \"*\"";
+    EXPECT_EQ(read.conditioning.channel(0)->midi, written.channels[0].midi);
+
+    ConditioningConfig whole;
+    ASSERT_TRUE(readConditioning(configuration, whole, error)) << error;
+    EXPECT_TRUE(whole.usesMidi());
+    EXPECT_TRUE(whole.byConnector.at(14).conditioning.mute);
+    EXPECT_TRUE(whole.byName.count("A0-Sound"));
+
+    // Nothing conditioned: the entry goes, the rest stays.
+    EXPECT_EQ(replaceLabelEntry(configuration, 14, writeLabelEntry({"IMU", {}})), others);
+    EXPECT_TRUE(readLabelEntry(others, 14, read, error));
+    EXPECT_TRUE(writeLabelEntry(read).isEmpty()) << "no entry reads as an empty one";
 }
 
 TEST(ConditionJson, DefaultsLeaveAChannelUntouched)

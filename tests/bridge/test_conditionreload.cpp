@@ -116,8 +116,9 @@ TEST(ConditioningInPipeline, ReloadMidStreamLosesNoReport)
     watch.load();
     status.showRawBeside(&conditioning);
     ValueLog log;
-    ZintoOSC bridge({&log, &watch, &status});
+    ZintoOSC bridge({&log, &status});
     bridge.setConditioning(&conditioning);
+    bridge.addTickHook([&watch](ZintoOSC::Clock::time_point now) { watch.poll(now); });
 
     auto device = std::make_unique<CountingBoard>();
     CountingBoard *board = device.get();

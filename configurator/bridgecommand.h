@@ -10,6 +10,8 @@ class SetupModel;
 
 // The bridge's command line for a set-up, in one place: the window starts
 // the bridge with it and starts it again whenever it comes out different.
+// The options' names are the board library's (bridgeoptions.h), which the
+// bridge reads them by.
 class BridgeCommand
 {
 public:
@@ -29,6 +31,10 @@ public:
     // The simulated board's part of the command line; empty when no module
     // is chosen, as there is nothing to play.
     static QStringList simulation(const Modules &modules, const Setup &setup);
-    // Whether a conditioning configuration assigns any channel to MIDI.
+    // The value given to option (a name of bridgeoptions.h) in a command
+    // line made by arguments(); empty when it has none.
+    static QString value(const QStringList &arguments, const char *option);
+    // Whether a conditioning configuration assigns any channel to MIDI, as
+    // the bridge reads it: one the bridge would refuse assigns none.
     static bool usesMidi(const QJsonObject &conditioning);
 };

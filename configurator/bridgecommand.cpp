@@ -1,34 +1,48 @@
 #include "bridgecommand.h"
 
+#include "bridgeoptions.h"
 #include "codegen.h"
+#include "conditionjson.h"
 #include "ratelimit.h"
 #include "setupmodel.h"
 
 #include <array>
 
+namespace option = zintoboard::bridgeoption;
+
+namespace {
+
+// "--name", as the bridge reads it.
+QString flag(const char *name)
+{
+    return QStringLiteral("--") + QLatin1String(name);
+}
+
+} // namespace
+
 QStringList BridgeCommand::arguments(const Modules &modules, const SetupModel &model, const Files &files)
 {
     const Setup &setup = model.setup();
-    QStringList arguments{QStringLiteral("--status")};
+    QStringList arguments{flag(option::status)};
     for (const QString &destination : setup.destinations)
-        arguments << QStringLiteral("--to") << destination;
+        arguments << flag(option::to) << destination;
     if (!files.conditioning.isEmpty()) {
-        arguments << QStringLiteral("--config") << files.conditioning;
+        arguments << flag(option::config) << files.conditioning;
         if (usesMidi(setup.conditioning))
-            arguments << QStringLiteral("--midi");
+            arguments << flag(option::midi);
     }
     if (!model.playFile().isEmpty()) {
-        arguments << QStringLiteral("--replay") << model.playFile();
+        arguments << flag(option::replay) << model.playFile();
         if (model.loop())
-            arguments << QStringLiteral("--loop");
+            arguments << flag(option::loop);
     } else if (model.simulate()) {
         // Nothing to play: the bridge looks for the real board.
         arguments << simulation(modules, setup);
     }
     if (!model.recordFile().isEmpty()) {
-        arguments << QStringLiteral("--record") << model.recordFile();
+        arguments << flag(option::record) << model.recordFile();
         if (!files.setup.isEmpty())
-            arguments << QStringLiteral("--setup") << files.setup;
+            arguments << flag(option::setup) << files.setup;
     }
     return arguments;
 }
@@ -40,20 +54,24 @@ QStringList BridgeCommand::simulation(const Modules &modules, const Setup &setup
     for (int k = 0; k < Codegen::connectorCount; ++k) {
         assignments[k] = setup.moduleAt(k);
         if (Codegen::isDevice(assignments[k]))
-            played << QStringLiteral("--simulate") << Setup::connectorLabels()[k] + '=' + assignments[k];
+            played << flag(option::simulate)
+                   << Setup::connectorLabels()[k] + QLatin1Char(option::simulateSeparator) + assignments[k];
     }
     if (played.isEmpty())
         return played;
     const int rate = RateLimit::check(modules, assignments.data(), setup.sampleRate).rate;
-    return played << QStringLiteral("--rate") << QString::number(rate);
+    return played << flag(option::rate) << QString::number(rate);
+}
+
+QString BridgeCommand::value(const QStringList &arguments, const char *option)
+{
+    const int at = arguments.indexOf(flag(option));
+    return at >= 0 ? arguments.value(at + 1) : QString();
 }
 
 bool BridgeCommand::usesMidi(const QJsonObject &conditioning)
 {
-    const QJsonObject connectors = conditioning.value(QStringLiteral("connectors")).toObject();
-    for (const QJsonValue &connector : connectors)
-        for (const QJsonValue &channel : connector.toObject().value(QStringLiteral("channels")).toObject())
-            if (channel.toObject().contains(QStringLiteral("midi")))
-                return true;
-    return false;
+    ConditioningConfig config;
+    std::string refused;
+    return readConditioning(conditioning, config, refused) && config.usesMidi();
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+// The bridge's command-line options by name: the bridge's parser reads
+// these and the window writes them, so a name changes here for both. Given
+// on the command line as "--" and the long name ("-" and the short one).
+namespace zintoboard::bridgeoption {
+
+constexpr char help[] = "help";
+constexpr char helpShort[] = "h";
+constexpr char version[] = "version";
+constexpr char versionShort[] = "v";
+// HOST:PORT, repeatable (the syntax is destination.h's).
+constexpr char to[] = "to";
+constexpr char ttl[] = "ttl";
+constexpr char board[] = "board";
+constexpr char list[] = "list";
+// The status stream (statusevents.h) on standard output.
+constexpr char status[] = "status";
+// LABEL=MODULE, repeatable: a connector label, simulateSeparator and the
+// catalogue's name of the module.
+constexpr char simulate[] = "simulate";
+constexpr char simulateSeparator = '=';
+constexpr char rate[] = "rate";
+constexpr char config[] = "config";
+constexpr char midi[] = "midi";
+constexpr char record[] = "record";
+constexpr char replay[] = "replay";
+constexpr char loop[] = "loop";
+constexpr char speed[] = "speed";
+constexpr char setup[] = "setup";
+
+} // namespace zintoboard::bridgeoption

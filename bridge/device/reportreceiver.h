@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+struct HidReport;
+
+// What the reader loop (HIDCommunication) hands on, all from the reader's
+// thread: each report as the board library decodes it, the board coming,
+// going or being held by another bridge, failures, and the time after every
+// pass. The bridge's pipeline receives these; tests may receive them too.
+class ReportReceiver
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    virtual ~ReportReceiver() = default;
+
+    // One report read at now, decoded (Ignored when the decoder did not take it).
+    virtual void report(const HidReport &report, Clock::time_point now) = 0;
+    // After every successful open, before the first read.
+    virtual void resetSettings() = 0;
+    // After the first good read from the board at path.
+    virtual void boardOpened(const std::string &path) = 0;
+    // The board told by boardOpened failed to read and was closed.
+    virtual void boardLost(const std::string &path) = 0;
+    // Another bridge (process holderPid) holds the board's lock.
+    virtual void waitingForBoard(const std::string &path, long holderPid) = 0;
+    // Any failure, one line; the same failure again is not told again.
+    virtual void failure(const std::string &message) = 0;
+    // After every pass, at least ten times a second, with or without a report.
+    virtual void tick(Clock::time_point now) = 0;
+};
