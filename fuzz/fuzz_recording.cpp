@@ -97,7 +97,7 @@ void play(const std::string &path, bool loop, double speed)
     RecordingReader::Record record;
     // A real clock never runs for centuries; neither does this one.
     const auto longest = std::chrono::hours(24 * 365 * 150);
-    for (int reads = 0; reads < 3000 && device.current - start < longest; ++reads) {
+    for (int reads = 0; reads < 600 && device.current - start < longest; ++reads) {
         const int n = device.read(buffer, sizeof buffer, INT_MAX);
         if (n == 0) {
             if (perPass >= 0 && !loop)
