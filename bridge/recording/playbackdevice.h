@@ -44,8 +44,8 @@ public:
     std::string path() const override { return "recording"; }
 
 protected:
-    // The clock the reports are timed by; tests and the fuzzer put one of
-    // their own in its place.
+    // The clock the reports are timed by; the fuzzer puts one of its own in
+    // its place, so that no run waits.
     virtual Clock::time_point now() const;
     virtual void sleepUntil(Clock::time_point when);
 

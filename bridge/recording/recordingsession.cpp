@@ -11,9 +11,8 @@
 
 namespace {
 
-// Whether the file at path is the one a descriptor is open on, or another
-// path leads to: by device and inode, so that another spelling or a link
-// does not hide it.
+// Whether two files are one: by device and inode, so that another spelling
+// of its path or a link to it does not hide it.
 bool sameFile(const struct stat &file, const struct stat &other)
 {
     return file.st_dev == other.st_dev && file.st_ino == other.st_ino;
