@@ -289,7 +289,11 @@ TEST_P(ClosedStandardStream, NeitherTheRecordingNorTheReceiverGetsTheBridgesLine
     std::vector<Arrival> arrivals;
     {
         BridgeRun bridge = runRedirected(ZINTOOSC_BINARY, arguments, GetParam().redirect);
+        // The first one (a slow start in the sanitizer build), then a while.
+        const auto first = live.receive(10000);
+        ASSERT_TRUE(first);
         arrivals = listen(live, 1500);
+        arrivals.push_back({*first, 0});
     }
     ASSERT_GT(arrivals.size(), 100u);
     for (const Arrival &arrival : arrivals) {
