@@ -1,5 +1,7 @@
 #include "destination.h"
 
+#include <cctype>
+
 namespace zintoboard {
 
 namespace {
@@ -30,6 +32,23 @@ bool hasSpaceOrControl(const std::string &s)
     return false;
 }
 
+// Whether an IPv6 address reaches only one link (fe80::/10, or a multicast
+// group of interface- or link-local scope, ff01:: and ff02::), so that a
+// datagram to it needs an interface to leave by ("%eth0" after it).
+bool isLinkScoped(const std::string &address)
+{
+    unsigned first = 0;
+    std::size_t i = 0;
+    for (; i < address.size() && i < 4 && std::isxdigit(static_cast<unsigned char>(address[i])); ++i) {
+        const int c = std::tolower(static_cast<unsigned char>(address[i]));
+        first = first * 16 + unsigned(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    if (i == 0 || i >= address.size() || address[i] != ':')
+        return false;
+    const unsigned scope = first & 0x000f;
+    return (first & 0xffc0) == 0xfe80 || ((first & 0xff00) == 0xff00 && (scope == 1 || scope == 2));
+}
+
 } // namespace
 
 bool parseDestination(const std::string &text, Destination &out, std::string &error)
@@ -52,6 +71,11 @@ bool parseDestination(const std::string &text, Destination &out, std::string &er
         portText = text.substr(close + 2);
         if (host.find(':') == std::string::npos) {
             error = quoted + ": brackets are for IPv6 addresses only";
+            return false;
+        }
+        if (host.find('%') == std::string::npos && isLinkScoped(host)) {
+            error = quoted + ": a link-local address needs the interface to send on, as in [" + host + "%eth0]:"
+                    + portText;
             return false;
         }
     } else {

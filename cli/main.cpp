@@ -1,3 +1,4 @@
+#include "standardstreams.h"
 #include "zintocommand.h"
 
 #include <QCoreApplication>
@@ -5,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    openClosedStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zinto"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZINTO_VERSION));

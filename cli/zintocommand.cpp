@@ -2,9 +2,10 @@
 
 #include "arduinoupload.h"
 #include "codegen.h"
-#include "conditionjson.h"
+#include "conditionfile.h"
 #include "csvexport.h"
 #include "programjob.h"
+#include "recordingheader.h"
 #include "recordingreader.h"
 #include "safewrite.h"
 #include "serialports.h"
@@ -17,8 +18,10 @@
 #include <QFile>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -282,22 +285,22 @@ int ZintoCommand::csv(const QStringList &arguments)
     if (!parse(parser, QStringLiteral("csv"), arguments, {QStringLiteral("RECORDING")}, 1, status))
         return status;
     std::shared_ptr<ConditioningConfig> config;
+    std::string error;
+    // Read as the bridge reads --config: a FIFO or a device is refused.
     if (parser.isSet(conditioningOption)) {
-        const QString path = parser.value(conditioningOption);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(tr("Cannot read %1: %2.").arg(QDir::toNativeSeparators(path), file.errorString()));
         config = std::make_shared<ConditioningConfig>();
-        std::string error;
-        if (!readConditioning(file.readAll().toStdString(), *config, error))
-            return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
+        if (!ConditionFile::read(QFile::encodeName(parser.value(conditioningOption)).toStdString(), *config, error))
+            return fail(QString::fromStdString(error));
     }
     RecordingReader reader;
-    std::string error;
-    if (!reader.open(parser.positionalArguments()[0].toStdString(), error))
+    const std::string recording = QFile::encodeName(parser.positionalArguments()[0]).toStdString();
+    if (!reader.open(recording, error) || !checkRecordingHeader(recording, reader.header(), error))
         return fail(QString::fromStdString(error));
     CsvExport::write(reader, config, stdout);
-    std::fflush(stdout);
+    // A full disk or a closed reader shows only here, in the buffered
+    // rows' flush or at the close.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || std::fclose(stdout) != 0)
+        return fail(tr("Cannot write the CSV: %1.").arg(QString::fromLocal8Bit(std::strerror(errno))));
     // A recording cut off or damaged is exported up to there, and where it
     // ends is said as the bridge says it when it plays the recording.
     if (!reader.complete())

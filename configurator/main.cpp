@@ -1,5 +1,6 @@
 #include "quitonsignal.h"
 #include "singleinstance.h"
+#include "standardstreams.h"
 #include "zintowindow.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 // front, and ends.
 int main(int argc, char *argv[])
 {
+    openClosedStandardStreams();
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const QString file = arguments.size() > 1 ? QFileInfo(arguments[1]).absoluteFilePath() : QString();

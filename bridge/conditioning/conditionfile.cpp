@@ -75,19 +75,26 @@ ConditionFile::Change ConditionFile::poll(Clock::time_point now, std::shared_ptr
         return Change::None;
     seen = version;
 
+    ConditioningConfig loaded;
+    if (!read(path, loaded, error))
+        return Change::Failed;
+    config = std::make_shared<const ConditioningConfig>(std::move(loaded));
+    return Change::Loaded;
+}
+
+bool ConditionFile::read(const std::string &path, ConditioningConfig &config, std::string &error)
+{
     std::string text;
     std::string why;
     if (!readRegularFile(path, text, why)) {
         error = "cannot read " + path + ": " + why;
-        return Change::Failed;
+        return false;
     }
-    ConditioningConfig read;
-    if (!readConditioning(text, read, why)) {
+    if (!readConditioning(text, config, why)) {
         error = path + ": " + why;
-        return Change::Failed;
+        return false;
     }
-    config = std::make_shared<const ConditioningConfig>(std::move(read));
-    return Change::Loaded;
+    return true;
 }
 
 ConditionFile::Version ConditionFile::current() const

@@ -25,6 +25,10 @@ public:
     // Loaded: config holds the new configuration. Failed: error says why.
     Change poll(Clock::time_point now, std::shared_ptr<const ConditioningConfig> &config, std::string &error);
 
+    // The file at path read once: only a regular file of at most 1 MiB,
+    // never blocking. False with a one-line error when it does not read.
+    static bool read(const std::string &path, ConditioningConfig &config, std::string &error);
+
 private:
     struct Version
     {

@@ -17,7 +17,6 @@ struct BridgeOptions : RecordingOptions
     bool status = false;
     std::vector<std::pair<std::string, std::string>> simulate; // label, module
     int rate = 100;
-    std::string config; // conditioning file; empty: none
     bool midi = false;
 };
 

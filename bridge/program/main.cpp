@@ -13,6 +13,7 @@
 #include "oscsender.h"
 #include "recordingsession.h"
 #include "simulateddevice.h"
+#include "standardstreams.h"
 #include "statusstream.h"
 #include "stderrlog.h"
 #include "zintoosc.h"
@@ -93,9 +94,12 @@ int failAtStart(const BridgeOptions &options, const std::string &message)
 
 int main(int argc, char **argv)
 {
+    openClosedStandardStreams();
     // A status reader that goes away must not end the bridge: writes then
-    // fail with EPIPE instead.
+    // fail with EPIPE instead. A recording that reaches the file size limit
+    // stops (EFBIG) like one on a full disk; the bridge goes on.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 
     const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv, argv + argc));
     if (commandLine.exit) {

@@ -36,31 +36,32 @@ bool PlaybackDevice::open()
 int PlaybackDevice::read(unsigned char *buffer, std::size_t length, int timeoutMs)
 {
     if (timeoutMs >= 0)
-        return readWithin(buffer, length, Clock::now() + std::chrono::milliseconds(timeoutMs));
+        return readWithin(buffer, length, now() + std::chrono::milliseconds(timeoutMs));
     int n = 0;
     while (n == 0)
-        n = readWithin(buffer, length, Clock::now() + std::chrono::seconds(1));
+        n = readWithin(buffer, length, now() + std::chrono::seconds(1));
     return n;
 }
 
 int PlaybackDevice::readWithin(unsigned char *buffer, std::size_t length, Clock::time_point deadline)
 {
     if (!hasPending && !fetch()) {
-        std::this_thread::sleep_until(deadline);
+        sleepUntil(deadline);
         return 0;
     }
-    const auto offset = std::chrono::duration<double, std::micro>(double(pending.micros - firstMicros + loopShift) / speed);
-    Clock::time_point due = base + std::chrono::duration_cast<Clock::duration>(offset);
-    const Clock::time_point now = Clock::now();
-    if (now > due + longestLag) {
-        base += now - due;
-        due = now;
-    }
-    if (due > deadline) {
-        std::this_thread::sleep_until(deadline);
+    // Compared in microseconds after base, as doubles, before it becomes a
+    // point of the clock: a report due in years at a hundredth of the speed
+    // lies beyond what the clock can hold.
+    using Micros = std::chrono::duration<double, std::micro>;
+    const double due = double(pending.micros - firstMicros + loopShift) / speed;
+    const Clock::time_point current = now();
+    if (Micros(current - base).count() > due + Micros(longestLag).count())
+        base = current - std::chrono::duration_cast<Clock::duration>(Micros(due));
+    if (due > Micros(deadline - base).count()) {
+        sleepUntil(deadline);
         return 0;
     }
-    std::this_thread::sleep_until(due);
+    sleepUntil(base + std::chrono::duration_cast<Clock::duration>(Micros(due)));
     hasPending = false;
     const std::size_t size = std::min(length, pending.bytes.size());
     std::memcpy(buffer, pending.bytes.data(), size);
@@ -83,25 +84,38 @@ bool PlaybackDevice::fetch()
             return false;
         }
         // The first report follows the last after the mean interval between
-        // reports, so the loop keeps the recording's pace across its seam;
-        // at least a USB frame, so that a recording whose times are all the
-        // same cannot loop without pause.
-        const std::uint64_t gap = std::max<std::uint64_t>(usbFrameMicros, played > 1 ? span / std::uint64_t(played - 1) : 0);
+        // reports, so the loop keeps the recording's pace across its seam.
+        // In real time the seam lasts at least a USB frame, and the pass
+        // with its seam a USB frame a report: a short recording looped fast
+        // must not run faster than the board could send, nor spin.
+        const double frame = double(usbFrameMicros) * speed;
+        const double gap = std::max({played > 1 ? double(span) / double(played - 1) : 0.0, frame,
+                                     double(played) * frame - double(span)});
         const std::uint64_t shiftBefore = loopShift;
         result = reader->next(pending);
         if (result != RecordingReader::Result::Record) {
             finished = true;
             return false;
         }
-        loopShift = shiftBefore + span + gap - (pending.micros - firstMicros);
+        loopShift = shiftBefore + span + std::uint64_t(std::ceil(gap)) - (pending.micros - firstMicros);
     }
     if (!started) {
         started = true;
         firstMicros = pending.micros;
-        base = Clock::now();
+        base = now();
     }
     hasPending = true;
     return true;
+}
+
+PlaybackDevice::Clock::time_point PlaybackDevice::now() const
+{
+    return Clock::now();
+}
+
+void PlaybackDevice::sleepUntil(Clock::time_point when)
+{
+    std::this_thread::sleep_until(when);
 }
 
 std::unique_ptr<PlaybackDevice> makePlaybackDevice(const std::string &path, bool loop, double speed,

@@ -13,9 +13,10 @@
 // recorded report at its recorded offset from the first (divided by the
 // speed), so the decoder, sensor table, conditioning and sinks see what
 // they saw when it was recorded. With loop, the end is followed by the
-// first report again after the recording's mean report interval; without,
-// the device stays silent after the last report, as a board that stopped
-// sending. Every open() starts from the beginning.
+// first report again after the recording's mean report interval, and never
+// sooner than the board could have sent the pass (a millisecond a report);
+// without, the device stays silent after the last report, as a board that
+// stopped sending. Every open() starts from the beginning.
 class PlaybackDevice : public HidDevice
 {
 public:
@@ -42,6 +43,12 @@ public:
     void close() override {}
     // Nothing another bridge could share, so no lock.
     std::string path() const override { return zintoboard::status::board::recordingPath; }
+
+protected:
+    // The clock the reports are timed by; the fuzzer puts one of its own in
+    // its place, so that no run waits.
+    virtual Clock::time_point now() const;
+    virtual void sleepUntil(Clock::time_point when);
 
 private:
     int readWithin(unsigned char *buffer, std::size_t length, Clock::time_point deadline);

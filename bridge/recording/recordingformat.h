@@ -20,8 +20,16 @@ constexpr char magic[8] = {'Z', 'I', 'N', 'T', 'O', 'R', 'E', 'C'};
 constexpr std::uint16_t formatVersion = 1;
 // Larger headers are taken for damage rather than read into memory.
 constexpr std::uint32_t longestHeader = 1 << 20;
-// Far above any HID report (64 bytes); a larger length is damage.
+// Far above any HID report (64 bytes); a larger length is damage, and so is
+// 0, as a read of nothing is never recorded.
 constexpr std::uint16_t longestRead = 1024;
+// Times a bridge cannot have written, taken for damage: a record more than
+// a week after the one before it (the first: after the start; a board away
+// for longer is not waited for on playback), or later than a hundred years
+// into the recording, which keeps every time in nanoseconds far inside
+// 64 bits.
+constexpr std::uint64_t longestGap = 7ull * 24 * 3600 * 1000000;
+constexpr std::uint64_t latestTime = 36525ull * 24 * 3600 * 1000000;
 constexpr std::size_t recordOverhead = 8 + 2 + 4;
 
 std::uint32_t crc32(const unsigned char *data, std::size_t length, std::uint32_t crc = 0);

@@ -51,6 +51,15 @@ std::string setupFromFile(const std::string &path, std::string &error)
     return setup.toJson().toStdString();
 }
 
+bool checkRecordingHeader(const std::string &path, const std::string &header, std::string &error)
+{
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(header)).object();
+    if (object.value(QLatin1String("format")).toString() == QLatin1String("zinto-recording"))
+        return true;
+    error = path + " is not a recording (its header is not a recording's header)";
+    return false;
+}
+
 std::string setupOfRecording(const std::string &header)
 {
     const QJsonValue setup = QJsonDocument::fromJson(QByteArray::fromStdString(header)).object().value(QLatin1String("setup"));

@@ -20,6 +20,11 @@ std::string simulatedSetup(const std::vector<std::pair<std::string, std::string>
 // when it does not read as a set-up.
 std::string setupFromFile(const std::string &path, std::string &error);
 
+// Whether the header read from the recording at path is a recording's
+// header (an object with its "format"); when not, error says that the file
+// is not a recording. Its check sum only says the header is as written.
+bool checkRecordingHeader(const std::string &path, const std::string &header, std::string &error);
+
 // The set-up JSON a header holds; empty when it holds none.
 std::string setupOfRecording(const std::string &header);
 

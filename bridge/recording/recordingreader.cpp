@@ -43,6 +43,10 @@ bool RecordingReader::open(const std::string &filePath, std::string &error)
     }
     const unsigned char *fields = start + sizeof recording::magic;
     const int version = recording::getU16(fields);
+    if (version == 0) {
+        error = path + " is not a recording (format 0 does not exist)";
+        return false;
+    }
     if (version > recording::formatVersion) {
         error = path + " is a recording of a newer format (" + std::to_string(version) + "; this version reads "
                 + std::to_string(recording::formatVersion) + ")";
@@ -80,15 +84,16 @@ RecordingReader::Result RecordingReader::next(Record &record)
         return stop(Result::Cut);
     const std::uint64_t micros = recording::getU64(head);
     const std::uint16_t length = recording::getU16(head + 8);
-    if (length > recording::longestRead)
+    if (length == 0 || length > recording::longestRead)
         return stop(Result::Damaged);
     record.bytes.resize(length);
     unsigned char check[4];
     if (std::fread(record.bytes.data(), 1, length, file) != length || std::fread(check, 1, 4, file) != 4)
         return stop(Result::Cut);
     const std::uint32_t crc = recording::crc32(record.bytes.data(), length, recording::crc32(head, sizeof head));
-    // Time never runs backwards within a recording.
-    if (crc != recording::getU32(check) || (count > 0 && micros < last))
+    // Time never runs backwards within a recording, nor leaps.
+    if (crc != recording::getU32(check) || micros < last || micros - last > recording::longestGap
+        || micros > recording::latestTime)
         return stop(Result::Damaged);
     record.micros = micros;
     last = micros;

@@ -7,13 +7,46 @@
 #include "statusstream.h"
 #include "zintoosc.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+// Whether two files are one: by device and inode, so that another spelling
+// of its path or a link to it does not hide it.
+bool sameFile(const struct stat &file, const struct stat &other)
+{
+    return file.st_dev == other.st_dev && file.st_ino == other.st_ino;
+}
+
+// Why recording into path would overwrite what the bridge reads or writes
+// as it runs: the recording it plays, its set-up or conditioning file, its
+// own output. Empty when nothing.
+std::string overwrittenBy(const std::string &path, const RecordingOptions &options)
+{
+    struct stat file, other;
+    if (::stat(path.c_str(), &file) != 0)
+        return {};
+    for (const auto &[input, option] : {std::pair{&options.replay, "--replay"}, std::pair{&options.setup, "--setup"},
+                                        std::pair{&options.config, "--config"}}) {
+        if (!input->empty() && ::stat(input->c_str(), &other) == 0 && sameFile(file, other))
+            return std::string("it is the file of ") + option;
+    }
+    for (const auto &[fd, name] : {std::pair{1, "output"}, std::pair{2, "error"}}) {
+        if (::fstat(fd, &other) == 0 && sameFile(file, other))
+            return std::string("it is the bridge's standard ") + name;
+    }
+    return {};
+}
+
+} // namespace
 
 std::unique_ptr<HidDevice> RecordingSession::playback(std::string &error)
 {
     if (options.replay.empty())
         return nullptr;
     std::unique_ptr<PlaybackDevice> device = makePlaybackDevice(options.replay, options.loop, options.speed, error);
+    if (device && !checkRecordingHeader(options.replay, device->header(), error))
+        return nullptr;
     player = device.get();
     return device;
 }
@@ -22,9 +55,9 @@ std::unique_ptr<HidDevice> RecordingSession::record(std::unique_ptr<HidDevice> d
 {
     if (options.record.empty())
         return device;
-    std::error_code ignored;
-    if (player && std::filesystem::equivalent(options.replay, options.record, ignored)) {
-        error = "cannot record into " + options.record + " while playing it";
+    const std::string overwritten = overwrittenBy(options.record, options);
+    if (!overwritten.empty()) {
+        error = "cannot record into " + options.record + ": " + overwritten;
         return nullptr;
     }
     const std::string setup = recordedSetup(error);

@@ -69,6 +69,12 @@ bool RecordingWriter::open(const std::string &filePath, const std::string &heade
     written = 0;
     if (!writeAll(start.data(), start.size())) {
         error = "cannot record into " + path + ": " + systemError();
+        // Its old content is gone already; an empty or half header left
+        // behind would only read as a damaged recording. Removed only while
+        // the name still leads to this file.
+        struct stat named;
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino)
+            ::unlink(path.c_str());
         close();
         return false;
     }

@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, DestinationGood,
                                          GoodCase{"name.local:9000", "name.local", 9000},
                                          GoodCase{"[::1]:9000", "::1", 9000},
                                          GoodCase{"[ff02::1%eth0]:1", "ff02::1%eth0", 1},
+                                         GoodCase{"[fd00::2]:9000", "fd00::2", 9000},
+                                         GoodCase{"[ff05::1]:9000", "ff05::1", 9000},
                                          GoodCase{"239.0.0.1:65535", "239.0.0.1", 65535}));
 
 struct BadCase
@@ -84,6 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"[::1]", "destination \"[::1]\": no port (expected [IPv6]:PORT)"},
         BadCase{"[::1]9000", "destination \"[::1]9000\": no port (expected [IPv6]:PORT)"},
         BadCase{"[]:9000", "destination \"[]:9000\": brackets are for IPv6 addresses only"},
-        BadCase{"[1.2.3.4]:9000", "destination \"[1.2.3.4]:9000\": brackets are for IPv6 addresses only"}));
+        BadCase{"[1.2.3.4]:9000", "destination \"[1.2.3.4]:9000\": brackets are for IPv6 addresses only"},
+        // Without an interface the datagrams fail at every send ("Invalid argument").
+        BadCase{"[ff02::1]:9000", "destination \"[ff02::1]:9000\": a link-local address needs the interface to send on, "
+                                  "as in [ff02::1%eth0]:9000"},
+        BadCase{"[FE80::1]:9000", "destination \"[FE80::1]:9000\": a link-local address needs the interface to send on, "
+                                  "as in [FE80::1%eth0]:9000"},
+        BadCase{"[ff01::1]:9000", "destination \"[ff01::1]:9000\": a link-local address needs the interface to send on, "
+                                  "as in [ff01::1%eth0]:9000"}));
 
 } // namespace

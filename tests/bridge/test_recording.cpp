@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
@@ -236,6 +237,26 @@ TEST_F(RecordingFiles, AFailingWriteLeavesAWholeFile)
     RecordingReader::Result end;
     EXPECT_EQ(int(readAll(end).size()), appended);
     EXPECT_EQ(end, RecordingReader::Result::End);
+}
+
+// A start that fails (the header does not fit under the limit) leaves no
+// file behind to read as a damaged recording.
+TEST_F(RecordingFiles, AFailedStartLeavesNoFile)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{10, 10};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        RecordingWriter writer;
+        std::string error;
+        const bool opened = writer.open(path, "{\"format\":\"zinto-recording\"}", error);
+        ::_exit(!opened && error == "cannot record into " + path + ": File too large" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // The moments a device read returns, from the first one, in microseconds.

@@ -1,9 +1,14 @@
 // The bridge program recording and playing: a simulated board recorded
 // while it sends, then played to a second listener; a recording left by a
-// killed bridge; a recording stopped by a full disk while the bridge goes on.
+// killed bridge; a recording stopped by a full disk while the bridge goes on;
+// closed standard descriptors; files the bridge must not record over; a
+// short recording looped fast; recordings no bridge writes, played by the
+// bridge and exported by zinto csv.
 #include "bridgerun.h"
 #include "recordingfolder.h"
+#include "recordingformat.h"
 #include "recordingreader.h"
+#include "reports.h"
 #include "udpreceiver.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +21,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -87,6 +94,58 @@ long recordsIn(const std::string &path)
     }
     return reader.records();
 }
+
+std::string contentOf(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Entry
+{
+    std::uint64_t micros;
+    Report bytes;
+};
+
+const std::string recordingHeader = R"({"format":"zinto-recording"})";
+
+// A recording laid out byte by byte, with right check sums, so that it may
+// hold what no bridge writes: any format version, header, length or time.
+void writeRecording(const std::string &path, const std::vector<Entry> &entries,
+                    const std::string &header = recordingHeader, std::uint16_t version = 1)
+{
+    std::vector<unsigned char> bytes(recording::magic, recording::magic + sizeof recording::magic);
+    const auto checked = [&bytes](std::vector<unsigned char> part) {
+        part.resize(part.size() + 4);
+        recording::putU32(&part[part.size() - 4], recording::crc32(part.data(), part.size() - 4));
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    };
+    std::vector<unsigned char> start(6);
+    recording::putU16(&start[0], version);
+    recording::putU32(&start[2], std::uint32_t(header.size()));
+    start.insert(start.end(), header.begin(), header.end());
+    checked(start);
+    for (const Entry &e : entries) {
+        std::vector<unsigned char> record(10);
+        recording::putU64(&record[0], e.micros);
+        recording::putU16(&record[8], std::uint16_t(e.bytes.size()));
+        record.insert(record.end(), e.bytes.begin(), e.bytes.end());
+        checked(record);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char *>(bytes.data()),
+                                                                    std::streamsize(bytes.size()));
+}
+
+// The program run through the shell, so that its standard streams can be
+// redirected (shellRedirect, as in "2>&-").
+BridgeRun runRedirected(const std::string &program, std::vector<std::string> arguments, const std::string &shellRedirect)
+{
+    arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" " + shellRedirect, program});
+    return BridgeRun("/bin/sh", arguments);
+}
+
+const Report soundInfo = infoReport(1, "Sound", "f");
+const Report soundValue = valueReport({{1, 0, 512}, {0, 0, 0}});
 
 class RecordingBridge : public RecordingFolder
 {
@@ -169,11 +228,11 @@ TEST_F(RecordingBridge, AFullDiskStopsTheRecordingNotTheBridge)
     UdpReceiver live;
     const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
     const rlimit small{30000, 30000};
-    std::signal(SIGXFSZ, SIG_IGN);
+    // The bridge ignores SIGXFSZ itself: left at its default, it would end
+    // the bridge at the limit.
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     BridgeRun bridge(ZINTOOSC_BINARY, with(simulated, {"--to", to(live), "--record", path, "--status"}));
     ::setrlimit(RLIMIT_FSIZE, &unlimited);
-    std::signal(SIGXFSZ, SIG_DFL);
 
     // At start, then once a second.
     const auto started = statusLine(bridge, "recording", "bytes");
@@ -201,6 +260,200 @@ TEST_F(RecordingBridge, AFullDiskStopsTheRecordingNotTheBridge)
     while (reader.next(record) == RecordingReader::Result::Record) {
     }
     EXPECT_TRUE(reader.complete()) << reader.end();
+}
+
+struct ClosedStream
+{
+    const char *redirect;
+    std::vector<std::string> arguments; // what makes the bridge write to that stream
+};
+
+void PrintTo(const ClosedStream &c, std::ostream *os)
+{
+    *os << c.redirect;
+}
+
+class ClosedStandardStream : public RecordingBridge, public testing::WithParamInterface<ClosedStream>
+{
+};
+
+// Started with standard output or error closed, the bridge's own lines go
+// nowhere: never into the recording (which would then read as damaged),
+// never to the receiver as a datagram.
+TEST_P(ClosedStandardStream, NeitherTheRecordingNorTheReceiverGetsTheBridgesLines)
+{
+    UdpReceiver live;
+    std::vector<std::string> arguments = with(simulated, {"--to", to(live), "--record", path});
+    for (std::string argument : GetParam().arguments)
+        arguments.push_back(argument == "@to" ? to(live) : argument);
+    std::vector<Arrival> arrivals;
+    {
+        BridgeRun bridge = runRedirected(ZINTOOSC_BINARY, arguments, GetParam().redirect);
+        // The first one (a slow start in the sanitizer build), then a while.
+        const auto first = live.receive(10000);
+        ASSERT_TRUE(first);
+        arrivals = listen(live, 1500);
+        arrivals.push_back({*first, 0});
+    }
+    ASSERT_GT(arrivals.size(), 100u);
+    for (const Arrival &arrival : arrivals) {
+        const auto message = parseOsc(arrival.datagram);
+        ASSERT_TRUE(message && message->address.rfind("/zinto/", 0) == 0)
+            << std::string(arrival.datagram.begin(), arrival.datagram.end());
+    }
+    RecordingReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(path, error)) << error;
+    RecordingReader::Record record;
+    while (reader.next(record) == RecordingReader::Result::Record) {
+    }
+    EXPECT_TRUE(reader.complete()) << reader.end();
+    EXPECT_GT(reader.records(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedStandardStream,
+                         testing::Values(ClosedStream{"2>&-", {"--to", "@to"}}, // a repeat, told on standard error
+                                         ClosedStream{">&-", {"--status"}}));
+
+struct OwnFile
+{
+    const char *name;
+    const char *option;    // of the file the recording would replace
+    const char *content;
+    bool otherName;        // the recording named by a hard link rather than the same path
+    std::vector<std::string> more;
+};
+
+void PrintTo(const OwnFile &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RecordOverOwnFile : public RecordingBridge, public testing::WithParamInterface<OwnFile>
+{
+};
+
+// The file named by --record is one the bridge reads: refused at start as
+// recording over the played recording is, whatever name it goes by, and
+// left as it was.
+TEST_P(RecordOverOwnFile, IsRefusedAndLeftAlone)
+{
+    const OwnFile &c = GetParam();
+    const std::string file = dir + "/own";
+    if (std::string(c.option) == "--replay")
+        writeRecording(file, {{0, soundInfo}, {1000, soundValue}});
+    else
+        std::ofstream(file) << c.content;
+    const std::string before = contentOf(file);
+    std::string recorded = file;
+    if (c.otherName) {
+        recorded = dir + "/link";
+        ASSERT_EQ(::link(file.c_str(), recorded.c_str()), 0);
+    }
+    std::vector<std::string> arguments = with(c.more, {c.option, file, "--record", recorded,
+                                                       "--to", "127.0.0.1:" + std::to_string(unusedUdpPort())});
+    BridgeRun bridge(ZINTOOSC_BINARY, arguments);
+    EXPECT_EQ(bridge.exitStatus(5000), 2);
+    EXPECT_EQ(bridge.errorOutput(), "ZintoOSC: cannot record into " + recorded + ": it is the file of " + c.option + "\n");
+    EXPECT_EQ(contentOf(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecordOverOwnFile,
+    testing::Values(OwnFile{"setup", "--setup", R"({"format":"zinto-setup","version":1,"connectors":{"A0":"Sound Sensor"}})",
+                            false, {}},
+                    OwnFile{"config", "--config", "{}", false, {"--simulate", "A0=Sound Sensor"}},
+                    OwnFile{"replay_by_another_name", "--replay", "", true, {}}),
+    [](const testing::TestParamInfo<OwnFile> &info) { return std::string(info.param.name); });
+
+// A recording of two reports looped at the fastest speed runs no faster
+// than the board could send: a report a millisecond at most.
+TEST_F(RecordingBridge, AShortRecordingLoopsNoFasterThanTheBoard)
+{
+    writeRecording(path, {{0, soundInfo}, {0, soundValue}});
+    UdpReceiver played;
+    BridgeRun player(ZINTOOSC_BINARY, {"--replay", path, "--loop", "--speed", "100", "--to", to(played)});
+    ASSERT_TRUE(played.receive(3000));
+    const Clock::time_point start = Clock::now();
+    long datagrams = 0;
+    while (Clock::now() - start < std::chrono::seconds(1))
+        datagrams += played.receive(100).has_value();
+    // One value report of two a millisecond: 500 a second; it was 50,000.
+    EXPECT_LE(datagrams, 550);
+    EXPECT_GT(datagrams, 100) << "the loop stopped";
+}
+
+struct BadRecording
+{
+    const char *name;
+    std::vector<Entry> entries;
+    std::string header;
+    std::uint16_t version;
+    bool refused;     // at start; otherwise played (exported) up to the damage
+    std::string told; // after the file's name
+};
+
+void PrintTo(const BadRecording &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BadRecordingFile : public RecordingBridge, public testing::WithParamInterface<BadRecording>
+{
+};
+
+constexpr std::uint64_t week = 7ull * 24 * 3600 * 1000000;
+
+// Files no bridge writes, with check sums that hold: the bridge refuses
+// them at start or plays them up to where they go wrong and says so, as
+// zinto csv does.
+TEST_P(BadRecordingFile, IsRefusedOrPlayedUpToTheDamage)
+{
+    const BadRecording &c = GetParam();
+    writeRecording(path, c.entries, c.header, c.version);
+    {
+        UdpReceiver played;
+        BridgeRun bridge(ZINTOOSC_BINARY, {"--replay", path, "--status", "--to", to(played)});
+        if (c.refused) {
+            EXPECT_EQ(bridge.exitStatus(5000), 2);
+            EXPECT_EQ(bridge.errorOutput(), "ZintoOSC: " + path + c.told + "\n");
+        } else {
+            const auto ended = statusLine(bridge, "replay", "ended");
+            ASSERT_TRUE(ended) << "no end told";
+            EXPECT_TRUE(ended->value("fault").toBool());
+            EXPECT_EQ(ended->value("ended").toString().toStdString(), "recording " + path + c.told);
+        }
+    }
+    BridgeRun csv(ZINTO_COMMAND, {"csv", path});
+    EXPECT_EQ(csv.exitStatus(5000), c.refused ? 1 : 0);
+    EXPECT_EQ(csv.errorOutput(), (c.refused ? "zinto: " : "zinto: recording ") + path + c.told + "\n");
+}
+
+const std::string damagedAfterTwo = " is damaged after 0.001 s (2 reports, byte 198): only the part before it is used";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadRecordingFile,
+    testing::Values(
+        BadRecording{"empty_record", {{0, soundInfo}, {1000, soundValue}, {2000, {}}}, recordingHeader, 1, false,
+                     damagedAfterTwo},
+        BadRecording{"leap_of_2_63_us", {{0, soundInfo}, {1000, soundValue}, {1ull << 63, soundValue}},
+                     recordingHeader, 1, false, damagedAfterTwo},
+        BadRecording{"leap_of_115_days", {{0, soundInfo}, {1000, soundValue}, {10000000000000, soundValue}},
+                     recordingHeader, 1, false, damagedAfterTwo},
+        BadRecording{"first_after_a_week", {{week + 1, soundInfo}}, recordingHeader, 1, false,
+                     " is damaged after 0.000 s (0 reports, byte 46): only the part before it is used"},
+        BadRecording{"format_0", {{0, soundInfo}}, recordingHeader, 0, true, " is not a recording (format 0 does not exist)"},
+        BadRecording{"header_of_no_recording", {{0, soundInfo}}, "[1,2]", 1, true,
+                     " is not a recording (its header is not a recording's header)"}),
+    [](const testing::TestParamInfo<BadRecording> &info) { return std::string(info.param.name); });
+
+// A full disk under zinto csv's output is an error, not a silent success.
+TEST_F(RecordingBridge, CsvIntoAFullDiskFails)
+{
+    writeRecording(path, {{0, soundInfo}, {1000, soundValue}});
+    BridgeRun csv = runRedirected(ZINTO_COMMAND, {"csv", path}, ">/dev/full");
+    EXPECT_EQ(csv.exitStatus(5000), 1);
+    EXPECT_EQ(csv.errorOutput(), "zinto: Cannot write the CSV: No space left on device.\n");
 }
 
 } // namespace

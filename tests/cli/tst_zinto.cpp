@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // What one run of the command gave.
@@ -92,6 +94,7 @@ void TestZinto::initTestCase()
     writeFile("empty.zinto", R"json({"format":"zinto-setup","version":1})json");
     writeFile("newer.zinto", R"json({"format":"zinto-setup","version":7})json");
     writeFile("badlabel.json", R"json({"connectors":{"Z9":{}}})json");
+    QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.json")).constData(), 0600), 0);
 }
 
 void TestZinto::invocations_data()
@@ -159,6 +162,13 @@ void TestZinto::invocations_data()
         << QStringList{"csv", "@class.zinto", "--conditioning", "@badlabel.json"} << 1 << ""
         << "zinto: @/badlabel.json: connectors.Z9: not a connector label (A0, I2C2, ...) or connector name "
            "(A0-Sound, I2C-IMU, ...)\n";
+    // Read as the bridge reads --config: never for ever, never blocking.
+    QTest::newRow("csv with a device as conditioning file")
+        << QStringList{"csv", "@class.zinto", "--conditioning", "/dev/zero"} << 1 << ""
+        << "zinto: cannot read /dev/zero: not a regular file\n";
+    QTest::newRow("csv with a FIFO as conditioning file")
+        << QStringList{"csv", "@class.zinto", "--conditioning", "@fifo.json"} << 1 << ""
+        << "zinto: cannot read @/fifo.json: not a regular file\n";
     QTest::newRow("program without set-up") << QStringList{"program", "--port", "ttyACM0"} << 2 << ""
                                             << "zinto: program: SETUP missing" + seeHelp;
     QTest::newRow("program without port value") << QStringList{"program", "@class.zinto", "--port"} << 2 << ""

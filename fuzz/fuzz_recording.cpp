@@ -1,0 +1,172 @@
+// The recording reader, the playback device's timing and the CSV export, on
+// any file. The first byte chooses how it is played:
+//   bit 0: every check sum in the rest is made right first, so that the
+//          fuzzer gets past them to the header, the lengths and the times;
+//   bit 1: looped; bits 2-3: the speed (slowest, 1, fastest, 1).
+// The device runs on a clock of its own that moves only when it sleeps, so
+// no run waits, and what it delivers is checked against the file: every
+// record at its recorded offset divided by the speed, and a loop never
+// faster than the board could send (a report a millisecond).
+#include "conditionconfig.h"
+#include "conditionjson.h"
+#include "csvexport.h"
+#include "playbackdevice.h"
+#include "recordingformat.h"
+#include "recordingreader.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = PlaybackDevice::Clock;
+
+// Every check sum where the layout puts it, made right.
+void fixCheckSums(std::vector<unsigned char> &file)
+{
+    const std::size_t start = sizeof recording::magic;
+    if (file.size() < start + 6)
+        return;
+    const std::uint32_t length = recording::getU32(&file[start + 2]);
+    if (length > recording::longestHeader || start + 6 + std::size_t(length) + 4 > file.size())
+        return;
+    std::size_t at = start + 6 + length;
+    recording::putU32(&file[at], recording::crc32(&file[start], 6 + length));
+    for (at += 4; at + 10 <= file.size();) {
+        const std::size_t end = at + 10 + recording::getU16(&file[at + 8]);
+        if (end + 4 > file.size())
+            return;
+        recording::putU32(&file[end], recording::crc32(&file[at], end - at));
+        at = end + 4;
+    }
+}
+
+// Time passes only while the device sleeps.
+class PlaybackOnOwnClock : public PlaybackDevice
+{
+public:
+    using PlaybackDevice::PlaybackDevice;
+
+    Clock::time_point current = Clock::time_point(std::chrono::hours(1));
+
+protected:
+    Clock::time_point now() const override { return current; }
+    void sleepUntil(Clock::time_point when) override { current = std::max(current, when); }
+};
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+double microsSince(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
+// Plays the recording at path and checks each read against a second
+// reader's records.
+void play(const std::string &path, bool loop, double speed)
+{
+    std::string error;
+    std::unique_ptr<RecordingReader> opened = std::make_unique<RecordingReader>();
+    RecordingReader expected;
+    if (!opened->open(path, error) || !expected.open(path, error))
+        return;
+    PlaybackOnOwnClock device(std::move(opened), loop, speed);
+    long perPass = -1;
+    device.onEnd = [&perPass, &expected](const std::string &, bool) { perPass = expected.records(); };
+    require(device.open());
+
+    const Clock::time_point start = device.current;
+    Clock::time_point passStart = start;
+    std::uint64_t firstMicros = 0;
+    long delivered = 0;
+    bool firstPass = true;
+    unsigned char buffer[recording::longestRead];
+    RecordingReader::Record record;
+    // A real clock never runs for centuries; neither does this one.
+    const auto longest = std::chrono::hours(24 * 365 * 150);
+    for (int reads = 0; reads < 600 && device.current - start < longest; ++reads) {
+        const int n = device.read(buffer, sizeof buffer, INT_MAX);
+        if (n == 0) {
+            if (perPass >= 0 && !loop)
+                break;
+            continue;
+        }
+        if (expected.next(record) != RecordingReader::Result::Record) {
+            // The second pass of a loop begins.
+            require(loop && expected.rewind() && expected.next(record) == RecordingReader::Result::Record);
+            // The pass and its seam took at least a millisecond a report.
+            require(microsSince(passStart, device.current) >= 1000.0 * double(perPass) - 1.0);
+            passStart = device.current;
+            firstPass = false;
+        } else if (delivered == 0) {
+            firstMicros = record.micros;
+        }
+        require(std::size_t(n) == record.bytes.size() && std::equal(buffer, buffer + n, record.bytes.begin()));
+        if (firstPass) {
+            // The first pass: each record at its offset, divided by the speed.
+            const double due = double(record.micros - firstMicros) / speed;
+            require(std::abs(microsSince(start, device.current) - due) <= 1.0 + due * 1e-12);
+        }
+        ++delivered;
+    }
+}
+
+void exportCsv(RecordingReader &reader)
+{
+    static std::FILE *const sink = std::fopen("/dev/null", "w");
+    // Mapping, smoothing and every gate, so that huge gaps go through the
+    // filters and the gate's clock.
+    static const std::shared_ptr<const ConditioningConfig> config = [] {
+        auto read = std::make_shared<ConditioningConfig>();
+        std::string error;
+        require(readConditioning(R"({"connectors": {
+            "A0": {"onChange": true, "heartbeat": 1000, "maxRate": 60,
+                   "channels": {"*": {"in": [0, 1023], "out": [0, 1], "smooth": {"minCutoff": 1, "beta": 0.5}}}},
+            "I2C1": {"channels": {"*": {"smooth": {"minCutoff": 2}, "deadband": 0.01}}}}})",
+                                 *read, error));
+        return read;
+    }();
+    CsvExport::write(reader, nullptr, sink);
+    reader.rewind();
+    CsvExport::write(reader, config, sink);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const unsigned mode = data[0];
+    std::vector<unsigned char> file(data + 1, data + size);
+    if (mode & 1)
+        fixCheckSums(file);
+
+    // The reader takes a path: a file in memory, named through /proc.
+    const int fd = ::memfd_create("recording", MFD_CLOEXEC);
+    if (fd < 0 || ::write(fd, file.data(), file.size()) != ssize_t(file.size()))
+        std::abort();
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+
+    RecordingReader reader;
+    std::string error;
+    if (reader.open(path, error))
+        exportCsv(reader);
+    const double speeds[] = {PlaybackDevice::slowest, 1.0, PlaybackDevice::fastest, 1.0};
+    play(path, mode & 2, speeds[(mode >> 2) & 3]);
+    ::close(fd);
+    return 0;
+}
