@@ -32,15 +32,8 @@ class WindowServices;
 // The configurator's only window: the connector panel, the Program button
 // with its log, and the Export, Settings and Help menus. It starts the
 // bridge while it is built, keeps it running and shows what it reports, and
-// ends it when it is closed. Spread over files by concern: zintowindow.cpp
-// (construction, panel), zintowindow_bridge.cpp (the bridge, its status
-// bar, the live views, the simulated board, the OSC destinations, the
-// conditioning), zintowindow_recording.cpp (recording the board and
-// playing a recording in its place),
-// zintowindow_program.cpp (board programming, IDE path),
-// zintowindow_export.cpp (Export and Help menus), zintowindow_rate.cpp
-// (the sample rate setting) and zintowindow_file.cpp (File menu, set-up
-// files, and the widgets following the set-up model).
+// ends it when it is closed. Its code is spread over zintowindow*.cpp, each
+// file named after the concern it holds.
 // The set-up it shows lives in one SetupModel; the widgets show it and the
 // bridge is started again whenever its command line for the model changes.
 
