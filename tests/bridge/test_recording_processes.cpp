@@ -144,6 +144,22 @@ BridgeRun runRedirected(const std::string &program, std::vector<std::string> arg
     return BridgeRun("/bin/sh", arguments);
 }
 
+// Reads the recording at path to its end, which must be whole: a recording
+// cut mid-report is what a killed or failing writer leaves. records, when
+// given, receives how many it holds.
+void readWholeRecording(const std::string &path, int *records = nullptr)
+{
+    RecordingReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(path, error)) << error;
+    RecordingReader::Record record;
+    while (reader.next(record) == RecordingReader::Result::Record) {
+    }
+    EXPECT_TRUE(reader.complete()) << reader.end();
+    if (records)
+        *records = int(reader.records());
+}
+
 const Report soundInfo = infoReport(1, "Sound", "f");
 const Report soundValue = valueReport({{1, 0, 512}, {0, 0, 0}});
 
@@ -253,13 +269,7 @@ TEST_F(RecordingBridge, AFullDiskStopsTheRecordingNotTheBridge)
     EXPECT_NE(bridge.errorOutput().find("ZintoOSC: recording into " + path + " stopped: File too large"),
               std::string::npos);
 
-    RecordingReader reader;
-    std::string error;
-    ASSERT_TRUE(reader.open(path, error)) << error;
-    RecordingReader::Record record;
-    while (reader.next(record) == RecordingReader::Result::Record) {
-    }
-    EXPECT_TRUE(reader.complete()) << reader.end();
+    ASSERT_NO_FATAL_FAILURE(readWholeRecording(path));
 }
 
 struct ClosedStream
@@ -301,14 +311,9 @@ TEST_P(ClosedStandardStream, NeitherTheRecordingNorTheReceiverGetsTheBridgesLine
         ASSERT_TRUE(message && message->address.rfind("/zinto/", 0) == 0)
             << std::string(arrival.datagram.begin(), arrival.datagram.end());
     }
-    RecordingReader reader;
-    std::string error;
-    ASSERT_TRUE(reader.open(path, error)) << error;
-    RecordingReader::Record record;
-    while (reader.next(record) == RecordingReader::Result::Record) {
-    }
-    EXPECT_TRUE(reader.complete()) << reader.end();
-    EXPECT_GT(reader.records(), 100);
+    int records = 0;
+    ASSERT_NO_FATAL_FAILURE(readWholeRecording(path, &records));
+    EXPECT_GT(records, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ClosedStandardStream,

@@ -1,13 +1,10 @@
+#include "filesizelimit.h"
 #include "safewrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 class TestSafeWrite : public QObject
 {
@@ -83,16 +80,13 @@ void TestSafeWrite::refusesWhatItCannotReplace()
 // sees the failure before the file replaces the old one.
 void TestSafeWrite::failedWriteLeavesTheOldFile()
 {
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool written = writeWholeFile(dir->filePath("target"), QByteArray(1000, 'x'), &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    {
+        FileSizeLimit limit(100);
+        QVERIFY(limit.ok());
+        written = writeWholeFile(dir->filePath("target"), QByteArray(1000, 'x'), &error);
+    }
 
     QVERIFY(!written);
     QVERIFY(!error.isEmpty());

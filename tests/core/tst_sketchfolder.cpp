@@ -1,10 +1,10 @@
+#include "filesizelimit.h"
 #include "sketchfolder.h"
 
 #include <QFile>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <memory>
 
 class TestSketchFolder : public QObject
 {
@@ -19,15 +19,13 @@ private slots:
 // templates the IDE could not compile with.
 void TestSketchFolder::templatesThatDoNotFit()
 {
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    SketchFolder folder;
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    std::unique_ptr<SketchFolder> made;
+    {
+        FileSizeLimit limit(100);
+        QVERIFY(limit.ok());
+        made = std::make_unique<SketchFolder>();
+    }
+    SketchFolder &folder = *made;
 
     QVERIFY(folder.temporaryDir()->isValid());
     QString error;
