@@ -11,6 +11,8 @@ constexpr char version[] = "version";
 constexpr char versionShort[] = "v";
 // HOST:PORT, repeatable (the syntax is destination.h's).
 constexpr char to[] = "to";
+// HOST:PORT, repeatable: a destination that receives OSC bundles.
+constexpr char bundleTo[] = "bundle-to";
 constexpr char ttl[] = "ttl";
 constexpr char board[] = "board";
 constexpr char list[] = "list";

@@ -10,6 +10,9 @@ struct Destination
 {
     std::string host;
     int port = 0;
+    // Receives each report's messages together in OSC bundles rather than
+    // one message per datagram; not part of the text form.
+    bool bundles = false;
 };
 
 // Reads "HOST:PORT", "[IPv6]:PORT" ("127.0.0.1:9000", "name.local:9000",

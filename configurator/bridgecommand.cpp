@@ -25,7 +25,8 @@ QStringList BridgeCommand::arguments(const Modules &modules, const SetupModel &m
     const Setup &setup = model.setup();
     QStringList arguments{flag(option::status)};
     for (const QString &destination : setup.destinations)
-        arguments << flag(option::to) << destination;
+        arguments << flag(setup.bundleDestinations.contains(destination) ? option::bundleTo : option::to)
+                  << destination;
     if (!files.conditioning.isEmpty()) {
         arguments << flag(option::config) << files.conditioning;
         if (usesMidi(setup.conditioning))

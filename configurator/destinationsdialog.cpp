@@ -4,17 +4,30 @@
 #include "setup.h"
 #include "ui_destinationsdialog.h"
 
+#include <QListWidgetItem>
 #include <QPushButton>
 
-DestinationsDialog::DestinationsDialog(const QStringList &destinations, QWidget *parent)
+DestinationsDialog::DestinationsDialog(const QStringList &destinations, const QStringList &bundleDestinations,
+                                       QWidget *parent)
     : QDialog(parent), ui(new Ui_DestinationsDialog)
 {
     ui->setupUi(this);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui->buttonBox->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
-            [this] { setText(Setup().destinations.join('\n')); });
+            [this] {
+                const Setup fresh;
+                setText(fresh.destinations.join('\n'));
+                setBundleDestinations(fresh.bundleDestinations);
+            });
     connect(ui->destinationsEdit, &QPlainTextEdit::textChanged, this, &DestinationsDialog::check);
+    connect(ui->bundlesList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (item->checkState() == Qt::Checked)
+            bundled.insert(item->text());
+        else
+            bundled.remove(item->text());
+    });
+    setBundleDestinations(bundleDestinations);
     setText(destinations.join('\n'));
 }
 
@@ -23,6 +36,32 @@ DestinationsDialog::~DestinationsDialog() = default;
 void DestinationsDialog::setText(const QString &text)
 {
     ui->destinationsEdit->setPlainText(text);
+}
+
+void DestinationsDialog::setBundleDestinations(const QStringList &destinations)
+{
+    bundled = QSet<QString>(destinations.begin(), destinations.end());
+    showBundleBoxes();
+}
+
+QStringList DestinationsDialog::bundleDestinations() const
+{
+    QStringList checked;
+    for (const QString &destination : parsed)
+        if (bundled.contains(destination))
+            checked << destination;
+    return checked;
+}
+
+void DestinationsDialog::showBundleBoxes()
+{
+    const QSignalBlocker quiet(ui->bundlesList);
+    ui->bundlesList->clear();
+    for (const QString &destination : parsed) {
+        auto *item = new QListWidgetItem(destination, ui->bundlesList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(bundled.contains(destination) ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 QString DestinationsDialog::error() const
@@ -59,6 +98,7 @@ void DestinationsDialog::check()
     }
     if (error.isEmpty() && parsed.isEmpty())
         error = tr("Enter at least one destination.");
+    showBundleBoxes();
     ui->errorLabel->setText(error);
     ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(error.isEmpty());
 }

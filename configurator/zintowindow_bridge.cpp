@@ -256,10 +256,10 @@ void ZintoWindow::refuseSimulation(const QString &reason)
 
 void ZintoWindow::actionOscOutput()
 {
-    DestinationsDialog dialog(model.setup().destinations, this);
+    DestinationsDialog dialog(model.setup().destinations, model.setup().bundleDestinations, this);
     if (services->execDialog(dialog) != QDialog::Accepted || !dialog.acceptable())
         return;
-    model.setDestinations(dialog.destinations());
+    model.setDestinations(dialog.destinations(), dialog.bundleDestinations());
 }
 
 void ZintoWindow::selectionChanged(int connector)

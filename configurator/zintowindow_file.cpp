@@ -29,7 +29,8 @@ const int recentCount = 8;
 
 // The top-level fields this version of the set-up model reads; any other
 // field (from a later addition) is kept as it was and written back.
-const QStringList knownFields = {"format", "version", "connectors", "sampleRate", "destinations", "conditioning"};
+const QStringList knownFields = {"format", "version", "connectors", "sampleRate", "destinations", "bundles",
+                                 "conditioning"};
 
 } // namespace
 

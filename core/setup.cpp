@@ -159,6 +159,18 @@ bool Setup::fromJson(const QByteArray &document, const QString &source, QString 
         }
     }
 
+    const QJsonValue bundlesValue = root.value(QLatin1String("bundles"));
+    if (!bundlesValue.isUndefined() && !bundlesValue.isArray())
+        return fail(notASetup + QStringLiteral(": \"bundles\" is not a list."));
+    for (const QJsonValue &destination : bundlesValue.toArray()) {
+        if (!read.destinations.contains(destination.toString()))
+            return fail(QStringLiteral("%1 sends bundles to %2, which is not among its destinations.")
+                            .arg(source, destination.isString() ? destination.toString()
+                                                                : QStringLiteral("a destination that is no text")));
+        if (!read.bundleDestinations.contains(destination.toString()))
+            read.bundleDestinations << destination.toString();
+    }
+
     const QJsonValue conditioningValue = root.value(QLatin1String("conditioning"));
     if (!conditioningValue.isUndefined() && !conditioningValue.isObject())
         return fail(notASetup + QStringLiteral(": \"conditioning\" is not an object."));
@@ -181,6 +193,8 @@ QByteArray Setup::toJson() const
     root.insert(QLatin1String("connectors"), connectors);
     root.insert(QLatin1String("sampleRate"), sampleRate);
     root.insert(QLatin1String("destinations"), QJsonArray::fromStringList(destinations));
+    if (!bundleDestinations.isEmpty())
+        root.insert(QLatin1String("bundles"), QJsonArray::fromStringList(bundleDestinations));
     root.insert(QLatin1String("conditioning"), conditioning);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -254,5 +268,5 @@ int Setup::receiverPort() const
 bool Setup::operator==(const Setup &other) const
 {
     return modules == other.modules && sampleRate == other.sampleRate && destinations == other.destinations
-        && conditioning == other.conditioning;
+        && bundleDestinations == other.bundleDestinations && conditioning == other.conditioning;
 }

@@ -34,6 +34,10 @@ public:
 
     int sampleRate = zintoboard::defaultSampleRate;
     QStringList destinations;
+    // Those of destinations that receive each report's messages in OSC
+    // bundles, spelled alike. Kept in the file only when there is one, so
+    // that a set-up without them reads and writes as before.
+    QStringList bundleDestinations;
     QJsonObject conditioning; // kept as it is; its contents are the conditioning's business
 
     // The modules and the sample rate of another set-up: what its board

@@ -26,9 +26,12 @@ void SetupModel::setSampleRate(int rate)
     edit([&](Setup &setup) { setup.sampleRate = rate; });
 }
 
-void SetupModel::setDestinations(const QStringList &destinations)
+void SetupModel::setDestinations(const QStringList &destinations, const QStringList &bundleDestinations)
 {
-    edit([&](Setup &setup) { setup.destinations = destinations; });
+    edit([&](Setup &setup) {
+        setup.destinations = destinations;
+        setup.bundleDestinations = bundleDestinations;
+    });
 }
 
 void SetupModel::setConditioning(const QJsonObject &conditioning)

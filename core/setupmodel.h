@@ -34,7 +34,8 @@ public:
     // Each emits changed() when it changes anything.
     void setModule(const QString &label, const QString &module);
     void setSampleRate(int rate);
-    void setDestinations(const QStringList &destinations);
+    // bundleDestinations: those of destinations that receive bundles.
+    void setDestinations(const QStringList &destinations, const QStringList &bundleDestinations = {});
     void setConditioning(const QJsonObject &conditioning);
     // The simulated board and a played recording take the board's place
     // in turn, and a played recording is not recorded again: switching one

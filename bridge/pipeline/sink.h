@@ -30,6 +30,10 @@ public:
     // A sensor's last channel arrived: values are what goes out (the
     // sensor's latest values, after conditioning where there is any).
     virtual void sensorValues(const Sensor &sensor, const std::vector<float> &values) = 0;
+    // Every value of one report has been handed on: what a sink gathers
+    // per report can leave together now. readAt is when the report was read,
+    // by the system clock (the time a receiver can compare with its own).
+    virtual void reportDone(std::chrono::system_clock::time_point /*readAt*/) {}
     // An info report changed the sensor's slot.
     virtual void sensorAnnounced(const Sensor &) {}
 

@@ -27,12 +27,16 @@ void ZintoOSC::report(const HidReport &report, Clock::time_point now)
 {
     ++own.reports;
     switch (report.kind) {
-    case HidReport::Kind::Values:
+    case HidReport::Kind::Values: {
+        const auto readAt = std::chrono::system_clock::now();
         for (int r = 0; r < report.recordCount; ++r) {
             const ValueRecord &record = report.records[std::size_t(r)];
             newValue(record.value, record.sensor, record.valueID, now);
         }
+        for (Sink *sink : sinks)
+            sink->reportDone(readAt);
         break;
+    }
     case HidReport::Kind::Info:
         signature(report.sensor, report.name, report.types);
         break;

@@ -42,8 +42,9 @@ public:
     // are locked in lockDirectory (empty: no lock).
     void startHidOsc(std::unique_ptr<HidDevice> device, const std::string &lockDirectory = {});
 
-    // One decoded report: counted, then handed on record by record. now is
-    // the time the conditioning sees (a recording's own time when exported).
+    // One decoded report: counted, then handed on record by record, then
+    // the sinks hear that the report is done. now is the time the
+    // conditioning sees (a recording's own time when exported).
     void report(const HidReport &report, Clock::time_point now = Clock::now()) override;
     // Called by the reader after every successful open. Does nothing: the
     // names and channel counts announced before a reconnect stay in force

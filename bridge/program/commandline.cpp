@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 namespace option = zintoboard::bridgeoption;
+using zintoboard::formatDestination;
 
 namespace {
 
@@ -71,6 +72,10 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
                                 qt("Sends to HOST:PORT (an IPv6 address in brackets: [::1]:9000). "
                                    "Repeat for several destinations."),
                                 qt("HOST:PORT"));
+    const QCommandLineOption bundleTo(qt(option::bundleTo),
+                                      qt("Sends to HOST:PORT each report's messages in OSC bundles, time-tagged "
+                                         "with the moment the report was read. Repeatable, beside --to."),
+                                      qt("HOST:PORT"));
     const QCommandLineOption ttl(qt(option::ttl), qt("Hops (0 to 255) for multicast destinations."), qt("N"));
     const QCommandLineOption board(qt(option::board), qt("Reads only the board at PATH (see --list)."), qt("PATH"));
     const QCommandLineOption list(qt(option::list), qt("Lists the boards found (path, vendor, product) and exits."));
@@ -102,7 +107,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
     const QCommandLineOption setup(qt(option::setup),
                                    qt("Keeps the set-up FILE (.zinto) the board runs in the header of --record."),
                                    qt("FILE"));
-    parser.addOptions({help, version, to, ttl, board, list, status, simulate, rate, config, midi, record, replay, loop,
+    parser.addOptions({help, version, to, bundleTo, ttl, board, list, status, simulate, rate, config, midi, record, replay, loop,
                        speed, setup});
 
     QStringList qtArguments;
@@ -124,13 +129,19 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
         return failed("unexpected argument \"" + std8(positional.first()) + "\"");
 
     BridgeOptions &options = result.options;
-    for (const QString &text : parser.values(to)) {
-        zintoboard::Destination d;
-        std::string error;
-        if (!zintoboard::parseDestination(std8(text), d, error))
-            return failed(error);
-        options.destinations.push_back(d);
-    }
+    for (const QCommandLineOption *kind : {&to, &bundleTo})
+        for (const QString &text : parser.values(*kind)) {
+            zintoboard::Destination d;
+            std::string error;
+            if (!zintoboard::parseDestination(std8(text), d, error))
+                return failed(error);
+            d.bundles = kind == &bundleTo;
+            // The same place both ways would get every value twice.
+            for (const zintoboard::Destination &given : options.destinations)
+                if (given.bundles != d.bundles && formatDestination(given) == formatDestination(d))
+                    return failed("destination " + formatDestination(d) + " is given to both --to and --bundle-to");
+            options.destinations.push_back(d);
+        }
     if (parser.isSet(ttl) && !readInt(parser.value(ttl), 0, 255, options.ttl))
         return failed("bad --ttl \"" + std8(parser.value(ttl)) + "\" (expected 0 to 255)");
     for (const QString &text : parser.values(simulate) + positional) {

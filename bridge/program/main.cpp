@@ -55,7 +55,7 @@ std::string startupLine(const BridgeOptions &options, const std::vector<Destinat
         return "Sending OSC messages to port " + std::to_string(zintoboard::defaultPort) + " on local host.";
     std::string line = "Sending OSC messages to ";
     for (std::size_t i = 0; i < destinations.size(); ++i)
-        line += (i ? ", " : "") + formatDestination(destinations[i]);
+        line += (i ? ", " : "") + formatDestination(destinations[i]) + (destinations[i].bundles ? " (in bundles)" : "");
     return line + ".";
 }
 

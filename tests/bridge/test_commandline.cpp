@@ -11,7 +11,7 @@ std::string summary(const BridgeOptions &o)
 {
     std::string s = "to";
     for (const zintoboard::Destination &d : o.destinations)
-        s += " " + zintoboard::formatDestination(d);
+        s += " " + zintoboard::formatDestination(d) + (d.bundles ? " (bundles)" : "");
     s += " ttl " + std::to_string(o.ttl) + " board '" + o.board + "'";
     if (o.list)
         s += " list";
@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"destinations_in_order",
                  {"--to", "192.168.1.20:9000", "--to=[::1]:9001", "--to", "studio.local:57120"},
                  "to 192.168.1.20:9000 [::1]:9001 studio.local:57120 ttl -1 board '' rate 100"},
+        GoodCase{"bundle_destinations_beside_plain_ones",
+                 {"--bundle-to", "[::1]:57120", "--to", "127.0.0.1:9000", "--bundle-to=studio.local:7400"},
+                 "to 127.0.0.1:9000 [::1]:57120 (bundles) studio.local:7400 (bundles) ttl -1 board '' rate 100"},
         GoodCase{"multicast_with_ttl", {"--to", "239.1.2.3:9000", "--ttl", "4"}, "to 239.1.2.3:9000 ttl 4 board '' rate 100"},
         GoodCase{"board_status", {"--board", "/dev/hidraw3", "--status"}, "to ttl -1 board '/dev/hidraw3' status rate 100"},
         GoodCase{"list", {"--list"}, "to ttl -1 board '' list rate 100"},
@@ -115,6 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"destination_without_port", {"--to", "studio"}, "destination \"studio\": no port (expected HOST:PORT)"},
         BadCase{"second_destination_bad", {"--to", "127.0.0.1:9000", "--to", "::1:9000"},
                 "destination \"::1:9000\": put an IPv6 address in brackets, as in [::1]:9000"},
+        BadCase{"bundle_to_without_value", {"--bundle-to"}, "Missing value after '--bundle-to'."},
+        BadCase{"bundle_destination_without_port", {"--bundle-to", "studio"},
+                "destination \"studio\": no port (expected HOST:PORT)"},
+        BadCase{"bundle_destination_port_zero", {"--bundle-to", "[::1]:0"},
+                "destination \"[::1]:0\": bad port \"0\" (expected 1 to 65535)"},
+        BadCase{"same_destination_both_ways", {"--bundle-to", "127.0.0.1:9000", "--to", "127.0.0.1:9000"},
+                "destination 127.0.0.1:9000 is given to both --to and --bundle-to"},
         BadCase{"ttl_too_big", {"--ttl", "256"}, "bad --ttl \"256\" (expected 0 to 255)"},
         BadCase{"ttl_not_a_number", {"--ttl", "two"}, "bad --ttl \"two\" (expected 0 to 255)"},
         BadCase{"stray_argument", {"9000"}, "unexpected argument \"9000\""},

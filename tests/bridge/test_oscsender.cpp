@@ -1,7 +1,21 @@
+#include "hidreport.h"
 #include "oscsender.h"
+#include "reports.h"
 #include "udpreceiver.h"
+#include "zintoosc.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -55,7 +69,8 @@ TEST(OscDestinations, IPv6InBrackets)
 }
 
 // A destination where nothing listens answers with "port unreachable"; it is
-// counted and told once (not for every datagram), and the destination after it gets every message.
+// counted and told once, calmly (not for every datagram), and the destination
+// after it gets every message.
 TEST(OscDestinations, RefusingDestinationDoesNotDisturbTheOthers)
 {
     UdpReceiver receiver;
@@ -77,8 +92,8 @@ TEST(OscDestinations, RefusingDestinationDoesNotDisturbTheOthers)
     sender.addCounts(counts);
     EXPECT_GT(counts.sendErrors, 0);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told.front().rfind("cannot send to 127.0.0.1:", 0), 0u) << told.front();
-    EXPECT_NE(told.front().find("Connection refused"), std::string::npos) << told.front();
+    EXPECT_EQ(told.front().rfind("nothing listens on 127.0.0.1:", 0), 0u) << told.front();
+    EXPECT_NE(told.front().find(" yet"), std::string::npos) << told.front();
 }
 
 // A name that does not resolve is told once, and costs the others nothing.
@@ -94,6 +109,327 @@ TEST(OscDestinations, UnresolvableNameIsToldOnceAndTheOthersGetEverything)
     EXPECT_EQ(receiver.receiveUntil(end), someMessages);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told.front().rfind("cannot resolve destination \"no-such-host.invalid:9000\": ", 0), 0u) << told.front();
+}
+
+// What a receiver makes of a datagram, read by the OSC 1.0 rules without
+// the sender's library: a message (address, type tags, big-endian floats,
+// each part padded to four bytes), or a bundle ("#bundle", an eight-byte
+// time tag, then elements of a four-byte size and that many bytes).
+struct Received
+{
+    bool bundle = false;
+    std::uint64_t timeTag = 0;
+    std::vector<OscMessage> messages;
+};
+
+std::uint64_t bigEndian(const unsigned char *bytes, int size)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// An OSC string from at: its text, and at moved past its padding; false
+// when it has no terminating zero or the padding runs past end.
+bool readString(const unsigned char *&at, const unsigned char *end, std::string &text)
+{
+    const auto *zero = static_cast<const unsigned char *>(std::memchr(at, 0, std::size_t(end - at)));
+    if (!zero)
+        return false;
+    text.assign(reinterpret_cast<const char *>(at), std::size_t(zero - at));
+    const std::size_t padded = (text.size() / 4 + 1) * 4;
+    if (std::size_t(end - at) < padded)
+        return false;
+    at += padded;
+    return true;
+}
+
+std::optional<OscMessage> readMessage(const unsigned char *at, const unsigned char *end)
+{
+    OscMessage message;
+    std::string types;
+    if (!readString(at, end, message.address) || message.address.front() != '/' || !readString(at, end, types)
+        || types.front() != ',')
+        return std::nullopt;
+    for (char type : types.substr(1)) {
+        if (type != 'f' || end - at < 4)
+            return std::nullopt;
+        const auto bits = std::uint32_t(bigEndian(at, 4));
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        message.floats.push_back(value);
+        at += 4;
+    }
+    if (at != end)
+        return std::nullopt;
+    return message;
+}
+
+std::optional<Received> readDatagram(const Datagram &datagram)
+{
+    const unsigned char *at = datagram.data();
+    const unsigned char *end = at + datagram.size();
+    Received received;
+    if (datagram.size() % 4)
+        return std::nullopt;
+    if (datagram.size() < 16 || std::memcmp(at, "#bundle", 8) != 0) {
+        const auto message = readMessage(at, end);
+        if (!message)
+            return std::nullopt;
+        received.messages.push_back(*message);
+        return received;
+    }
+    received.bundle = true;
+    received.timeTag = bigEndian(at + 8, 8);
+    for (at += 16; at < end;) {
+        if (end - at < 4)
+            return std::nullopt;
+        const std::uint64_t size = bigEndian(at, 4);
+        at += 4;
+        if (size == 0 || size % 4 || size > std::uint64_t(end - at))
+            return std::nullopt;
+        const auto message = readMessage(at, at + size);
+        if (!message)
+            return std::nullopt;
+        received.messages.push_back(*message);
+        at += size;
+    }
+    return received;
+}
+
+// The moment an OSC time tag stands for: seconds since 1900 in the upper
+// half, 2^-32 s in the lower.
+std::chrono::system_clock::time_point fromTimeTag(std::uint64_t tag)
+{
+    const std::int64_t sinceUnixEpoch = std::int64_t(tag >> 32) - 2208988800;
+    const auto nanoseconds = std::int64_t(((tag & 0xffffffffu) * 1000000000u) >> 32);
+    return std::chrono::system_clock::time_point(std::chrono::seconds(sinceUnixEpoch)
+                                                 + std::chrono::nanoseconds(nanoseconds));
+}
+
+zintoboard::Destination bundleDestination(const std::string &host, int port)
+{
+    zintoboard::Destination d{host, port};
+    d.bundles = true;
+    return d;
+}
+
+// A sensor announced as name with count channels, its messages' address.
+std::string announce(ZintoOSC &bridge, int sensor, const std::string &name, int count)
+{
+    bridge.signature(sensor, name, std::string(std::size_t(count), 'f'));
+    return bridge.table().sensor(sensor).address;
+}
+
+// Through the pipeline: one report of three sensors leaves as one bundle to
+// a bundle destination, time-tagged with when the report was read; a plain
+// destination gets the same messages, one per datagram as ever.
+TEST(OscBundles, OneReportIsOneBundleTaggedWithItsReadTime)
+{
+    UdpReceiver bundles, plain;
+    ASSERT_TRUE(bundles.isBound() && plain.isBound());
+    OscSender sender({bundleDestination("127.0.0.1", bundles.port()), {"127.0.0.1", plain.port()}});
+    sender.open();
+    ZintoOSC bridge({&sender});
+    const std::string sound = announce(bridge, 1, "Sound", 1);
+    const std::string accel = announce(bridge, 13, "Accel", 3);
+    const std::string button = announce(bridge, 5, "Button", 1);
+    // Sensor 0 marks the report's unused slots.
+    const Report bytes = valueReport({{1, 0, 512}, {13, 0, 0.5f}, {13, 1, -1}, {13, 2, 2}, {5, 0, 1}, {0, 0, 0}});
+    const auto before = std::chrono::system_clock::now();
+    bridge.report(decodeReport(bytes.data(), int(bytes.size())));
+    const auto after = std::chrono::system_clock::now();
+
+    const std::vector<OscMessage> expected = {{sound, {512}}, {accel, {0.5f, -1, 2}}, {button, {1}}};
+    const auto datagram = bundles.receive();
+    ASSERT_TRUE(datagram);
+    const auto received = readDatagram(*datagram);
+    ASSERT_TRUE(received) << "not OSC";
+    EXPECT_TRUE(received->bundle);
+    EXPECT_EQ(received->messages, expected);
+    // The tag's resolution is a quarter of a nanosecond.
+    const auto tagged = fromTimeTag(received->timeTag);
+    EXPECT_GE(tagged, before - std::chrono::nanoseconds(1));
+    EXPECT_LE(tagged, after);
+    EXPECT_FALSE(bundles.receive(100)) << "one report, one bundle";
+
+    for (const OscMessage &message : expected) {
+        const auto one = plain.receive();
+        ASSERT_TRUE(one);
+        const auto read = readDatagram(*one);
+        ASSERT_TRUE(read && !read->bundle);
+        EXPECT_EQ(read->messages, std::vector<OscMessage>{message});
+    }
+}
+
+TEST(OscBundles, TimeTagsCountFrom1900InQuartersOfANanosecond)
+{
+    using std::chrono::system_clock;
+    const struct
+    {
+        system_clock::time_point at;
+        std::uint64_t tag;
+    } cases[] = {
+        {system_clock::time_point{}, std::uint64_t(2208988800) << 32},
+        {system_clock::time_point{} + std::chrono::milliseconds(1500), (std::uint64_t(2208988801) << 32) | 0x80000000u},
+        // 2026-01-01 00:00:00.25 UTC.
+        {system_clock::time_point{} + std::chrono::seconds(1767225600) + std::chrono::milliseconds(250),
+         (std::uint64_t(1767225600 + 2208988800u) << 32) | 0x40000000u},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OscSender::timeTag(c.at), c.tag);
+}
+
+TEST(OscBundles, SafeSizeByAddress)
+{
+    const struct
+    {
+        const char *address;
+        std::size_t size;
+    } cases[] = {{"10.1.2.3", 1472}, {"239.1.2.3", 1472}, {"127.0.0.1", 65507}, {"127.3.2.1", 65507},
+                 {"2001:db8::1", 1452}, {"::1", 65488}};
+    for (const auto &c : cases) {
+        std::vector<SocketAddress> found;
+        sockaddr_storage storage{};
+        if (std::strchr(c.address, ':')) {
+            auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+            in6->sin6_family = AF_INET6;
+            ASSERT_EQ(inet_pton(AF_INET6, c.address, &in6->sin6_addr), 1);
+        } else {
+            auto *in = reinterpret_cast<sockaddr_in *>(&storage);
+            in->sin_family = AF_INET;
+            ASSERT_EQ(inet_pton(AF_INET, c.address, &in->sin_addr), 1);
+        }
+        EXPECT_EQ(OscSender::safeDatagramSize(reinterpret_cast<sockaddr *>(&storage)), c.size) << c.address;
+    }
+}
+
+// The bundles of one report to destination, each no larger than limit,
+// with the messages in order; fails the test when they do not come.
+std::vector<OscMessage> receiveBundles(UdpReceiver &receiver, std::size_t count, std::size_t limit,
+                                       std::uint64_t &tag)
+{
+    std::vector<OscMessage> messages;
+    std::set<std::uint64_t> tags;
+    while (messages.size() < count) {
+        const auto datagram = receiver.receive();
+        if (!datagram) {
+            ADD_FAILURE() << "bundles missing after " << messages.size() << " messages";
+            break;
+        }
+        EXPECT_LE(datagram->size(), limit);
+        const auto read = readDatagram(*datagram);
+        if (!read || !read->bundle) {
+            ADD_FAILURE() << "not a bundle";
+            break;
+        }
+        tags.insert(read->timeTag);
+        messages.insert(messages.end(), read->messages.begin(), read->messages.end());
+    }
+    EXPECT_EQ(tags.size(), 1u) << "every part of a report has the report's time";
+    tag = tags.empty() ? 0 : *tags.begin();
+    return messages;
+}
+
+// A report's messages that would pass the safe size go in several bundles,
+// each as full as it can be, the messages in order.
+TEST(OscBundles, SplitWhereOneWouldPassTheSafeSize)
+{
+    // The loopback's limit, with many messages; the Ethernet one through
+    // an address of this machine's own that is not the loopback's.
+    struct Case
+    {
+        std::string host;
+        std::size_t limit;
+        int messages;
+    };
+    std::vector<Case> cases = {{"127.0.0.1", 65507, 1200}};
+    ifaddrs *interfaces = nullptr;
+    if (::getifaddrs(&interfaces) == 0) {
+        for (const ifaddrs *i = interfaces; i; i = i->ifa_next)
+            if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET
+                && OscSender::safeDatagramSize(i->ifa_addr) == 1472) {
+                char text[INET_ADDRSTRLEN];
+                inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr, text, sizeof text);
+                cases.push_back({text, 1472, 16 * 3});
+                break;
+            }
+        ::freeifaddrs(interfaces);
+    }
+    if (cases.size() < 2)
+        std::printf("no address other than the loopback here: the 1,472-byte limit is not sent through\n");
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.host);
+        // Bound to any address, so that the machine's own address reaches it.
+        UdpReceiver receiver(0, UdpReceiver::Family::IPv4, UdpReceiver::Scope::AnyAddress);
+        ASSERT_TRUE(receiver.isBound());
+        OscSender sender({bundleDestination(c.host, receiver.port())});
+        sender.open();
+        std::vector<OscMessage> sent;
+        for (int i = 0; i < c.messages; ++i) {
+            const int connector = i % 16 + 1;
+            std::vector<float> values(9, float(i));
+            sent.push_back({"/zinto/I2C" + std::to_string(connector) + "-IMU9DOF", values});
+            sender.add(sent.back().address, values);
+        }
+        const auto readAt = std::chrono::system_clock::now();
+        sender.flush(readAt);
+        std::uint64_t tag = 0;
+        EXPECT_EQ(receiveBundles(receiver, sent.size(), c.limit, tag), sent);
+        EXPECT_EQ(tag, OscSender::timeTag(readAt));
+        Counts counts;
+        sender.addCounts(counts);
+        EXPECT_EQ(counts.sendErrors, 0);
+    }
+}
+
+// Reports of ten messages to two plain destinations, one of which refuses:
+// the other gets every datagram in order; every error counted belongs to
+// the refusing one; its refusal is told once, and so is a receiver that
+// starts there later.
+TEST(OscDestinations, BatchedReportsArriveInOrderBesideARefusingDestination)
+{
+    UdpReceiver receiver;
+    ASSERT_TRUE(receiver.isBound());
+    const int refusing = unusedUdpPort();
+    OscSender sender({{"127.0.0.1", refusing}, {"127.0.0.1", receiver.port()}});
+    std::vector<std::string> told;
+    sender.onFailure = [&told](const std::string &message) { told.push_back(message); };
+    sender.open();
+
+    constexpr int reports = 100, perReport = 10;
+    std::vector<OscMessage> expected;
+    for (int r = 0; r < reports; ++r) {
+        for (int m = 0; m < perReport; ++m) {
+            const std::string address = "/zinto/A" + std::to_string(m);
+            sender.add(address, {float(r)});
+            expected.push_back({address, {float(r)}});
+        }
+        sender.flush(std::chrono::system_clock::now());
+    }
+    sender.send(end, {});
+    EXPECT_EQ(receiver.receiveUntil(end), expected);
+    Counts counts;
+    sender.addCounts(counts);
+    EXPECT_GT(counts.sendErrors, 0);
+    EXPECT_LE(counts.sendErrors, reports * perReport + 1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front().rfind("nothing listens on 127.0.0.1:" + std::to_string(refusing) + " yet", 0), 0u)
+        << told.front();
+
+    // A receiver starts there: said within about a second of reports.
+    UdpReceiver late(refusing);
+    ASSERT_TRUE(late.isBound());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (told.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        sender.send("/zinto/A0", {1});
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told.back(), "a receiver listens on 127.0.0.1:" + std::to_string(refusing) + " now");
+    EXPECT_TRUE(late.receive());
 }
 
 } // namespace

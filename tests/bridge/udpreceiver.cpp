@@ -52,7 +52,7 @@ std::optional<OscMessage> parseOsc(Datagram datagram)
     return parsed;
 }
 
-UdpReceiver::UdpReceiver(int port, Family family)
+UdpReceiver::UdpReceiver(int port, Family family, Scope scope)
 {
     sockaddr_storage storage{};
     socklen_t length = 0;
@@ -60,13 +60,13 @@ UdpReceiver::UdpReceiver(int port, Family family)
         auto *address = reinterpret_cast<sockaddr_in6 *>(&storage);
         address->sin6_family = AF_INET6;
         address->sin6_port = htons(static_cast<uint16_t>(port));
-        address->sin6_addr = in6addr_loopback;
+        address->sin6_addr = scope == Scope::Loopback ? in6addr_loopback : in6addr_any;
         length = sizeof *address;
     } else {
         auto *address = reinterpret_cast<sockaddr_in *>(&storage);
         address->sin_family = AF_INET;
         address->sin_port = htons(static_cast<uint16_t>(port));
-        address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address->sin_addr.s_addr = htonl(scope == Scope::Loopback ? INADDR_LOOPBACK : INADDR_ANY);
         length = sizeof *address;
     }
     fd = ::socket(storage.ss_family, SOCK_DGRAM, 0);

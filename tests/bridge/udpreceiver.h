@@ -27,13 +27,14 @@ float floatArgument(const void *argument);
 // Parses one datagram with liblo; nullopt when liblo refuses it.
 std::optional<OscMessage> parseOsc(Datagram datagram);
 
-// A UDP socket bound to 127.0.0.1 (or ::1), on the given port or (0) a
-// free one.
+// A UDP socket bound to 127.0.0.1 (or ::1), or to every address of the
+// machine, on the given port or (0) a free one.
 class UdpReceiver
 {
 public:
     enum class Family { IPv4, IPv6 };
-    explicit UdpReceiver(int port = 0, Family family = Family::IPv4);
+    enum class Scope { Loopback, AnyAddress };
+    explicit UdpReceiver(int port = 0, Family family = Family::IPv4, Scope scope = Scope::Loopback);
     ~UdpReceiver();
     UdpReceiver(const UdpReceiver &) = delete;
     UdpReceiver &operator=(const UdpReceiver &) = delete;
