@@ -2,7 +2,10 @@
 // a producer writes value reports at 1 kHz (the USB limit) into a pipe that
 // stands for the board behind the device seam; the real reader loop reads,
 // decodes and sends; a UDP receiver on loopback stamps the first and the
-// last message of each report.
+// last message of each report. Then the spread of each report's ten
+// datagrams at the receiver, by the kernel's receive time stamps: the
+// bridge's, against the same datagrams by a bare sendto() loop and by one
+// bare sendmmsg() call.
 #include "connectors.h"
 #include "hidcommunication.h"
 #include "hiddevice.h"
@@ -10,14 +13,21 @@
 #include "udpreceiver.h"
 #include "localbridge.h"
 
+#include <lo/lo.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -65,6 +75,234 @@ float lastFloat(const Datagram &datagram)
 double percentile(const std::vector<double> &sorted, double p)
 {
     return sorted[std::min(sorted.size() - 1, std::size_t(p / 100.0 * double(sorted.size())))];
+}
+
+// A listener on loopback that reads each datagram's kernel receive time
+// (SO_TIMESTAMPNS): when it arrived, however late the listener reads it. It
+// reads in rounds, without waiting in the kernel, so that no datagram wakes
+// it while a report is being sent; its buffer holds what comes meanwhile.
+class StampingReceiver
+{
+public:
+    StampingReceiver()
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+        const int bufferSize = 4 << 20;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            boundPort = ntohs(address.sin_port);
+    }
+    ~StampingReceiver() { ::close(fd); }
+    StampingReceiver(const StampingReceiver &) = delete;
+    StampingReceiver &operator=(const StampingReceiver &) = delete;
+
+    sockaddr_in address() const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(boundPort));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return to;
+    }
+
+    // The next datagram's last float and kernel receive time in
+    // nanoseconds; false when none is there.
+    bool receive(float &value, long long &stamp)
+    {
+        unsigned char data[512];
+        alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(timespec))];
+        iovec piece{data, sizeof data};
+        msghdr header{};
+        header.msg_iov = &piece;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        const ssize_t size = ::recvmsg(fd, &header, MSG_DONTWAIT);
+        if (size < 4)
+            return false;
+        value = lastFloat(Datagram(data, data + size));
+        stamp = 0;
+        for (cmsghdr *c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_TIMESTAMPNS) {
+                timespec at;
+                std::memcpy(&at, CMSG_DATA(c), sizeof at);
+                stamp = at.tv_sec * 1000000000LL + at.tv_nsec;
+            }
+        return stamp != 0;
+    }
+
+private:
+    int fd = -1;
+    int boundPort = 0;
+};
+
+// Per report (its value), the microseconds from its first datagram's
+// arrival to its last's, sorted; reports that lost a datagram are left out.
+std::vector<double> spreads(StampingReceiver &receiver, int count)
+{
+    std::vector<long long> first(std::size_t(count), 0), last(std::size_t(count), 0);
+    std::vector<int> arrived(std::size_t(count), 0);
+    float value = 0;
+    long long stamp = 0;
+    // Rounds 20 ms apart, until half a second without a datagram once they
+    // came (three seconds before).
+    for (int idle = 0, rounds = 0; idle < (rounds > 0 ? 25 : 150); ++idle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (receiver.receive(value, stamp)) {
+            idle = -1;
+            rounds = 1;
+            const int report = int(value);
+            if (report < 0 || report >= count)
+                continue;
+            const std::size_t r = std::size_t(report);
+            if (arrived[r]++ == 0)
+                first[r] = stamp;
+            last[r] = stamp;
+        }
+    }
+    std::vector<double> result;
+    for (std::size_t r = 0; r < std::size_t(count); ++r)
+        if (arrived[r] == sensors)
+            result.push_back(double(last[r] - first[r]) / 1000.0);
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+// The ten datagrams the bridge sends for report value, as liblo encodes them.
+std::vector<Datagram> reportDatagrams(int value)
+{
+    std::vector<Datagram> datagrams;
+    for (int s = 1; s <= sensors; ++s) {
+        const std::string path = "/zinto/" + zintoboard::connectorName(s, "Sound");
+        lo_message message = lo_message_new();
+        lo_message_add_float(message, float(value));
+        std::size_t size = 0;
+        void *bytes = lo_message_serialise(message, path.c_str(), nullptr, &size);
+        const auto *begin = static_cast<unsigned char *>(bytes);
+        datagrams.emplace_back(begin, begin + size);
+        std::free(bytes);
+        lo_message_free(message);
+    }
+    return datagrams;
+}
+
+// Sends reports of ten datagrams at 1 kHz by send(report's datagrams).
+void paced(const std::function<void(const std::vector<Datagram> &)> &send)
+{
+    const auto start = Clock::now() + std::chrono::milliseconds(20);
+    for (int i = 0; i < reports; ++i) {
+        const std::vector<Datagram> datagrams = reportDatagrams(i);
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
+        send(datagrams);
+    }
+}
+
+void printSpread(const char *label, const std::vector<double> &sorted, double median)
+{
+    std::printf("  %-24s p50 %6.1f us   p99 %6.1f us   (%zu reports whole)", label, percentile(sorted, 50),
+                percentile(sorted, 99), sorted.size());
+    if (median > 0)
+        std::printf("   %.2f x the sendto loop's median", percentile(sorted, 50) / median);
+    std::printf("\n");
+}
+
+// The first-to-last spread of each report at a listener that reads while
+// sendAll sends.
+std::vector<double> measureSpreads(const std::function<void(const sockaddr_in &)> &sendAll)
+{
+    StampingReceiver receiver;
+    std::vector<double> result;
+    std::thread listener([&] { result = spreads(receiver, reports); });
+    sendAll(receiver.address());
+    listener.join();
+    return result;
+}
+
+// The bridge's, through the reader loop and the sender, fed by a pipe.
+void bridgeSends(const sockaddr_in &to)
+{
+    int board[2];
+    if (::pipe(board) != 0)
+        return;
+    LocalBridge local(ntohs(to.sin_port));
+    HIDCommunication reader(&local.bridge, std::make_unique<PipeDevice>(board[0]));
+    for (int s = 1; s <= sensors; ++s) {
+        const Report info = infoReport(static_cast<unsigned char>(s), "Sound", "f");
+        if (::write(board[1], info.data(), info.size()) != ssize_t(info.size()))
+            return;
+    }
+    std::thread loop([&reader] { reader.run(); });
+    const auto start = Clock::now() + std::chrono::milliseconds(50);
+    for (int i = 0; i < reports; ++i) {
+        std::vector<RecordBytes> records;
+        for (int s = 1; s <= sensors; ++s)
+            records.push_back({static_cast<unsigned char>(s), 0, float(i)});
+        const Report report = valueReport(records);
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
+        if (::write(board[1], report.data(), report.size()) != ssize_t(report.size()))
+            break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reader.stop();
+    loop.join();
+    ::close(board[0]);
+    ::close(board[1]);
+}
+
+// One sendto per datagram on an unconnected socket, as liblo sends.
+void sendtoLoopSends(const sockaddr_in &to)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    paced([&](const std::vector<Datagram> &datagrams) {
+        for (const Datagram &d : datagrams)
+            ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    });
+    ::close(fd);
+}
+
+// One sendmmsg per report on a connected socket.
+void sendmmsgSends(const sockaddr_in &to)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0)
+        return;
+    paced([&](const std::vector<Datagram> &datagrams) {
+        std::vector<iovec> pieces;
+        for (const Datagram &d : datagrams)
+            pieces.push_back({const_cast<unsigned char *>(d.data()), d.size()});
+        std::vector<mmsghdr> headers(pieces.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            headers[i].msg_hdr.msg_iov = &pieces[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+        ::sendmmsg(fd, headers.data(), unsigned(headers.size()), 0);
+    });
+    ::close(fd);
+}
+
+int printSpreads()
+{
+    const std::vector<double> bridge = measureSpreads(bridgeSends);
+    const std::vector<double> loop = measureSpreads(sendtoLoopSends);
+    const std::vector<double> batch = measureSpreads(sendmmsgSends);
+    if (bridge.empty() || loop.empty() || batch.empty())
+        return 1;
+    std::printf("spread of one report's ten datagrams at the receiver (kernel receive times, first to last), "
+                "%d reports at 1 kHz:\n",
+                reports);
+    const double loopMedian = percentile(loop, 50);
+    printSpread("bare sendto loop:", loop, 0);
+    printSpread("bare sendmmsg:", batch, loopMedian);
+    printSpread("bridge:", bridge, loopMedian);
+    std::printf("  goal: the bridge's median at most 0.6 x the sendto loop's\n");
+    return 0;
 }
 
 } // namespace
@@ -138,5 +376,5 @@ int main()
         std::printf("  %s  p50 %7.1f us   p99 %7.1f us   max %7.1f us   (%zu received)\n", label,
                     percentile(latencies, 50), percentile(latencies, 99), latencies.back(), latencies.size());
     }
-    return 0;
+    return printSpreads();
 }

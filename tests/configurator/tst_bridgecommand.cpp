@@ -29,7 +29,8 @@ void TestBridgeCommand::arguments_data()
 {
     QTest::addColumn<QStringList>("modules");      // LABEL=Module
     QTest::addColumn<int>("rate");
-    QTest::addColumn<QStringList>("destinations"); // empty: the default
+    // Empty: the default; "bundles " before one: it receives bundles.
+    QTest::addColumn<QStringList>("destinations");
     QTest::addColumn<QString>("conditioning");
     // What the board menu did, in order: "simulate", "record FILE",
     // "play FILE", "loop off".
@@ -54,6 +55,11 @@ void TestBridgeCommand::arguments_data()
     QTest::newRow("destinations in order")
         << QStringList() << 100 << QStringList{"[::1]:9001", "studio.local:7000"} << "{}" << QStringList() << ""
         << "" << QStringList{"--status", "--to", "[::1]:9001", "--to", "studio.local:7000"};
+    QTest::newRow("bundle destinations among plain ones")
+        << QStringList() << 100 << QStringList{"bundles 127.0.0.1:57120", "[::1]:9001", "bundles studio.local:7400"}
+        << "{}" << QStringList() << "" << ""
+        << QStringList{"--status", "--bundle-to", "127.0.0.1:57120", "--to", "[::1]:9001", "--bundle-to",
+                       "studio.local:7400"};
     QTest::newRow("MIDI assigned") << QStringList{"A0=Sound Sensor"} << 100 << QStringList() << midiConditioning
                                    << QStringList() << "/c/conditioning.json" << ""
                                    << base + config + QStringList{"--midi"};
@@ -125,7 +131,12 @@ void TestBridgeCommand::arguments()
         QVERIFY(setup.setModule(assignment.section('=', 0, 0), assignment.section('=', 1)));
     setup.sampleRate = rate;
     if (!destinations.isEmpty())
-        setup.destinations = destinations;
+        setup.destinations.clear();
+    for (const QString &destination : destinations) {
+        setup.destinations << destination.section(' ', -1);
+        if (destination.startsWith("bundles "))
+            setup.bundleDestinations << destination.section(' ', -1);
+    }
     setup.conditioning = QJsonDocument::fromJson(conditioning.toUtf8()).object();
     SetupModel model;
     model.reset(setup, QString());
@@ -155,6 +166,7 @@ void TestBridgeCommand::modelTellsEachChange()
         [&] { model.setModule("D4", "Button"); },
         [&] { model.setSampleRate(500); },
         [&] { model.setDestinations({"127.0.0.1:9000"}); },
+        [&] { model.setDestinations({"127.0.0.1:9876"}, {"127.0.0.1:9876"}); },
         [&] { model.setConditioning(QJsonDocument::fromJson(midiConditioning.toUtf8()).object()); },
         [&] {
             Setup recorded;

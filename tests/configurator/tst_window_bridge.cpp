@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -63,6 +64,7 @@ private slots:
     void mismatchHints();
     void destinationsDialog_data();
     void destinationsDialog();
+    void destinationsDialogBundleBoxes();
     void destinationsReachBridgeAndReceivers();
     void simulateBoard();
     void drifts_data();
@@ -494,12 +496,41 @@ void TestWindowBridge::destinationsDialog()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, destinations);
-    DestinationsDialog dialog(Setup().destinations);
+    DestinationsDialog dialog(Setup().destinations, {});
     dialog.setText(text);
     QCOMPARE(dialog.acceptable(), !destinations.isEmpty());
     QCOMPARE(dialog.error().isEmpty(), dialog.acceptable());
     if (dialog.acceptable())
         QCOMPARE(dialog.destinations(), destinations);
+}
+
+// A bundles box per destination: its mark follows the destination while
+// other lines are edited, and goes with it when it is taken out.
+void TestWindowBridge::destinationsDialogBundleBoxes()
+{
+    DestinationsDialog dialog({"127.0.0.1:9000", "[::1]:57120"}, {"[::1]:57120"});
+    auto *boxes = dialog.findChild<QListWidget *>("bundlesList");
+    QVERIFY(boxes);
+    const auto marks = [boxes] {
+        QStringList shown;
+        for (int i = 0; i < boxes->count(); ++i)
+            shown << (boxes->item(i)->checkState() == Qt::Checked ? "[x] " : "[ ] ") + boxes->item(i)->text();
+        return shown;
+    };
+    QCOMPARE(marks(), QStringList({"[ ] 127.0.0.1:9000", "[x] [::1]:57120"}));
+    QCOMPARE(dialog.bundleDestinations(), QStringList{"[::1]:57120"});
+
+    boxes->item(0)->setCheckState(Qt::Checked);
+    dialog.setText("studio.local:7400\n[::1]:57120\n127.0.0.1:9000");
+    QCOMPARE(marks(), QStringList({"[ ] studio.local:7400", "[x] [::1]:57120", "[x] 127.0.0.1:9000"}));
+    QCOMPARE(dialog.bundleDestinations(), QStringList({"[::1]:57120", "127.0.0.1:9000"}));
+
+    boxes->item(1)->setCheckState(Qt::Unchecked);
+    dialog.setText("studio.local:7400\n127.0.0.1:9000");
+    QCOMPARE(dialog.bundleDestinations(), QStringList{"127.0.0.1:9000"});
+    // Back in, as it was left: unchecked.
+    dialog.setText("studio.local:7400\n127.0.0.1:9000\n[::1]:57120");
+    QCOMPARE(dialog.bundleDestinations(), QStringList{"127.0.0.1:9000"});
 }
 
 void TestWindowBridge::destinationsReachBridgeAndReceivers()
@@ -509,12 +540,16 @@ void TestWindowBridge::destinationsReachBridgeAndReceivers()
     box("A0")->setCurrentText("Sound Sensor");
 
     fake->answerDialog = [](QDialog &dialog) {
-        static_cast<DestinationsDialog &>(dialog).setText("127.0.0.1:9000\n[::1]:9001");
+        auto &destinations = static_cast<DestinationsDialog &>(dialog);
+        destinations.setText("127.0.0.1:9000\n[::1]:9001");
+        destinations.setBundleDestinations({"[::1]:9001"});
         return int(QDialog::Accepted);
     };
     window->findChild<QAction *>("actionOscOutput")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
-                              QStringList({"--status", "--to", "127.0.0.1:9000", "--to", "[::1]:9001"}) + config(), 10000);
+                              QStringList({"--status", "--to", "127.0.0.1:9000", "--bundle-to", "[::1]:9001"}) + config(),
+                              10000);
+    QCOMPARE(window->model.setup().bundleDestinations, QStringList{"[::1]:9001"});
     QCOMPARE(QSettings("org.zinto", "ZINTOprog").value("OSC Destinations").toStringList(),
              QStringList({"127.0.0.1:9000", "[::1]:9001"}));
     window->findChild<QAction *>("actionSupercollider")->trigger();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,7 @@ private slots:
     void badFileChangesNothing_data();
     void badFileChangesNothing();
     void failedSaveKeepsOldFile();
+    void setUpWithoutBundlesSavesAsBefore();
     void uniqueI2cModules_data();
     void uniqueI2cModules();
     void receiverPort_data();
@@ -38,6 +40,7 @@ Setup sample()
     setup.setModule(QStringLiteral("UART"), QStringLiteral("GPS"));
     setup.sampleRate = 500;
     setup.destinations = QStringList{QStringLiteral("10.0.0.2:9000"), QStringLiteral("[::1]:57120")};
+    setup.bundleDestinations = QStringList{QStringLiteral("[::1]:57120")};
     setup.conditioning = QJsonObject{{QStringLiteral("A0"), QJsonObject{{QStringLiteral("smooth"), 0.25}}},
                                      {QStringLiteral("midi"), QJsonArray{1, true, QStringLiteral("x")}}};
     return setup;
@@ -63,6 +66,23 @@ void TestSetup::roundTripKeepsEveryField()
     QVERIFY(loaded == saved);
     QCOMPARE(loaded.module(QStringLiteral("D3")), QStringLiteral("Ultrasonic Ranger"));
     QCOMPARE(loaded.module(QStringLiteral("D2")), Setup::noDevice);
+}
+
+// The shipped examples, written before destinations could take bundles,
+// save as their own fields alone would: a set-up without bundles has no
+// field for them.
+void TestSetup::setUpWithoutBundlesSavesAsBefore()
+{
+    for (const char *name : {"drum-pads.zinto", "sound-button-accelerometer.zinto"}) {
+        QFile file(QStringLiteral(ZINTO_EXAMPLES_DIR "/") + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray old = file.readAll();
+        Setup setup;
+        QString error;
+        QVERIFY2(setup.fromJson(old, file.fileName(), &error), qPrintable(error));
+        QVERIFY(setup.bundleDestinations.isEmpty());
+        QCOMPARE(setup.toJson(), QJsonDocument::fromJson(old).toJson());
+    }
 }
 
 void TestSetup::readsWhatItCan_data()
@@ -137,6 +157,14 @@ void TestSetup::badFileChangesNothing_data()
     QTest::newRow("destination without port")
         << document(",\"destinations\":[\"127.0.0.1:9000\",\"localhost\"]")
         << QStringLiteral("bad.zinto has a bad destination \"localhost\": no port (expected HOST:PORT).");
+    QTest::newRow("bundles a text") << document(",\"bundles\":\"127.0.0.1:9876\"")
+                                    << notASetup + ": \"bundles\" is not a list.";
+    QTest::newRow("bundles to a destination not given")
+        << document(",\"destinations\":[\"127.0.0.1:9000\"],\"bundles\":[\"127.0.0.1:9001\"]")
+        << QStringLiteral("bad.zinto sends bundles to 127.0.0.1:9001, which is not among its destinations.");
+    QTest::newRow("bundles to a number") << document(",\"bundles\":[9876]")
+                                         << QStringLiteral("bad.zinto sends bundles to a destination that is no text, "
+                                                           "which is not among its destinations.");
     QTest::newRow("conditioning a list") << document(",\"conditioning\":[]")
                                          << notASetup + ": \"conditioning\" is not an object.";
 }
