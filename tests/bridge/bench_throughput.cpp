@@ -4,7 +4,8 @@
 // or two UDP receivers on loopback; then the same datagrams go out by bare
 // sendto(), one per message. A third series runs with range mapping and
 // 1-euro smoothing on every channel, a fourth records every report into a
-// file (--record).
+// file (--record), a fifth sends bundles (--bundle-to) to a listener with
+// the system's default receive buffer.
 #include "conditioning.h"
 #include "connectors.h"
 #include "hidcommunication.h"
@@ -20,6 +21,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,12 +42,14 @@ constexpr double usbReportsPerSecond = 1000.0;
 
 using Clock = std::chrono::steady_clock;
 
-// Announces the sensors, then delivers the same value report again and again.
+// Announces the sensors, then delivers the same value report again and
+// again: as fast as it is read, or paced at a given rate.
 class RepeatingDevice : public HidDevice
 {
 public:
-    RepeatingDevice(std::vector<Report> announcements, Report values, int count)
-        : announcements(std::move(announcements)), values(std::move(values)), remaining(count)
+    RepeatingDevice(std::vector<Report> announcements, Report values, int count, double reportsPerSecond = 0)
+        : announcements(std::move(announcements)), values(std::move(values)), remaining(count),
+          pace(reportsPerSecond > 0 ? std::chrono::duration<double>(1.0 / reportsPerSecond) : Pace{})
     {
     }
 
@@ -58,6 +62,10 @@ public:
         else if (remaining-- <= 0) {
             onEnd();
             return 0;
+        } else if (pace > Pace{}) {
+            if (start == Clock::time_point{})
+                start = Clock::now();
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(pace * double(delivered++)));
         }
         std::memcpy(buffer, next->data(), next->size());
         return int(next->size());
@@ -67,10 +75,14 @@ public:
     std::function<void()> onEnd;
 
 private:
+    using Pace = std::chrono::duration<double>;
     std::vector<Report> announcements;
     Report values;
     std::size_t announced = 0;
     int remaining;
+    Pace pace;
+    Clock::time_point start;
+    long delivered = 0;
 };
 
 // Empties the receiver's socket while a run sends, as a listening program would.
@@ -98,6 +110,50 @@ private:
     std::thread thread;
 };
 
+// A listener with the system's default receive buffer that counts the
+// datagrams it gets, reading as fast as it can.
+class DefaultBufferListener
+{
+public:
+    DefaultBufferListener()
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            boundPort = ntohs(address.sin_port);
+        // Waits in recv, as a receiving program does; wakes to see whether to stop.
+        const timeval wake{0, 20000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wake, sizeof wake);
+        thread = std::thread([this] {
+            unsigned char data[65536];
+            while (!stopping)
+                if (::recv(fd, data, sizeof data, 0) > 0)
+                    ++count;
+        });
+    }
+    ~DefaultBufferListener()
+    {
+        stopping = true;
+        thread.join();
+        ::close(fd);
+    }
+    DefaultBufferListener(const DefaultBufferListener &) = delete;
+    DefaultBufferListener &operator=(const DefaultBufferListener &) = delete;
+
+    int port() const { return boundPort; }
+    std::atomic<long> count{0};
+
+private:
+    int fd = -1;
+    int boundPort = 0;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -120,8 +176,10 @@ std::shared_ptr<const ConditioningConfig> mapAndSmoothAll()
 
 // Messages per second through the bridge, each message to every port.
 // With recording set, every report is recorded into that file.
+// With bundles, the ports receive bundles; with a pace, the board sends
+// that many reports a second.
 double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const ConditioningConfig> &conditioned,
-                 const std::string &recording)
+                 const std::string &recording, bool bundles = false, double reportsPerSecond = 0)
 {
     std::vector<Report> announcements;
     std::vector<RecordBytes> records;
@@ -130,15 +188,17 @@ double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const Cond
         records.push_back({static_cast<unsigned char>(s), 0, 512.0f});
     }
     std::vector<zintoboard::Destination> destinations;
-    for (int port : ports)
+    for (int port : ports) {
         destinations.push_back({"127.0.0.1", port});
+        destinations.back().bundles = bundles;
+    }
     OscSender sender(destinations);
     sender.open();
     ZintoOSC bridge({&sender});
     Conditioning conditioning;
     conditioning.setConfig(conditioned);
     bridge.setConditioning(&conditioning);
-    auto device = std::make_unique<RepeatingDevice>(announcements, valueReport(records), reportsPerRun);
+    auto device = std::make_unique<RepeatingDevice>(announcements, valueReport(records), reportsPerRun, reportsPerSecond);
     RepeatingDevice *repeating = device.get();
     std::unique_ptr<HidDevice> read = std::move(device);
     if (!recording.empty()) {
@@ -261,6 +321,21 @@ int main()
     const Figures recorded = measure({first.port()}, bareRecorded, nullptr, recordingFile);
     std::remove(recordingFile.c_str());
     ::rmdir(folder);
+    // Bundles, each report's ten messages in one datagram: as fast as the
+    // bridge goes, then at the message rate one datagram per message
+    // reached, to a listener with the default receive buffer.
+    std::vector<double> bundledRates;
+    for (int run = 0; run < runs; ++run)
+        bundledRates.push_back(bridgeRun({first.port()}, nullptr, {}, true));
+    const double bundled = median(bundledRates);
+    long bundlesReceived = 0;
+    {
+        DefaultBufferListener listener;
+        for (int run = 0; run < runs; ++run)
+            bridgeRun({listener.port()}, nullptr, {}, true, one.bridge / sensors);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        bundlesReceived = listener.count;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     std::printf("throughput, ten one-channel sensors per value report, median of %d runs of %d reports:\n", runs,
@@ -276,11 +351,19 @@ int main()
     std::printf("  recording overhead: the recording bridge reaches %.1f %% of the bridge's rate (ratio of the "
                 "medians of bridge/bare)\n",
                 100.0 * recorded.ratio / one.ratio);
-    std::printf("  goals: one destination at least 80 %%, two at least 40 %%, conditioned at least 70 %%\n");
+    std::printf("  bridge, bundles:          %9.0f reports/s  %9.0f messages/s  %6.2f us/message\n"
+                "    %.1fx one datagram per message by bare sendto, %.1fx the bridge without bundles\n",
+                bundled / sensors, bundled, 1e6 / bundled, bundled / bare, bundled / one.bridge);
+    std::printf("  bundles at %.0f messages/s (the rate of one datagram per message) received by a listener with\n"
+                "  the default receive buffer: %ld of %ld\n",
+                one.bridge, bundlesReceived, long(runs) * reportsPerRun);
+    std::printf("  goals: one destination at least 90 %%, two at least 40 %%, conditioned at least 70 %%, bundles at "
+                "least 5x one datagram per message,\n         nothing lost at that rate\n");
     std::printf("  bridge (one destination)/USB limit of %.0f reports/s: %.0fx\n", usbReportsPerSecond,
                 one.bridge / sensors / usbReportsPerSecond);
     std::printf("  datagrams received by the listeners: %ld of %ld\n",
                 drainFirst.count.load() + drainSecond.count.load(),
-                one.sent + two.sent + conditioned.sent + recorded.sent + 2L * runs * reportsPerRun * sensors);
+                one.sent + two.sent + conditioned.sent + recorded.sent + 2L * runs * reportsPerRun * sensors
+                    + long(runs) * reportsPerRun);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "codegen.h"
 #include "livepeers.h"
+#include "oscsender.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,14 +10,17 @@
 
 // The generated receivers in the real music programs: sclang runs the
 // SuperCollider code, pd the vanilla patch, while real OSC datagrams arrive
-// on port 9876 as the bridge sends them.
+// on port 9876 as the bridge sends them; sclang takes them in bundles too,
+// from the bridge's own sender.
 class TestReceiversLive : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void supercollider_data();
     void supercollider();
+    void pureData_data();
     void pureData();
 
 private:
@@ -78,6 +82,26 @@ void sendAll()
         send(QStringLiteral("/zinto/") + entry.name, entry.channels, position++);
 }
 
+// The same messages in one bundle, by the bridge's sender.
+void sendAllInABundle()
+{
+    zintoboard::Destination destination{"127.0.0.1", 9876};
+    destination.bundles = true;
+    OscSender sender({destination});
+    sender.open();
+    sender.add("/zinto/A1-Light", {value(90, 0)});
+    sender.add("/other/A0-Sound", {value(91, 0)});
+    int position = 0;
+    for (const auto &entry : used) {
+        std::vector<float> values;
+        for (int i = 0; i < entry.channels; ++i)
+            values.push_back(value(position, i));
+        sender.add(std::string("/zinto/") + entry.name, values);
+        ++position;
+    }
+    sender.flush(OscSender::SystemClock::now());
+}
+
 int valueCount()
 {
     int count = 0;
@@ -99,15 +123,26 @@ void TestReceiversLive::initTestCase()
     QVERIFY(dir.isValid());
 }
 
+void TestReceiversLive::supercollider_data()
+{
+    QTest::addColumn<bool>("bundled");
+    QTest::newRow("one message a datagram") << false;
+    QTest::newRow("one bundle") << true;
+}
+
 void TestReceiversLive::supercollider()
 {
+    QFETCH(bool, bundled);
     Codegen codegen;
     selectUsed(codegen);
     const std::unique_ptr<livepeers::Peer> peer = livepeers::startSclang(dir.path(), codegen.makeSupercollider(9876));
     if (!peer)
         QSKIP("sclang (SuperCollider) is not installed; the SuperCollider receiver is not run");
     QVERIFY2(peer->waitForReady(), qPrintable(peer->output()));
-    sendAll();
+    if (bundled)
+        sendAllInABundle();
+    else
+        sendAll();
 
     QStringList expected;
     int position = 0;
@@ -123,8 +158,14 @@ void TestReceiversLive::supercollider()
     QVERIFY2(posted == expected, qPrintable(peer->output()));
 }
 
+void TestReceiversLive::pureData_data()
+{
+    supercollider_data();
+}
+
 void TestReceiversLive::pureData()
 {
+    QFETCH(bool, bundled);
     Codegen codegen;
     selectUsed(codegen);
     const QString generated = dir.filePath(QStringLiteral("receiver.pd"));
@@ -145,7 +186,10 @@ void TestReceiversLive::pureData()
     if (!peer)
         QSKIP("pd (Pure Data) is not installed; the Pd vanilla receiver is not run");
     QVERIFY2(peer->waitForReady(), qPrintable(peer->output()));
-    sendAll();
+    if (bundled)
+        sendAllInABundle();
+    else
+        sendAll();
 
     // The number boxes stand in the patch in the order of the connectors and
     // their channels.
