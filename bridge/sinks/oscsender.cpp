@@ -303,6 +303,10 @@ void OscSender::frame(Batch &batch)
 int OscSender::attempt(Target &target, mmsghdr *headers, unsigned count)
 {
     if (target.proven) {
+        // Linux takes at most this many a call; more would look like a
+        // failure below.
+        constexpr unsigned mostPerCall = 1024;
+        count = std::min(count, mostPerCall);
         const int sent = ::sendmmsg(target.fd, headers, count, MSG_NOSIGNAL);
         // sendmmsg does not say why a datagram after the first failed (a
         // refusal the kernel had for this socket is then lost): the rest go
@@ -439,7 +443,8 @@ void OscSender::reportDone(SystemClock::time_point readAt)
 void OscSender::tick(Clock::time_point, const Counts &)
 {
     // Values that came without a report (due heartbeats) leave now.
-    flush(SystemClock::now());
+    if (!messageEnds.empty())
+        flush(SystemClock::now());
 }
 
 void OscSender::addCounts(Counts &counts) const

@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RunCase{"two_destinations_named", {"--to", "127.0.0.1:9000", "--to", "[::1]:9001"}, -1,
                 "Sending OSC messages to 127.0.0.1:9000, [::1]:9001.", ""},
+        RunCase{"bundle_destination_marked", {"--bundle-to", "127.0.0.1:9001", "--to", "127.0.0.1:9000"}, -1,
+                "Sending OSC messages to 127.0.0.1:9000, 127.0.0.1:9001 (in bundles).", ""},
         RunCase{"bad_destination", {"--to", "studio"}, 2, "(nothing)",
                 "ZintoOSC: destination \"studio\": no port (expected HOST:PORT)\n"},
         // An offline destination is told and tried again; the others go on.

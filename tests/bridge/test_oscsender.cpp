@@ -111,103 +111,6 @@ TEST(OscDestinations, UnresolvableNameIsToldOnceAndTheOthersGetEverything)
     EXPECT_EQ(told.front().rfind("cannot resolve destination \"no-such-host.invalid:9000\": ", 0), 0u) << told.front();
 }
 
-// What a receiver makes of a datagram, read by the OSC 1.0 rules without
-// the sender's library: a message (address, type tags, big-endian floats,
-// each part padded to four bytes), or a bundle ("#bundle", an eight-byte
-// time tag, then elements of a four-byte size and that many bytes).
-struct Received
-{
-    bool bundle = false;
-    std::uint64_t timeTag = 0;
-    std::vector<OscMessage> messages;
-};
-
-std::uint64_t bigEndian(const unsigned char *bytes, int size)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-// An OSC string from at: its text, and at moved past its padding; false
-// when it has no terminating zero or the padding runs past end.
-bool readString(const unsigned char *&at, const unsigned char *end, std::string &text)
-{
-    const auto *zero = static_cast<const unsigned char *>(std::memchr(at, 0, std::size_t(end - at)));
-    if (!zero)
-        return false;
-    text.assign(reinterpret_cast<const char *>(at), std::size_t(zero - at));
-    const std::size_t padded = (text.size() / 4 + 1) * 4;
-    if (std::size_t(end - at) < padded)
-        return false;
-    at += padded;
-    return true;
-}
-
-std::optional<OscMessage> readMessage(const unsigned char *at, const unsigned char *end)
-{
-    OscMessage message;
-    std::string types;
-    if (!readString(at, end, message.address) || message.address.front() != '/' || !readString(at, end, types)
-        || types.front() != ',')
-        return std::nullopt;
-    for (char type : types.substr(1)) {
-        if (type != 'f' || end - at < 4)
-            return std::nullopt;
-        const auto bits = std::uint32_t(bigEndian(at, 4));
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        message.floats.push_back(value);
-        at += 4;
-    }
-    if (at != end)
-        return std::nullopt;
-    return message;
-}
-
-std::optional<Received> readDatagram(const Datagram &datagram)
-{
-    const unsigned char *at = datagram.data();
-    const unsigned char *end = at + datagram.size();
-    Received received;
-    if (datagram.size() % 4)
-        return std::nullopt;
-    if (datagram.size() < 16 || std::memcmp(at, "#bundle", 8) != 0) {
-        const auto message = readMessage(at, end);
-        if (!message)
-            return std::nullopt;
-        received.messages.push_back(*message);
-        return received;
-    }
-    received.bundle = true;
-    received.timeTag = bigEndian(at + 8, 8);
-    for (at += 16; at < end;) {
-        if (end - at < 4)
-            return std::nullopt;
-        const std::uint64_t size = bigEndian(at, 4);
-        at += 4;
-        if (size == 0 || size % 4 || size > std::uint64_t(end - at))
-            return std::nullopt;
-        const auto message = readMessage(at, at + size);
-        if (!message)
-            return std::nullopt;
-        received.messages.push_back(*message);
-        at += size;
-    }
-    return received;
-}
-
-// The moment an OSC time tag stands for: seconds since 1900 in the upper
-// half, 2^-32 s in the lower.
-std::chrono::system_clock::time_point fromTimeTag(std::uint64_t tag)
-{
-    const std::int64_t sinceUnixEpoch = std::int64_t(tag >> 32) - 2208988800;
-    const auto nanoseconds = std::int64_t(((tag & 0xffffffffu) * 1000000000u) >> 32);
-    return std::chrono::system_clock::time_point(std::chrono::seconds(sinceUnixEpoch)
-                                                 + std::chrono::nanoseconds(nanoseconds));
-}
-
 zintoboard::Destination bundleDestination(const std::string &host, int port)
 {
     zintoboard::Destination d{host, port};
@@ -244,7 +147,7 @@ TEST(OscBundles, OneReportIsOneBundleTaggedWithItsReadTime)
     const std::vector<OscMessage> expected = {{sound, {512}}, {accel, {0.5f, -1, 2}}, {button, {1}}};
     const auto datagram = bundles.receive();
     ASSERT_TRUE(datagram);
-    const auto received = readDatagram(*datagram);
+    const auto received = readOscPacket(*datagram);
     ASSERT_TRUE(received) << "not OSC";
     EXPECT_TRUE(received->bundle);
     EXPECT_EQ(received->messages, expected);
@@ -257,7 +160,7 @@ TEST(OscBundles, OneReportIsOneBundleTaggedWithItsReadTime)
     for (const OscMessage &message : expected) {
         const auto one = plain.receive();
         ASSERT_TRUE(one);
-        const auto read = readDatagram(*one);
+        const auto read = readOscPacket(*one);
         ASSERT_TRUE(read && !read->bundle);
         EXPECT_EQ(read->messages, std::vector<OscMessage>{message});
     }
@@ -319,7 +222,7 @@ std::vector<OscMessage> receiveBundles(UdpReceiver &receiver, std::size_t count,
             break;
         }
         EXPECT_LE(datagram->size(), limit);
-        const auto read = readDatagram(*datagram);
+        const auto read = readOscPacket(*datagram);
         if (!read || !read->bundle) {
             ADD_FAILURE() << "not a bundle";
             break;

@@ -1,7 +1,7 @@
 // The bridge program with a simulated board (--simulate), its OSC received
 // on a real UDP socket: each connector's address and channel count, values
 // in each module's range. The bridge sends to a port of the test's own
-// (--to), so other programs on 9876 do not matter.
+// (--to, --bundle-to), so other programs on 9876 do not matter.
 #include "udpreceiver.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +212,47 @@ TEST_P(SimulatedBridge, SendsEveryConnectorsValues)
     }
     for (const auto &entry : received)
         EXPECT_TRUE(addresses.count(entry.first)) << "unexpected address " << entry.first;
+}
+
+// To a bundle destination every datagram is a bundle of whole messages,
+// time-tagged by the wall clock as the reports were read, in order.
+TEST(SimulatedBridgeBundles, EachReportInABundleTaggedWithItsReadTime)
+{
+    UdpReceiver receiver;
+    ASSERT_TRUE(receiver.isBound());
+    const auto started = std::chrono::system_clock::now();
+    Bridge bridge({"--bundle-to", "127.0.0.1:" + std::to_string(receiver.port()), "--simulate", "A0=Sound Sensor",
+                   "I2C1=IMU 9DOF", "--rate", "500"});
+    const std::map<std::string, std::size_t> channels = {{"/zinto/A0-Sound", 1}, {"/zinto/I2C-IMU", 9}};
+    std::map<std::string, int> received;
+    std::uint64_t lastTag = 0;
+    int bundles = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < until) {
+        const auto datagram = receiver.receive(200);
+        if (!datagram)
+            continue;
+        const auto arrived = std::chrono::system_clock::now();
+        const auto packet = readOscPacket(*datagram);
+        ASSERT_TRUE(packet && packet->bundle) << "not an OSC bundle";
+        ASSERT_FALSE(packet->messages.empty());
+        ++bundles;
+        const auto tagged = fromTimeTag(packet->timeTag);
+        EXPECT_GE(tagged, started);
+        EXPECT_LE(tagged, arrived);
+        EXPECT_GE(packet->timeTag, lastTag) << "a report read before the one sent earlier";
+        lastTag = packet->timeTag;
+        for (const OscMessage &message : packet->messages) {
+            ASSERT_TRUE(channels.count(message.address)) << message.address;
+            EXPECT_EQ(message.floats.size(), channels.at(message.address));
+            ++received[message.address];
+        }
+    }
+    std::string errors;
+    EXPECT_EQ(bridge.waitForExit(0, errors), -1) << "the bridge ended: " << errors;
+    EXPECT_GT(bundles, 100);
+    EXPECT_GT(received["/zinto/A0-Sound"], 100);
+    EXPECT_GT(received["/zinto/I2C-IMU"], 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, SimulatedBridge, testing::ValuesIn(bridgeCases),

@@ -52,6 +52,96 @@ std::optional<OscMessage> parseOsc(Datagram datagram)
     return parsed;
 }
 
+namespace {
+
+std::uint64_t bigEndian(const unsigned char *bytes, int size)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// An OSC string from at: its text, and at moved past its padding; false
+// when it has no terminating zero or the padding runs past end.
+bool readString(const unsigned char *&at, const unsigned char *end, std::string &text)
+{
+    const auto *zero = static_cast<const unsigned char *>(std::memchr(at, 0, std::size_t(end - at)));
+    if (!zero)
+        return false;
+    text.assign(reinterpret_cast<const char *>(at), std::size_t(zero - at));
+    const std::size_t padded = (text.size() / 4 + 1) * 4;
+    if (std::size_t(end - at) < padded)
+        return false;
+    at += padded;
+    return true;
+}
+
+std::optional<OscMessage> readMessage(const unsigned char *at, const unsigned char *end)
+{
+    OscMessage message;
+    std::string types;
+    if (!readString(at, end, message.address) || message.address.front() != '/' || !readString(at, end, types)
+        || types.front() != ',')
+        return std::nullopt;
+    for (char type : types.substr(1)) {
+        if (type != 'f' || end - at < 4)
+            return std::nullopt;
+        const auto bits = std::uint32_t(bigEndian(at, 4));
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        message.floats.push_back(value);
+        at += 4;
+    }
+    if (at != end)
+        return std::nullopt;
+    return message;
+}
+
+} // namespace
+
+std::optional<OscPacket> readOscPacket(const Datagram &datagram)
+{
+    const unsigned char *at = datagram.data();
+    const unsigned char *end = at + datagram.size();
+    OscPacket received;
+    if (datagram.size() % 4)
+        return std::nullopt;
+    if (datagram.size() < 16 || std::memcmp(at, "#bundle", 8) != 0) {
+        const auto message = readMessage(at, end);
+        if (!message)
+            return std::nullopt;
+        received.messages.push_back(*message);
+        return received;
+    }
+    received.bundle = true;
+    received.timeTag = bigEndian(at + 8, 8);
+    for (at += 16; at < end;) {
+        if (end - at < 4)
+            return std::nullopt;
+        const std::uint64_t size = bigEndian(at, 4);
+        at += 4;
+        if (size == 0 || size % 4 || size > std::uint64_t(end - at))
+            return std::nullopt;
+        const auto message = readMessage(at, at + size);
+        if (!message)
+            return std::nullopt;
+        received.messages.push_back(*message);
+        at += size;
+    }
+    return received;
+}
+
+// The moment an OSC time tag stands for: seconds since 1900 in the upper
+// half, 2^-32 s in the lower.
+std::chrono::system_clock::time_point fromTimeTag(std::uint64_t tag)
+{
+    const std::int64_t sinceUnixEpoch = std::int64_t(tag >> 32) - 2208988800;
+    const auto nanoseconds = std::int64_t(((tag & 0xffffffffu) * 1000000000u) >> 32);
+    return std::chrono::system_clock::time_point(std::chrono::seconds(sinceUnixEpoch)
+                                                 + std::chrono::nanoseconds(nanoseconds));
+}
+
 UdpReceiver::UdpReceiver(int port, Family family, Scope scope)
 {
     sockaddr_storage storage{};

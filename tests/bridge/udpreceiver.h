@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,6 +28,25 @@ float floatArgument(const void *argument);
 
 // Parses one datagram with liblo; nullopt when liblo refuses it.
 std::optional<OscMessage> parseOsc(Datagram datagram);
+
+// What a receiver makes of a datagram, read by the OSC 1.0 rules without
+// the sender's library: a message (address, type tags, big-endian floats,
+// each part padded to four bytes), or a bundle ("#bundle", an eight-byte
+// time tag, then elements of a four-byte size and that many bytes of a
+// message). Floats are the only arguments read.
+struct OscPacket
+{
+    bool bundle = false;
+    std::uint64_t timeTag = 0;
+    std::vector<OscMessage> messages;
+};
+
+// Nullopt for anything else.
+std::optional<OscPacket> readOscPacket(const Datagram &datagram);
+
+// The moment an OSC time tag stands for: seconds since 1900 in the upper
+// half, 2^-32 s in the lower.
+std::chrono::system_clock::time_point fromTimeTag(std::uint64_t tag);
 
 // A UDP socket bound to 127.0.0.1 (or ::1), or to every address of the
 // machine, on the given port or (0) a free one.
