@@ -17,6 +17,8 @@ TEST(Port9876, DatagramIsTheEncodedMessageByteForByte)
     ZintoOSC &bridge = local.bridge;
     bridge.signature(1, "Sound", "f");
     bridge.newValue(512.0f, 1, 0);
+    // What a pass of the reader gathered leaves at its end.
+    bridge.tick(ZintoOSC::Clock::now());
 
     const auto datagram = receiver.receive();
     ASSERT_TRUE(datagram.has_value());
@@ -55,6 +57,7 @@ TEST(Port9876, LibloServerReceivesNineFloats)
     bridge.signature(13, "IMU", "fffffffff");
     for (int channel = 0; channel < 9; ++channel)
         bridge.newValue(float(channel) + 0.5f, 13, channel);
+    bridge.tick(ZintoOSC::Clock::now());
 
     for (int wait = 0; wait < 20 && received.empty(); ++wait)
         lo_server_recv_noblock(server, 100);

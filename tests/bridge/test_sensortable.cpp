@@ -114,8 +114,10 @@ TEST(SensorTableSending, KeepsSendingWithoutReceiverSilently)
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 200; ++i) {
         bridge.newValue(float(i), 1, 0);
+        bridge.tick(ZintoOSC::Clock::now());
+    }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
