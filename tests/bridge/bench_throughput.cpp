@@ -328,13 +328,14 @@ int main()
     for (int run = 0; run < runs; ++run)
         bundledRates.push_back(bridgeRun({first.port()}, nullptr, {}, true));
     const double bundled = median(bundledRates);
-    long bundlesReceived = 0;
-    {
+    // The same pace one message a datagram, for comparison.
+    long received[2] = {0, 0};
+    for (bool bundles : {true, false}) {
         DefaultBufferListener listener;
         for (int run = 0; run < runs; ++run)
-            bridgeRun({listener.port()}, nullptr, {}, true, one.bridge / sensors);
+            bridgeRun({listener.port()}, nullptr, {}, bundles, one.bridge / sensors);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        bundlesReceived = listener.count;
+        received[bundles ? 0 : 1] = listener.count;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
@@ -354,9 +355,9 @@ int main()
     std::printf("  bridge, bundles:          %9.0f reports/s  %9.0f messages/s  %6.2f us/message\n"
                 "    %.1fx one datagram per message by bare sendto, %.1fx the bridge without bundles\n",
                 bundled / sensors, bundled, 1e6 / bundled, bundled / bare, bundled / one.bridge);
-    std::printf("  bundles at %.0f messages/s (the rate of one datagram per message) received by a listener with\n"
-                "  the default receive buffer: %ld of %ld\n",
-                one.bridge, bundlesReceived, long(runs) * reportsPerRun);
+    std::printf("  at %.0f messages/s (the bridge's rate without bundles), a listener with the default receive\n"
+                "  buffer received %ld of %ld bundles, and %ld of %ld datagrams of one message each\n",
+                one.bridge, received[0], long(runs) * reportsPerRun, received[1], long(runs) * reportsPerRun * sensors);
     std::printf("  goals: one destination at least 90 %%, two at least 40 %%, conditioned at least 70 %%, bundles at "
                 "least 5x one datagram per message,\n         nothing lost at that rate\n");
     std::printf("  bridge (one destination)/USB limit of %.0f reports/s: %.0fx\n", usbReportsPerSecond,
