@@ -35,7 +35,6 @@ void PlotView::setHistories(const ValueHistory *newSent, const ValueHistory *new
 {
     sent = newSent;
     raw = newRaw;
-    update();
 }
 
 void PlotView::setModule(const Module &module)

@@ -29,7 +29,8 @@ public:
     explicit PlotView(QWidget *parent = nullptr);
 
     // Histories the owner keeps; raw may be null. They must outlive the view
-    // or be replaced before they go.
+    // or be replaced before they go. Drawn at the owner's next update(): the
+    // owner sets them with every value and would otherwise draw as often.
     void setHistories(const ValueHistory *sent, const ValueHistory *raw);
     // The module the histories are of: its channels' units and whether it
     // gives a position.

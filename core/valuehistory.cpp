@@ -67,8 +67,10 @@ std::vector<ValueHistory::Column> ValueHistory::columns(int channel, double star
     if (width <= 0 || !(end > start) || channel < 0 || channel >= channelCount || count == 0)
         return result;
     const double perColumn = (end - start) / width;
+    const double columnsPerSecond = width / (end - start);
     const auto columnOf = [&](double t) {
-        return std::clamp(static_cast<int>(std::floor((t - start) / perColumn)), 0, width - 1);
+        const double x = (t - start) * columnsPerSecond;
+        return x <= 0 ? 0 : x >= width - 1 ? width - 1 : static_cast<int>(x);
     };
     const auto add = [&](int x, float v) {
         Column &column = result[static_cast<std::size_t>(x)];
@@ -81,15 +83,20 @@ std::vector<ValueHistory::Column> ValueHistory::columns(int channel, double star
     };
 
     // From the last sample before the span, whose line enters it, to the
-    // first after it, whose line leaves it.
-    std::size_t oldest = 0;
-    while (oldest + 1 < count && times[index(oldest)] >= start)
-        ++oldest;
+    // first after it, whose line leaves it. Rows are walked by stepping,
+    // which this, drawn for every channel of every plot in every frame,
+    // wants more than index()'s division.
+    const std::size_t capacity = times.size();
+    std::size_t row = index(0);
+    std::size_t samples = 1;
+    while (samples < count && times[row] >= start) {
+        row = row == 0 ? capacity - 1 : row - 1;
+        ++samples;
+    }
     bool hasPrevious = false;
     double previousTime = 0;
     float previousValue = 0;
-    for (std::size_t age = oldest + 1; age-- > 0;) {
-        const std::size_t row = index(age);
+    for (; samples > 0; --samples, row = row + 1 == capacity ? 0 : row + 1) {
         const double t = times[row];
         const float v = latest[at(row, channel)];
         if (!std::isfinite(v))
@@ -97,19 +104,15 @@ std::vector<ValueHistory::Column> ValueHistory::columns(int channel, double star
         if (hasPrevious) {
             const double from = std::max(previousTime, start);
             const double to = std::min(t, end);
-            // The line at a time within the segment.
-            const auto lineAt = [&](double when) {
-                return t > previousTime
-                           ? float(previousValue + (double(v) - previousValue) * (when - previousTime) / (t - previousTime))
-                           : v;
-            };
             if (from <= to) {
+                // The line's value at its ends within each column, so
+                // neighbouring columns meet.
+                const double slope = t > previousTime ? (double(v) - previousValue) / (t - previousTime) : 0.0;
+                const auto lineAt = [&](double when) { return float(previousValue + slope * (when - previousTime)); };
                 for (int x = columnOf(from), last = columnOf(to); x <= last; ++x) {
                     add(x, lineAt(std::max(from, start + x * perColumn)));
                     add(x, lineAt(std::min(to, start + (x + 1) * perColumn)));
                 }
-                if (t == previousTime)
-                    add(columnOf(t), previousValue);
             }
         }
         if (t >= end)
