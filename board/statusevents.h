@@ -48,15 +48,23 @@ constexpr char name[] = "name";
 constexpr char channels[] = "channels";
 } // namespace sensor
 
-// At most 30 times a second: sensors, an array of {id, values, raw} for the
-// sensors that sent since the last; raw (the values before conditioning)
-// only while conditioning is configured.
+// At most 30 times a second: sensors, an array of {id, values, low, high,
+// raw, rawLow, rawHigh} for the sensors that sent since the last; values
+// are each channel's latest, low and high its least and greatest since the
+// last line, so a hit between two lines is not lost. raw (the values before
+// conditioning) and its extremes only while conditioning is configured.
+// Extremes equal to the latest values (one message since the last line) are
+// left out: a reader takes the latest values for them.
 namespace values {
 constexpr char event[] = "values";
 constexpr char sensors[] = "sensors";
 constexpr char id[] = "id";
 constexpr char values[] = "values";
+constexpr char low[] = "low";
+constexpr char high[] = "high";
 constexpr char raw[] = "raw";
+constexpr char rawLow[] = "rawLow";
+constexpr char rawHigh[] = "rawHigh";
 } // namespace values
 
 // Once a second, totals since the start; sensors: each sensor's messages,

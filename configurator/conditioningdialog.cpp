@@ -297,13 +297,13 @@ void ConditioningDialog::setLearning(bool on)
     learnedHigh.clear();
 }
 
-void ConditioningDialog::seen(const QVector<float> &raw)
+void ConditioningDialog::seen(const StatusValues &raw)
 {
-    lastRaw = raw;
+    lastRaw = raw.latest;
     updatePictures();
     if (!ui->learnButton->isChecked())
         return;
-    const int count = qMin(raw.size(), rows.size());
+    const int count = qMin(qMin(raw.low.size(), raw.high.size()), rows.size());
     if (learnedLow.size() < count) {
         learnedLow.resize(count);
         learnedHigh.resize(count);
@@ -311,11 +311,11 @@ void ConditioningDialog::seen(const QVector<float> &raw)
         learnedHigh.fill(NAN);
     }
     for (int c = 0; c < count; ++c) {
-        if (!std::isfinite(raw[c]))
+        if (!std::isfinite(raw.low[c]) || !std::isfinite(raw.high[c]))
             continue;
-        // NaN compares false: the first value sets both ends.
-        learnedLow[c] = std::isnan(learnedLow[c]) ? raw[c] : qMin(learnedLow[c], raw[c]);
-        learnedHigh[c] = std::isnan(learnedHigh[c]) ? raw[c] : qMax(learnedHigh[c], raw[c]);
+        // NaN compares false: the first values set both ends.
+        learnedLow[c] = std::isnan(learnedLow[c]) ? raw.low[c] : qMin(learnedLow[c], raw.low[c]);
+        learnedHigh[c] = std::isnan(learnedHigh[c]) ? raw.high[c] : qMax(learnedHigh[c], raw.high[c]);
         if (learnedHigh[c] > learnedLow[c]) {
             rows[c].map->setChecked(true);
             rows[c].inLow->setValue(learnedLow[c]);

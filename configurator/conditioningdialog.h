@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conditioningmodel.h"
+#include "statusvalues.h"
 
 #include <QDialog>
 #include <QVector>
@@ -38,9 +39,11 @@ public:
     bool acceptable() const;
 
     // The connector's values before conditioning, as the bridge reports them:
-    // the live points of the pictures and the MIDI values they give; while
-    // Learn is pressed they widen the input ranges and map the channel.
-    void seen(const QVector<float> &raw);
+    // the latest are the live points of the pictures and the MIDI values
+    // they give; while Learn is pressed the extremes since the last report
+    // widen the input ranges (a hit between two reports too) and map the
+    // channel.
+    void seen(const StatusValues &raw);
     // "Sends now" on the MIDI page, e.g. "CC 7: 64"; empty without a value.
     QString midiSent(int channel) const;
     void setLearning(bool on);

@@ -4,6 +4,13 @@
 
 namespace {
 
+// Channel c of a module is offered controller 16 + c: 16 to 19 are the
+// general purpose controllers 1 to 4 and 20 to 31 undefined, so none of
+// them switches a bank, moves a volume or a pan on a synthesizer that
+// listens; a 14-bit pair (16/48 ...) keeps to such numbers too, and the
+// IMU's nine channels end at 24.
+const int firstController = 16;
+
 void readChannel(const ChannelConditioning &read, ChannelShape &shape)
 {
     shape.mapped = read.mapped;
@@ -23,7 +30,9 @@ void readChannel(const ChannelConditioning &read, ChannelShape &shape)
     shape.deadband = read.deadband;
     const MidiAssignment &midi = read.midi;
     shape.midiChannel = midi.channel;
-    shape.midiNumber = midi.number;
+    // Without an assignment the file has no number: the offered one stays.
+    if (midi.kind != MidiAssignment::Kind::None)
+        shape.midiNumber = midi.number;
     shape.velocity = midi.velocity;
     switch (midi.kind) {
     case MidiAssignment::Kind::None:
@@ -100,8 +109,10 @@ ConditioningModel::ConditioningModel(int connector, const Module &module)
     : connector(connector), module(module.shortname), digital(module.type == "digital")
 {
     channels.resize(module.channels.size());
-    for (int c = 0; c < channels.size(); ++c)
+    for (int c = 0; c < channels.size(); ++c) {
         defaultInputRange(connector, module, c, channels[c].inLow, channels[c].inHigh);
+        channels[c].midiNumber = firstController + c;
+    }
 }
 
 ConditioningModel ConditioningModel::read(const QJsonObject &configuration, int connector, const Module &module)

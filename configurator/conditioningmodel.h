@@ -25,7 +25,7 @@ struct ChannelShape
     double deadband = 0.0;
     Midi midi = Midi::None;
     int midiChannel = 1;
-    int midiNumber = 0; // controller or note
+    int midiNumber = 0; // controller or note; a model's defaults offer a harmless controller
     int velocity = 127; // not in the dialog; kept as read
 
     bool operator==(const ChannelShape &other) const;

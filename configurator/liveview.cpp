@@ -1,6 +1,7 @@
 #include "liveview.h"
 
 #include "connectors.h"
+#include "drivers.h"
 #include "oscaddress.h"
 #include "plotview.h"
 
@@ -13,7 +14,10 @@
 namespace {
 
 const int plainColumns = 3;
-const int silenceMs = 1000;
+// The silence any module may keep before "no data"; a driver that writes
+// more seldom gets twice its own time, for the jitter of a module's clock
+// against the board's (the GPS: 0.95 to 1.02 s).
+const int shortestSilenceMs = 1000;
 const int barHeight = 4;
 const int plotHeight = 64;
 // Values arrive at most 30 times a second: room for the plot's seconds and
@@ -131,15 +135,22 @@ void LiveView::mouseDoubleClickEvent(QMouseEvent *)
         emit conditioningRequested();
 }
 
+int LiveView::silenceLimitMs(const Module &module)
+{
+    return qMax(shortestSilenceMs, 2 * zintoboard::driverFor(module.code.toStdString()).periodMs);
+}
+
 void LiveView::setModule(const Module &newModule)
 {
     if (newModule.name == module.name)
         return;
     module = newModule;
+    silenceMs = silenceLimitMs(module);
     for (QAction *action : {shapeAction, largerAction, copyAction, muteAction})
         action->setEnabled(!module.name.isEmpty());
     // The names of one-value modules ("level") say nothing the box does not.
     const QStringList names = module.channelNames();
+    plot->setModule(module);
     plot->setChannelNames(names.size() > 1 ? names : QStringList());
     clear();
     updateGeometry();
@@ -208,19 +219,21 @@ void LiveView::clear()
     changed = true;
 }
 
-void LiveView::setValues(const QVector<float> &newValues, const QVector<float> &newRaw)
+void LiveView::setValues(const StatusValues &sentValues, const StatusValues &rawValuesRead)
 {
+    const QVector<float> &newValues = sentValues.latest;
+    const QVector<float> &newRaw = rawValuesRead.latest;
     const bool conditioned = newRaw.size() == newValues.size() && !newRaw.isEmpty();
     if (ranges.size() != newValues.size() || conditioned != !raw.isEmpty()) {
-        // Analog inputs read 0 to 1023 and booleans 0 or 1; other channels,
-        // and all conditioned ones, grow their range from zero to what they
-        // have shown.
+        // Values as read span the catalogue's natural range (a bar is full
+        // at the top of what the sensor can read); conditioned ones, whose
+        // range the shaping sets, grow from zero to what they have shown.
         ranges.clear();
         for (int i = 0; i < newValues.size(); ++i) {
-            const QChar letter = i < module.channels.size() ? module.channels[i] : QChar('f');
-            ranges.append(letter == 'b'                              ? Range{0, 1}
-                          : module.type == "analog" && !conditioned ? Range{0, 1023}
-                                                                     : Range{0, 0});
+            const zintoboard::Channel *natural = module.record && std::size_t(i) < module.record->channels.size()
+                                                     ? &module.record->channels[std::size_t(i)]
+                                                     : nullptr;
+            ranges.append(natural && !conditioned ? Range{float(natural->low), float(natural->high)} : Range{0, 0});
         }
         if (conditioned != !raw.isEmpty())
             updateGeometry();
@@ -239,9 +252,14 @@ void LiveView::setValues(const QVector<float> &newValues, const QVector<float> &
     if (sent->channels() != newValues.size() && !newValues.isEmpty())
         resetHistories(newValues.size());
     const double now = clockSeconds();
-    sent->append(now, newValues.constData(), newValues.size());
+    const auto append = [now](ValueHistory &history, const StatusValues &span) {
+        const bool extremes = span.low.size() == span.latest.size() && span.high.size() == span.latest.size();
+        history.append(now, span.latest.constData(), span.latest.size(), extremes ? span.low.constData() : nullptr,
+                       extremes ? span.high.constData() : nullptr);
+    };
+    append(*sent, sentValues);
     if (conditioned)
-        rawValues->append(now, newRaw.constData(), newRaw.size());
+        append(*rawValues, rawValuesRead);
     else
         rawValues->clear();
     values = newValues;

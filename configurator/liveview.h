@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module.h"
+#include "statusvalues.h"
 #include "valuehistory.h"
 
 #include <QAction>
@@ -14,8 +15,8 @@ class PlotView;
 
 // The latest values of one connector, drawn beside its box: per channel the
 // number and a small bar, up to three channels a row (the IMU's nine in three
-// rows). A selected module that has sent nothing for more than a second shows
-// "no data"; a hint (the board was programmed for something else) replaces
+// rows). A selected module that has sent nothing for longer than its silence
+// limit shows "no data"; a hint (the board was programmed for something else) replaces
 // the values. Values are taken at any rate; the picture changes only in
 // frame(), which the window calls at most 30 times a second. When the bridge
 // conditions the values it also reports them as read ("raw"): each channel
@@ -23,8 +24,11 @@ class PlotView;
 // fixed by setRows(), so that choosing a module never moves the rows beside
 // it. A double click or the context menu's "Shape values..." asks for the
 // conditioning dialog. "Show plot" adds a scrolling plot of the last seconds
-// under the numbers (the values as sent, and as read when shaped); "Larger
-// plot..." asks the window for a view of its own over the same histories.
+// under the numbers (the values as sent, and as read when shaped), with the
+// extremes the bridge reports between two updates, so a short hit shows;
+// "Larger plot..." asks the window for a view of its own over the same
+// histories. Bars span the channel's natural range from the catalogue (as
+// read), or grow with what a shaped channel has shown.
 // The tooltip names the connector's OSC address and its message rate; "Copy
 // OSC address" puts the address on the clipboard and "Mute output" asks the
 // window to stop the connector's messages. Each channel keeps one number
@@ -40,12 +44,17 @@ public:
 
     // The module selected on the connector; an empty Module for "No Device".
     void setModule(const Module &module);
+    const Module &selectedModule() const { return module; }
+    // How long the module may send nothing before the view says "no data":
+    // a second, or twice the longest time its driver takes between two
+    // values where that is longer (the GPS's second).
+    static int silenceLimitMs(const Module &module);
     // The rows it takes whatever it shows.
     void setRows(int rows);
     // The rows that a module of so many channels needs, three to a row.
     static int rowsFor(int channels);
     // raw: the values before conditioning, when the bridge reports them.
-    void setValues(const QVector<float> &values, const QVector<float> &raw = {});
+    void setValues(const StatusValues &values, const StatusValues &raw = {});
     void setHint(const QString &hint);
     // Forgets the values, e.g. when the bridge or the board starts anew.
     void clear();
@@ -133,6 +142,7 @@ private:
     bool shownSilent = false;
     bool changed = true;
     int rows = 1;
+    int silenceMs = 1000;
     int connector = 0;
     qint64 rate = -1;
 };

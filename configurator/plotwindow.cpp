@@ -11,7 +11,9 @@ PlotWindow::PlotWindow(LiveView *liveView, const QString &title, const QStringLi
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
     plot->setSeconds(10.0);
+    plot->setModule(liveView->selectedModule());
     plot->setChannelNames(channelNames);
+    plot->setLegendWraps(true);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(plot);
     resize(640, 320);

@@ -8,7 +8,8 @@ class LiveView;
 class PlotView;
 
 // A larger plot of one connector, in a window of its own, over the live
-// view's histories (ten seconds, as sent and as read). It reads them again
+// view's histories (ten seconds, as sent and as read), its legend naming
+// every channel on as many lines as that takes. It reads them again
 // on every frame, since the live view replaces them when the module changes,
 // and closes itself when the live view goes.
 class PlotWindow : public QWidget

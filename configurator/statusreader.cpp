@@ -23,6 +23,22 @@ QVector<float> floats(const QJsonArray &array)
     return result;
 }
 
+// The latest values under one key and their extremes under two others; an
+// extreme that is absent (the bridge leaves out those equal to the latest)
+// or does not fit the values is taken as the latest.
+StatusValues span(const QJsonObject &sensor, const char *latestKey, const char *lowKey, const char *highKey)
+{
+    StatusValues result(floats(sensor.value(QLatin1String(latestKey)).toArray()));
+    const auto extreme = [&](const char *key, QVector<float> &into) {
+        const QVector<float> read = floats(sensor.value(QLatin1String(key)).toArray());
+        if (read.size() == result.latest.size())
+            into = read;
+    };
+    extreme(lowKey, result.low);
+    extreme(highKey, result.high);
+    return result;
+}
+
 // A count or process ID. A number no bridge writes (negative, beyond 2^63,
 // not a number) reads as 0: converting it would be undefined.
 qint64 wholeNumber(const QJsonValue &value)
@@ -32,6 +48,12 @@ qint64 wholeNumber(const QJsonValue &value)
 }
 
 } // namespace
+
+StatusReader::StatusReader(QObject *parent) : QObject(parent)
+{
+    // By name, for queued connections and signal spies.
+    qRegisterMetaType<StatusValues>();
+}
 
 void StatusReader::feed(const QByteArray &bytes)
 {
@@ -79,9 +101,9 @@ void StatusReader::readLine(const QByteArray &line)
     } else if (event == status::values::event) {
         for (const QJsonValue &entry : field(status::values::sensors).toArray()) {
             const QJsonObject sensor = entry.toObject();
-            const auto key = [&sensor](const char *name) { return sensor.value(QLatin1String(name)); };
-            emit values(key(status::values::id).toInt(), floats(key(status::values::values).toArray()),
-                        floats(key(status::values::raw).toArray()));
+            emit values(sensor.value(QLatin1String(status::values::id)).toInt(),
+                        span(sensor, status::values::values, status::values::low, status::values::high),
+                        span(sensor, status::values::raw, status::values::rawLow, status::values::rawHigh));
         }
     } else if (event == status::error::event) {
         emit error(field(status::error::message).toString());

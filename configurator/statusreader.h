@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statusvalues.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
@@ -17,7 +19,7 @@ class StatusReader : public QObject
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit StatusReader(QObject *parent = nullptr);
 
     void feed(const QByteArray &bytes);
     // Forgets a partial line, e.g. when the bridge is started anew.
@@ -33,8 +35,9 @@ signals:
     void counts(qint64 reports, qint64 messages, qint64 sendErrors);
     // With the counts: each sensor's messages since the start (sensor 1 first).
     void sensorCounts(const QVector<qint64> &messages);
-    // raw: the values before conditioning; empty when the bridge conditions nothing.
-    void values(int id, const QVector<float> &values, const QVector<float> &raw);
+    // values as sent with their extremes since the last line; raw: the same
+    // before conditioning, empty when the bridge conditions nothing.
+    void values(int id, const StatusValues &values, const StatusValues &raw);
     void error(const QString &message);
     // With --midi: whether the virtual MIDI port could be opened, and if not why.
     void midi(bool available, const QString &message);

@@ -166,9 +166,9 @@ void ZintoWindow::connectBridge()
             lastSensorMessages[k] = messages[k];
         }
     });
-    connect(status, &StatusReader::values, this, [this](int id, const QVector<float> &values, const QVector<float> &raw) {
+    connect(status, &StatusReader::values, this, [this](int id, const StatusValues &values, const StatusValues &raw) {
         if (id >= 1 && id <= zintoboard::connectorCount)
-            liveViews[id - 1]->setValues(values, shaped[id - 1] ? raw : QVector<float>());
+            liveViews[id - 1]->setValues(values, shaped[id - 1] ? raw : StatusValues());
     });
     connectRecording();
     // A board that cannot be opened is retried several times a second: its
@@ -377,7 +377,7 @@ void ZintoWindow::editConditioning(int connector)
                               liveViews[connector]->channelLabels(), this);
     // Learn takes the values as read: "raw" where the bridge conditions.
     connect(oscProcess->status(), &StatusReader::values, &dialog,
-            [&dialog, connector](int id, const QVector<float> &values, const QVector<float> &raw) {
+            [&dialog, connector](int id, const StatusValues &values, const StatusValues &raw) {
                 if (id == connector + 1)
                     dialog.seen(raw.isEmpty() ? values : raw);
             });

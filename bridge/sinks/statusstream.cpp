@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace status = zintoboard::status;
@@ -48,6 +49,17 @@ QJsonArray numbers(const std::vector<float> &values)
     for (float v : values)
         array.append(shortest(v));
     return array;
+}
+
+// Extremes equal to the latest values say nothing new and stay out of the line.
+void insertSpan(QJsonObject &entry, const char *latestKey, const char *lowKey, const char *highKey,
+                const std::vector<float> &latest, const std::vector<float> &low, const std::vector<float> &high)
+{
+    entry.insert(QLatin1String(latestKey), numbers(latest));
+    if (low != latest)
+        entry.insert(QLatin1String(lowKey), numbers(low));
+    if (high != latest)
+        entry.insert(QLatin1String(highKey), numbers(high));
 }
 
 void write(LineOutput &output, const QJsonObject &object)
@@ -111,13 +123,28 @@ void StatusStream::sensorValues(const Sensor &sensor, const std::vector<float> &
 {
     // Only kept here; tick() writes them at most 30 times a second.
     Latest &slot = latest[std::size_t(sensor.id - 1)];
-    slot.values = values;
-    slot.withRaw = conditioning && conditioning->configured();
-    if (slot.withRaw)
-        slot.raw = sensor.values;
+    const bool withRaw = conditioning && conditioning->configured();
+    slot.values.take(values, !slot.changed);
+    if (withRaw)
+        slot.raw.take(sensor.values, !slot.changed || !slot.withRaw);
+    slot.withRaw = withRaw;
     slot.changed = true;
     ++slot.messages;
     anyChanged = true;
+}
+
+void StatusStream::Span::take(const std::vector<float> &values, bool first)
+{
+    if (first || values.size() != latest.size()) {
+        latest = low = high = values;
+        return;
+    }
+    latest = values;
+    // fmin and fmax pass over a NaN, should a conditioned value be one.
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        low[c] = std::fmin(low[c], values[c]);
+        high[c] = std::fmax(high[c], values[c]);
+    }
 }
 
 void StatusStream::sensorAnnounced(const Sensor &sensor)
@@ -157,9 +184,12 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
             if (!slot.changed)
                 continue;
             slot.changed = false;
-            QJsonObject entry{{status::values::id, int(s) + 1}, {status::values::values, numbers(slot.values)}};
+            QJsonObject entry{{status::values::id, int(s) + 1}};
+            insertSpan(entry, status::values::values, status::values::low, status::values::high,
+                       slot.values.latest, slot.values.low, slot.values.high);
             if (slot.withRaw)
-                entry.insert(QLatin1String(status::values::raw), numbers(slot.raw));
+                insertSpan(entry, status::values::raw, status::values::rawLow, status::values::rawHigh,
+                           slot.raw.latest, slot.raw.low, slot.raw.high);
             sensors.append(entry);
         }
         anyChanged = false;

@@ -15,9 +15,10 @@ class LineOutput;
 // The status stream: one JSON object per line, each with "event", for a
 // program that watches the bridge (the window). Boards found and lost,
 // sensors announced, failures; once a second the counts (with each sensor's
-// messages since the start); at most 30 times a
-// second the latest values of the sensors that changed. Lines a slow reader
-// cannot take are dropped and counted, never waited for.
+// messages since the start); at most 30 times a second the latest values of
+// the sensors that changed, with each channel's extremes since the line
+// before (a hit of a few milliseconds between two lines shows there). Lines
+// a slow reader cannot take are dropped and counted, never waited for.
 class StatusStream : public Sink
 {
 public:
@@ -45,10 +46,20 @@ public:
     void addCounts(Counts &counts) const override;
 
 private:
+    // A sensor's latest values and each channel's least and greatest since
+    // the last "values" line.
+    struct Span
+    {
+        std::vector<float> latest;
+        std::vector<float> low;
+        std::vector<float> high;
+        // first: the first values since the last line, which start the extremes anew.
+        void take(const std::vector<float> &values, bool first);
+    };
     struct Latest
     {
-        std::vector<float> values;
-        std::vector<float> raw;
+        Span values;
+        Span raw;
         bool withRaw = false;
         bool changed = false;
         // Messages delivered since the start, for the window's per-connector rate.

@@ -30,6 +30,7 @@ TEST(Drivers, EachFileHasOneRowAndAnUnknownOneNone)
     for (const char *file : {"", "no-such-driver.h", "GPS.H"}) {
         const zintoboard::Driver &none = zintoboard::driverFor(file);
         EXPECT_EQ(none.micros, 0) << file;
+        EXPECT_EQ(none.periodMs, 0) << file;
         EXPECT_FALSE(none.polled) << file;
         EXPECT_FALSE(none.waitsForEcho) << file;
         EXPECT_EQ(none.simulated, zintoboard::SimulatedKind::None) << file;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -142,7 +143,8 @@ TEST(ConditioningInPipeline, ReloadMidStreamLosesNoReport)
 
     // The status stream shows raw values beside the conditioned ones.
     const std::string lines = drain(pipeFds[0]);
-    EXPECT_NE(lines.find(R"({"id":1,"raw":[300],"values":[0.3]})"), std::string::npos) << lines;
+    EXPECT_TRUE(std::regex_search(lines, std::regex(R"(\{"id":1,[^}]*"raw":\[300\],[^}]*"values":\[0\.3\]\})")))
+        << lines;
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
 }

@@ -5,6 +5,8 @@
 #include "modules.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QJsonDocument>
@@ -23,6 +25,7 @@ private slots:
     void roundTrip();
     void entriesOfOthersStay();
     void learn();
+    void midiOffersAHarmlessController();
 
 private:
     static QJsonObject object(const QString &json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
@@ -125,16 +128,20 @@ void TestConditioning::learn()
     const Module accelerometer = modules.moduleForName("3-Axis Digital Accelerometer (1.5g)");
     const ConditioningModel defaults(11, accelerometer);
     ConditioningDialog dialog(defaults, defaults, "test");
-    dialog.seen({0.5f, 0.5f, 0.5f}); // not learning yet
+    dialog.seen(QVector<float>{0.5f, 0.5f, 0.5f}); // not learning yet
     QVERIFY(dialog.model() == defaults);
 
     dialog.findChild<QPushButton *>("learnButton")->click();
     for (const QVector<float> &raw : QVector<QVector<float>>{{0.2f, 1.0f, NAN}, {-0.4f, 1.0f, 0.5f}, {0.1f, 1.0f, 0.5f}})
         dialog.seen(raw);
+    // A hit between two reports, only in their extremes, sets the range too.
+    StatusValues hit(QVector<float>{0.1f, 1.0f, 0.5f});
+    hit.high[0] = 0.9f;
+    dialog.seen(hit);
     const ConditioningModel learned = dialog.model();
     QVERIFY(learned.channels[0].mapped);
     QCOMPARE(learned.channels[0].inLow, -0.4);
-    QCOMPARE(learned.channels[0].inHigh, 0.2);
+    QCOMPARE(learned.channels[0].inHigh, 0.9);
     // A channel that never moved keeps its range and stays unmapped.
     QVERIFY(!learned.channels[1].mapped);
     QCOMPARE(learned.channels[1].inHigh, 1.5);
@@ -149,6 +156,24 @@ void TestConditioning::learn()
     dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::RestoreDefaults)->click();
     QVERIFY(dialog.model() == defaults);
     QVERIFY(dialog.acceptable());
+}
+
+// Choosing a controller offers general purpose and undefined numbers, never
+// Bank Select (0, with 32 its 14-bit pair), one per channel.
+void TestConditioning::midiOffersAHarmlessController()
+{
+    const Module imu = modules.moduleForName("IMU 9DOF");
+    const ConditioningModel defaults(12, imu);
+    for (int c = 0; c < defaults.channels.size(); ++c)
+        QCOMPARE(defaults.channels[c].midiNumber, 16 + c);
+    // An entry without MIDI keeps what is offered.
+    const QJsonObject file = object(R"({"connectors":{"I2C2":{"channels":{"0":{"deadband":0.5}}}}})");
+    QCOMPARE(ConditioningModel::read(file, 12, imu).channels[0].midiNumber, 16);
+
+    ConditioningDialog dialog(defaults, defaults, "test");
+    dialog.findChild<QTableWidget *>("midiTable")->findChild<QComboBox *>()->setCurrentIndex(2);
+    dialog.seen(QVector<float>(9, 1.0f));
+    QVERIFY2(dialog.midiSent(0).startsWith("CC 16/48: "), qPrintable(dialog.midiSent(0)));
 }
 
 QTEST_MAIN(TestConditioning)

@@ -306,8 +306,8 @@ void TestWindowBridge::statusStreamInPieces()
         QCOMPARE(sensors.size(), 1);
         QCOMPARE(sensors[0], QVariantList({12, "I2C-IMU", 9}));
         QCOMPARE(values.size(), 2);
-        QCOMPARE(values[0][1].value<QVector<float>>(), QVector<float>{512.5f});
-        QCOMPARE(values[1][1].value<QVector<float>>(), QVector<float>({0.5f, -1.0f}));
+        QCOMPARE(values[0][1].value<StatusValues>().latest, QVector<float>{512.5f});
+        QCOMPARE(values[1][1].value<StatusValues>().latest, QVector<float>({0.5f, -1.0f}));
         QCOMPARE(errors.size(), 1);
         QCOMPARE(lost.size(), 0); // not whole yet
         status.feed("th\":\"/dev/hidraw3\"}\n");

@@ -144,7 +144,7 @@ void TestWindowScreenshot::simulatedSoundButtonAccelerometer()
         dialog.findChild<QTabWidget *>("tabs")->setCurrentIndex(1);
         dialog.findChild<QTableWidget *>("midiTable")->findChild<QComboBox *>()->setCurrentIndex(1);
         const QLabel *now = dialog.findChild<QLabel *>("midiNow0");
-        dialogShown = dialogShown && QTest::qWaitFor([&] { return now->text().startsWith("CC 0: "); }, 3000);
+        dialogShown = dialogShown && QTest::qWaitFor([&] { return now->text().startsWith("CC 16: "); }, 3000);
         QTest::qWait(300);
         dialogShown = dialogShown && dialog.grab().save(QString(ZINTO_ARTEFACT_DIR) + "/shaping-midi.png");
         return int(QDialog::Rejected);
