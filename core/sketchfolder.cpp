@@ -99,7 +99,8 @@ QByteArray SketchFolder::processRecord(qint64 pid)
 {
     QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !boot.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+    const QByteArray namespaceId = QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/ns/pid")));
+    if (pid <= 0 || namespaceId.isEmpty() || !boot.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
         return QByteArray();
     // The command in parentheses may hold blanks; the start time is the
     // 20th field after it.
@@ -108,7 +109,8 @@ QByteArray SketchFolder::processRecord(qint64 pid)
     // A zombie has ended already.
     if (fields.size() < 20 || fields[0] == "Z")
         return QByteArray();
-    return boot.readAll().trimmed() + ' ' + QByteArray::number(pid) + ' ' + fields[19] + '\n';
+    return boot.readAll().trimmed() + ' ' + namespaceId.mid(namespaceId.lastIndexOf('/') + 1) + ' '
+           + QByteArray::number(pid) + ' ' + fields[19] + '\n';
 }
 
 SketchFolder::SketchFolder()
@@ -127,14 +129,17 @@ void SketchFolder::removeLeftovers() const
     const QRegularExpression form(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(temporaryPrefix()) + QStringLiteral("[A-Za-z0-9]{6}")));
     const QDir base(temporaryBase);
+    const QList<QByteArray> here = processRecord(QCoreApplication::applicationPid()).split(' ');
     for (const QString &entry : base.entryList({temporaryPrefix() + QLatin1Char('*')},
                                                QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString directory = base.filePath(entry);
         if (!form.match(entry).hasMatch() || !ownDirectory(directory))
             continue;
+        // A process ID of another PID namespace (a container sharing the
+        // folder) names no process here.
         const QByteArray record = ownerRecord(directory);
         const QList<QByteArray> fields = record.split(' ');
-        if (fields.size() == 3 && processRecord(fields[1].toLongLong()) != record)
+        if (fields.size() == 4 && fields[1] == here.value(1) && processRecord(fields[2].toLongLong()) != record)
             QDir(directory).removeRecursively(); // follows no link inside
     }
 }

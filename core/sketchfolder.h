@@ -17,7 +17,8 @@
 // process that made it, and the next SketchFolder of the same program
 // removes those whose process is gone: only directories of this user that
 // QTemporaryDir could have named, never through a symbolic link. Without a
-// record (one being made, or where /proc is missing) a directory stays.
+// record (one being made, or where /proc is missing) or with one from another
+// PID namespace a directory stays.
 class SketchFolder
 {
 public:
@@ -26,8 +27,9 @@ public:
     static constexpr const char *name = "zinto-sketch";
     // The sketch file's name in the folder.
     static QString sketchFile();
-    // The record in the temporary directory: the boot's ID, the process's
-    // ID and its start time in clock ticks after boot, one line.
+    // The record in the temporary directory: the boot's ID, the PID
+    // namespace, the process's ID and its start time in clock ticks after
+    // boot, one line.
     static constexpr const char *ownerFile = "owner";
     // That line for a running process; empty for one that is gone.
     static QByteArray processRecord(qint64 pid);

@@ -48,7 +48,7 @@ void TestSketchFolder::templatesThatDoNotFit()
 void TestSketchFolder::leftovers_data()
 {
     QTest::addColumn<QString>("entry"); // in the temporary folder
-    QTest::addColumn<QString>("owner"); // "running", "ended", "pid reused" or "none"
+    QTest::addColumn<QString>("owner"); // "running", "ended", "pid reused", "another namespace" or "none"
     QTest::addColumn<QString>("kind");  // "directory", "link" (to a directory elsewhere) or "another user's"
     QTest::addColumn<bool>("kept");
 
@@ -56,6 +56,8 @@ void TestSketchFolder::leftovers_data()
     QTest::newRow("left by an ended program") << prefix + "Ab12cd" << "ended" << "directory" << false;
     QTest::newRow("its pid now another process's") << prefix + "XYZ789" << "pid reused" << "directory" << false;
     QTest::newRow("of a running program") << prefix + "runnin" << "running" << "directory" << true;
+    QTest::newRow("of a process in another PID namespace") << prefix + "contnr" << "another namespace" << "directory"
+                                                           << true;
     QTest::newRow("without a record") << prefix + "norecd" << "none" << "directory" << true;
     QTest::newRow("another name form") << prefix + "Ab12c" << "ended" << "directory" << true;
     QTest::newRow("another program's") << "ZintoOSC-Ab12cd" << "ended" << "directory" << true;
@@ -76,16 +78,18 @@ void TestSketchFolder::leftovers()
 
     QByteArray record = SketchFolder::processRecord(QCoreApplication::applicationPid());
     QList<QByteArray> fields = record.split(' ');
-    QCOMPARE(fields.size(), 3);
-    if (owner == "ended") {
+    QCOMPARE(fields.size(), 4);
+    if (owner == "ended" || owner == "another namespace") {
         QProcess ended;
         ended.start("true", QStringList());
         QVERIFY(ended.waitForStarted());
-        fields[1] = QByteArray::number(ended.processId());
+        fields[2] = QByteArray::number(ended.processId());
         QVERIFY(ended.waitForFinished());
-    } else if (owner == "pid reused") {
-        fields[2] = QByteArray::number(fields[2].trimmed().toLongLong() + 1) + '\n';
     }
+    if (owner == "another namespace")
+        fields[1] = "pid:[1]";
+    if (owner == "pid reused")
+        fields[3] = QByteArray::number(fields[3].trimmed().toLongLong() + 1) + '\n';
     record = owner == "none" ? QByteArray() : fields.join(' ');
 
     QTemporaryDir scratch;
