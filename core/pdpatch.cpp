@@ -30,11 +30,13 @@ QString PdPatch::text(const QStringList &chain, const Selection &selection)
     const int upperRow = 30 + 40 * chain.size();
     const int lowerRow = upperRow + 50;
 
-    QString text;
-    QTextStream out(&text);
-    out << "#N canvas 0 22 450 " << lowerRow + 120 << " 10;\n";
-    for (int i = 0; i < chain.size(); ++i)
+    QString objects;
+    QTextStream out(&objects);
+    int widest = 0; // of the rows, from the left margin
+    for (int i = 0; i < chain.size(); ++i) {
         out << "#X obj 20 " << 20 + 40 * i << ' ' << chain[i] << ";\n";
+        widest = std::max(widest, advance(0, chain[i]));
+    }
 
     QStringList connections;
     QStringList comments;
@@ -73,5 +75,8 @@ QString PdPatch::text(const QStringList &chain, const Selection &selection)
     for (int i = 0; i < routeObject; ++i)
         out << "#X connect " << i << " 0 " << i + 1 << " 0;\n";
     out.flush();
-    return text;
+    // The canvas opens wide enough to show every object, with the left
+    // margin on the right as well.
+    widest = std::max({widest, upper, lower});
+    return QStringLiteral("#N canvas 0 22 %1 %2 10;\n").arg(widest + 40).arg(lowerRow + 120) + objects;
 }

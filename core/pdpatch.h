@@ -12,7 +12,8 @@
 // outlets. A one-value connector's number box is labelled with its connector
 // name, an unpack object has a comment with it (written after all other
 // objects, so that it takes no object number before them), and the number
-// boxes under an unpack carry the channels' names.
+// boxes under an unpack carry the channels' names. The canvas opens as wide
+// as the widest row.
 class PdPatch
 {
 public:

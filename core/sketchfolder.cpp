@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,12 +32,44 @@ QString defaultTemporaryBase()
     return base.isEmpty() ? QDir::cleanPath(qEnvironmentVariable("TMPDIR")) : base;
 }
 
-// Qt's default name pattern, in the base above.
-QString temporaryPattern(const QString &base)
+// Qt's default name: the application's name and six letters or digits.
+QString temporaryPrefix()
 {
     const QString application = QCoreApplication::applicationName();
-    return base + QLatin1Char('/') + (application.isEmpty() ? QStringLiteral("qt_temp") : application)
-           + QStringLiteral("-XXXXXX");
+    return (application.isEmpty() ? QStringLiteral("qt_temp") : application) + QLatin1Char('-');
+}
+
+QString temporaryPattern(const QString &base)
+{
+    return base + QLatin1Char('/') + temporaryPrefix() + QStringLiteral("XXXXXX");
+}
+
+// Another user can neither rename nor replace what this user made in the
+// base (a sticky or private directory), so a directory checked there is
+// still the one removed.
+bool othersCannotReplace(const QString &base)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(base).constData(), &status) == 0
+           && (!(status.st_mode & (S_IWGRP | S_IWOTH)) || (status.st_mode & S_ISVTX));
+}
+
+bool ownDirectory(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+           && status.st_uid == ::geteuid();
+}
+
+// The owner record of a temporary directory; empty when there is none that
+// can be read as one.
+QByteArray ownerRecord(const QString &directory)
+{
+    const QFileInfo record(directory + QLatin1Char('/') + QLatin1String(SketchFolder::ownerFile));
+    QFile file(record.filePath());
+    if (record.isSymLink() || !record.isFile() || record.size() > 256 || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
 }
 
 bool userWritable(const QString &path)
@@ -59,17 +95,63 @@ QString SketchFolder::sketchFile()
     return QLatin1String(name) + QStringLiteral(".ino");
 }
 
+QByteArray SketchFolder::processRecord(qint64 pid)
+{
+    QFile boot(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray namespaceId = QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/ns/pid")));
+    if (pid <= 0 || namespaceId.isEmpty() || !boot.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+        return QByteArray();
+    // The command in parentheses may hold blanks; the start time is the
+    // 20th field after it.
+    const QByteArray status = stat.readAll();
+    const QList<QByteArray> fields = status.mid(status.lastIndexOf(')') + 2).split(' ');
+    // A zombie has ended already.
+    if (fields.size() < 20 || fields[0] == "Z")
+        return QByteArray();
+    return boot.readAll().trimmed() + ' ' + namespaceId.mid(namespaceId.lastIndexOf('/') + 1) + ' '
+           + QByteArray::number(pid) + ' ' + fields[19] + '\n';
+}
+
 SketchFolder::SketchFolder()
     : temporaryBase(defaultTemporaryBase()),
       temporary(temporaryPattern(temporaryBase))
 {
+    removeLeftovers();
     prepared = prepare(&notReady);
+}
+
+// This program's own new directory has no record yet and stays.
+void SketchFolder::removeLeftovers() const
+{
+    if (!othersCannotReplace(temporaryBase))
+        return;
+    const QRegularExpression form(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(temporaryPrefix()) + QStringLiteral("[A-Za-z0-9]{6}")));
+    const QDir base(temporaryBase);
+    const QList<QByteArray> here = processRecord(QCoreApplication::applicationPid()).split(' ');
+    for (const QString &entry : base.entryList({temporaryPrefix() + QLatin1Char('*')},
+                                               QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString directory = base.filePath(entry);
+        if (!form.match(entry).hasMatch() || !ownDirectory(directory))
+            continue;
+        // A process ID of another PID namespace (a container sharing the
+        // folder) names no process here.
+        const QByteArray record = ownerRecord(directory);
+        const QList<QByteArray> fields = record.split(' ');
+        if (fields.size() == 4 && fields[1] == here.value(1) && processRecord(fields[2].toLongLong()) != record)
+            QDir(directory).removeRecursively(); // follows no link inside
+    }
 }
 
 bool SketchFolder::prepare(QString *error)
 {
     if (!temporary.isValid())
         return fail(error, temporary.errorString());
+    const QByteArray owner = processRecord(QCoreApplication::applicationPid());
+    if (!owner.isEmpty()
+        && !writeWholeFile(temporary.path() + QLatin1Char('/') + QLatin1String(ownerFile), owner, error))
+        return false;
     const QString folder = path();
     if (!QDir().mkpath(folder))
         return fail(error, QStringLiteral("could not create %1").arg(native(folder)));

@@ -11,6 +11,14 @@
 // a temporary directory that this object owns and removes with it; copies
 // go to folders the user picks. Every copy and write is checked: functions
 // that can fail return false and say why in error.
+//
+// A program that dies (SIGKILL, a crash, the X server gone) leaves its
+// temporary directory behind. So the directory holds a record of the
+// process that made it, and the next SketchFolder of the same program
+// removes those whose process is gone: only directories of this user that
+// QTemporaryDir could have named, never through a symbolic link. Without a
+// record (one being made, or where /proc is missing) or with one from another
+// PID namespace a directory stays.
 class SketchFolder
 {
 public:
@@ -19,9 +27,16 @@ public:
     static constexpr const char *name = "zinto-sketch";
     // The sketch file's name in the folder.
     static QString sketchFile();
+    // The record in the temporary directory: the boot's ID, the PID
+    // namespace, the process's ID and its start time in clock ticks after
+    // boot, one line.
+    static constexpr const char *ownerFile = "owner";
+    // That line for a running process; empty for one that is gone.
+    static QByteArray processRecord(qint64 pid);
 
-    // Creates the temporary directory and copies the templates into the
-    // folder in it; ready() tells whether that worked.
+    // Removes the leftovers of dead programs, creates the temporary
+    // directory and copies the templates into the folder in it; ready()
+    // tells whether that worked.
     SketchFolder();
 
     SketchFolder(const SketchFolder &) = delete;
@@ -47,6 +62,7 @@ public:
     static bool copyTo(const QMap<QString, QByteArray> &files, const QString &directory, QString *error);
 
 private:
+    void removeLeftovers() const;
     bool prepare(QString *error);
 
     QString temporaryBase;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -50,6 +51,7 @@ private slots:
     void generateWritesEveryReceiver();
     void program_data();
     void program();
+    void programStopsOnSignal_data();
     void programStopsOnSignal();
 
 private:
@@ -307,11 +309,20 @@ QProcessEnvironment TestZinto::uploadEnvironment(const QTemporaryDir &home, bool
     return environment;
 }
 
-// Stopped during the upload (Ctrl+C, SIGTERM): the IDE is stopped too, with
-// the child it started that ignores SIGTERM (as a busy JVM may), and the
-// temporary sketch folder removed.
+void TestZinto::programStopsOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGKILL") << SIGKILL;
+}
+
+// Stopped during the upload: the IDE is stopped too, with the child it
+// started that ignores SIGTERM (as a busy JVM may). On SIGTERM (or Ctrl+C)
+// the command says so and removes its temporary sketch folder; on SIGKILL it
+// can do neither, the IDE still goes, and the next run removes the folder.
 void TestZinto::programStopsOnSignal()
 {
+    QFETCH(int, signal);
     QTemporaryDir home;
     QProcessEnvironment environment = uploadEnvironment(home, true);
     const QString hold = home.filePath("hold");
@@ -329,15 +340,23 @@ void TestZinto::programStopsOnSignal()
     const QList<QByteArray> ideAndChild = pids.readAll().trimmed().split(' ');
     QCOMPARE(ideAndChild.size(), 2);
 
-    process.terminate();
+    ::kill(process.processId(), signal);
     QVERIFY(process.waitForFinished(10000));
-    QFile::remove(hold); // lets a stub that outlived the command end
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 128 + 15);
-    QCOMPARE(process.readAllStandardError(), QByteArray("zinto: Upload stopped.\n"));
     for (const QByteArray &pid : ideAndChild)
         QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 5000);
-    QCOMPARE(QDir(home.filePath(temporaryFolder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QFile::remove(hold); // lets a stub that outlived the command end
+    const QDir temporary(home.filePath(temporaryFolder));
+    if (signal == SIGKILL) {
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+        environment.remove("ZINTO_STUB_IDE_CHILD");
+        QCOMPARE(zinto({"program", path("class.zinto"), "--port", "ttyACM0"}, environment).status, 0);
+    } else {
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + signal);
+        QCOMPARE(process.readAllStandardError(), QByteArray("zinto: Upload stopped.\n"));
+    }
+    QCOMPARE(temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestZinto)

@@ -17,6 +17,7 @@ private slots:
     void signalRemovesSketchFolder_data();
     void signalRemovesSketchFolder();
     void secondStartHandsOverItsFile();
+    void nextStartRemovesFolderOfKilledWindow();
 
 private:
     // Starts ZINTOprog with the arguments; waits for its temporary folder.
@@ -119,6 +120,22 @@ void TestProgram::secondStartHandsOverItsFile()
     const QString settings = scratch->filePath("config/org.zinto/ZINTOprog.conf");
     QTRY_COMPARE_WITH_TIMEOUT(QSettings(settings, QSettings::IniFormat).value("Last Set-up").toString(), setup,
                               10000);
+}
+
+// SIGKILL leaves the sketch folder behind (the bridge ends by itself); the
+// next ZINTOprog removes it and keeps its own.
+void TestProgram::nextStartRemovesFolderOfKilledWindow()
+{
+    QProcess *killed = start();
+    QTRY_COMPARE_WITH_TIMEOUT(temporaryFolders().size(), 1, 20000);
+    const QString left = temporaryFolders().first();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tmp + "/" + left + "/zinto-sketch/Zinto.h"), 10000);
+    killed->kill();
+    QVERIFY(killed->waitForFinished(10000));
+    QCOMPARE(temporaryFolders(), QStringList{left});
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(temporaryFolders().size() == 1 && temporaryFolders().first() != left, 20000);
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

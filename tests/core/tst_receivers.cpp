@@ -221,11 +221,13 @@ void TestReceivers::pdPatch_data()
     // A one-value connector's number box carries its connector name, an
     // unpack a comment with it (after the other objects, so the object
     // numbers in the connections stay), the number boxes under it the
-    // channels' names (blanks as "_"); rows move on by a label's width.
+    // channels' names (blanks as "_"); rows move on by a label's width. The
+    // canvas is as wide as the widest row: the route object (first row) or
+    // the number boxes ("nine values").
     // The vanilla patch is run in real Pd by tst_receivers_live; here its text.
     QTest::newRow("extended, sound, button, accelerometer")
         << false << soundButtonAccelerometer
-        << QStringList{"#N canvas 0 22 450 320 10;",
+        << QStringList{"#N canvas 0 22 393 320 10;",
                        "#X obj 20 20 dumpOSC 9876;",
                        "#X obj 20 60 OSCroute /zinto;",
                        "#X obj 20 100 OSCroute /A0-Sound /D2-Button /I2C-Accelerometer ;",
@@ -246,7 +248,7 @@ void TestReceivers::pdPatch_data()
                        "#X connect 1 0 2 0;"};
     QTest::newRow("extended, nothing used")
         << false << QStringList{}
-        << QStringList{"#N canvas 0 22 450 320 10;",
+        << QStringList{"#N canvas 0 22 155 320 10;",
                        "#X obj 20 20 dumpOSC 9876;",
                        "#X obj 20 60 OSCroute /zinto;",
                        "#X obj 20 100 OSCroute ;",
@@ -254,7 +256,7 @@ void TestReceivers::pdPatch_data()
                        "#X connect 1 0 2 0;"};
     QTest::newRow("extended, nine values")
         << false << QStringList{"13=IMU 9DOF"}
-        << QStringList{"#N canvas 0 22 450 320 10;",
+        << QStringList{"#N canvas 0 22 784 320 10;",
                        "#X obj 20 20 dumpOSC 9876;",
                        "#X obj 20 60 OSCroute /zinto;",
                        "#X obj 20 100 OSCroute /I2C-IMU ;",
@@ -283,7 +285,7 @@ void TestReceivers::pdPatch_data()
                        "#X connect 1 0 2 0;"};
     QTest::newRow("extended, two multi-value modules share the lower row, unknown module")
         << false << QStringList{"2=Theremin", "12=3-Axis Digital Accelerometer (1.5g)", "16=GPS"}
-        << QStringList{"#N canvas 0 22 450 320 10;",
+        << QStringList{"#N canvas 0 22 419 320 10;",
                        "#X obj 20 20 dumpOSC 9876;",
                        "#X obj 20 60 OSCroute /zinto;",
                        "#X obj 20 100 OSCroute /A1- /I2C-Accelerometer /UART-GPS ;",
@@ -312,7 +314,7 @@ void TestReceivers::pdPatch_data()
                        "#X connect 1 0 2 0;"};
     QTest::newRow("extended, blank in a short name")
         << false << QStringList{"7=Ultrasonic Ranger"}
-        << QStringList{"#N canvas 0 22 450 320 10;",
+        << QStringList{"#N canvas 0 22 211 320 10;",
                        "#X obj 20 20 dumpOSC 9876;",
                        "#X obj 20 60 OSCroute /zinto;",
                        "#X obj 20 100 OSCroute /D4-US_Ranger ;",
@@ -322,7 +324,7 @@ void TestReceivers::pdPatch_data()
                        "#X connect 1 0 2 0;"};
     QTest::newRow("vanilla, sound, button, accelerometer")
         << true << soundButtonAccelerometer
-        << QStringList{"#N canvas 0 22 450 400 10;",
+        << QStringList{"#N canvas 0 22 344 400 10;",
                        "#X obj 20 20 netreceive -u -b 9876;",
                        "#X obj 20 60 oscparse;",
                        "#X obj 20 100 list trim;",
@@ -347,7 +349,7 @@ void TestReceivers::pdPatch_data()
                        "#X connect 3 0 4 0;"};
     QTest::newRow("vanilla, nothing used")
         << true << QStringList{}
-        << QStringList{"#N canvas 0 22 450 400 10;",
+        << QStringList{"#N canvas 0 22 197 400 10;",
                        "#X obj 20 20 netreceive -u -b 9876;",
                        "#X obj 20 60 oscparse;",
                        "#X obj 20 100 list trim;",
