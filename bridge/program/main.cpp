@@ -2,6 +2,7 @@
 // decoder -> sensor table -> sinks) and runs it until it is killed.
 #include "boardfacts.h"
 #include "boardlock.h"
+#include "boardreaders.h"
 #include "commandline.h"
 #include "conditioning.h"
 #include "conditionwatch.h"
@@ -77,6 +78,41 @@ std::vector<Destination> distinct(const std::vector<Destination> &given, std::ve
     return kept;
 }
 
+// The devices the bridge reads from the start: the played recording, the
+// simulated boards, the --board paths, or with --record the first board
+// found (a recording keeps one board). None, and no error: every board
+// found, followed as they come and go.
+std::vector<std::unique_ptr<HidDevice>> boardDevices(const BridgeOptions &options, RecordingSession &recording,
+                                                     std::string &error)
+{
+    std::vector<std::unique_ptr<HidDevice>> devices;
+    if (std::unique_ptr<HidDevice> played = recording.playback(error))
+        devices.push_back(std::move(played));
+    else if (!error.empty())
+        return {};
+    else if (!options.simulate.empty())
+        devices = makeSimulatedDevices(options.simulate, options.rate, error);
+    else if (!options.boards.empty())
+        for (const std::string &path : options.boards)
+            devices.push_back(makeHidDevice(path));
+    else if (!options.record.empty())
+        devices.push_back(makeHidDevice({}));
+    if (devices.size() == 1) {
+        devices.front() = recording.record(std::move(devices.front()), error);
+        if (!devices.front())
+            return {};
+    }
+    return devices;
+}
+
+std::vector<std::string> listedBoards(std::string &error)
+{
+    std::vector<std::string> paths;
+    for (const BoardInfo &board : listHidBoards(error))
+        paths.push_back(board.path);
+    return paths;
+}
+
 // A failure before the bridge runs: on standard error, and in the status
 // stream when there is one.
 int failAtStart(const BridgeOptions &options, const std::string &message)
@@ -120,13 +156,8 @@ int main(int argc, char **argv)
     std::string error;
 
     RecordingSession recording(options, options.simulate, options.rate);
-    std::unique_ptr<HidDevice> device = recording.playback(error);
-    if (!device && error.empty())
-        device = options.simulate.empty() ? makeHidDevice(options.board)
-                                          : makeSimulatedDevice(options.simulate, options.rate, error);
-    if (device)
-        device = recording.record(std::move(device), error);
-    if (!device)
+    std::vector<std::unique_ptr<HidDevice>> devices = boardDevices(options, recording, error);
+    if (devices.empty() && !error.empty())
         return failAtStart(options, error);
 
     if (!options.status)
@@ -142,7 +173,9 @@ int main(int argc, char **argv)
         status->started(ZINTO_VERSION, destinations, !options.simulate.empty());
         bridge.addSink(&*status);
     }
-    sender.onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
+    sender.onFailure = [&bridge](const std::string &message) {
+        bridge.post([&bridge, message] { bridge.failure(message); });
+    };
     recording.connect(bridge, err, status ? &*status : nullptr);
     for (const std::string &text : repeated)
         err.write("ZintoOSC: destination " + text + " is given more than once; it gets each message once");
@@ -179,6 +212,11 @@ int main(int argc, char **argv)
         bridge.addTickHook([&midiLink](ZintoOSC::Clock::time_point now) { midiLink->poll(now); });
     }
 
-    bridge.startHidOsc(std::move(device), BoardLock::defaultDirectory());
+    BoardReaders readers(bridge.queue(), BoardLock::defaultDirectory());
+    for (std::unique_ptr<HidDevice> &device : devices)
+        readers.add(std::move(device));
+    if (devices.empty())
+        readers.follow(listedBoards, makeHidDevice);
+    bridge.run(readers);
     return 0;
 }
