@@ -7,6 +7,7 @@
 #include "conditioning.h"
 #include "conditionwatch.h"
 #include "hiddevice.h"
+#include "hidreport.h"
 #include "lineoutput.h"
 #include "midilink.h"
 #include "midirtmidi.h"
@@ -20,10 +21,12 @@
 #include "zintoosc.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 using zintoboard::Destination;
 using zintoboard::formatDestination;
@@ -31,6 +34,28 @@ using zintoboard::formatDestination;
 namespace {
 
 const Destination defaultDestination{zintoboard::defaultHost, zintoboard::defaultPort};
+
+// The name the board at path announces, read for at most a while: a board
+// whose values flow announces it every half second. Empty: none heard.
+std::string announcedName(const std::string &path)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * hidreport::infoIntervalMs + 200);
+    std::unique_ptr<HidDevice> device = makeHidDevice(path);
+    if (!device->open())
+        return {};
+    unsigned char buffer[hidreport::reportLength + 1];
+    std::string name;
+    while (name.empty() && std::chrono::steady_clock::now() < end) {
+        const int n = device->read(buffer, sizeof buffer, 100);
+        if (n < 0)
+            break;
+        const HidReport report = decodeReport(buffer, n);
+        if (report.kind == HidReport::Kind::BoardName)
+            name = report.name;
+    }
+    device->close();
+    return name;
+}
 
 int listBoards()
 {
@@ -42,10 +67,19 @@ int listBoards()
     }
     if (boards.empty())
         std::cout << "No board found." << std::endl;
-    for (const BoardInfo &b : boards) {
+    // All boards listened to at once, so that the list takes a second, not one a board.
+    std::vector<std::string> names(boards.size());
+    std::vector<std::thread> listeners;
+    for (std::size_t i = 0; i < boards.size(); ++i)
+        listeners.emplace_back([&names, &boards, i] { names[i] = announcedName(boards[i].path); });
+    for (std::thread &listener : listeners)
+        listener.join();
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        const BoardInfo &b = boards[i];
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04x:%04x", b.vendor, b.product);
-        std::cout << b.path << "  " << ids << "  " << b.manufacturer << "  " << b.productName << std::endl;
+        std::cout << b.path << "  " << ids << "  " << b.manufacturer << "  " << b.productName
+                  << (names[i].empty() ? std::string() : "  " + names[i]) << std::endl;
     }
     return 0;
 }

@@ -148,6 +148,17 @@ TEST(Boards, ListShowsPathVendorProductAndEnds)
     EXPECT_EQ(bridge.readLine(500), "/fake/hidraw0  2341:8036  Fake  Leonardo");
 }
 
+TEST(Boards, ListShowsTheNameOfABoardThatAnnouncesOne)
+{
+    RuntimeDirectory runtime;
+    const std::string list = runtime.path + "/boards";
+    std::ofstream(list) << "/fake/hidraw0 left\n/fake/hidraw1\n";
+    BridgeRun bridge(fakeBoard, {"--list"}, {{"ZINTO_FAKE_BOARDS", list}});
+    EXPECT_EQ(bridge.exitStatus(5000), 0);
+    EXPECT_EQ(bridge.readLine(500), "/fake/hidraw0  2341:8036  Fake  Leonardo  left");
+    EXPECT_EQ(bridge.readLine(500), "/fake/hidraw1  2341:8036  Fake  Leonardo");
+}
+
 TEST(Boards, BoardOptionReadsThatBoard)
 {
     RuntimeDirectory runtime;
