@@ -3,9 +3,8 @@
 // (1,000 reports a second), against one such board. The bridge runs with
 // its status stream, sending to a UDP listener of this program; after a
 // second to settle, the counts over five seconds give reports and messages
-// per second, reports lost (the reports that the pipeline could not take,
-// and the datagrams the listener missed), processor time per report and the
-// bridge's memory. Its processor time includes the simulated boards, which
+// per second, reports lost (those the pipeline could not take),
+// processor time per report and the bridge's memory. Its processor time includes the simulated boards, which
 // run in the bridge.
 #include "bridgerun.h"
 #include "udpreceiver.h"
@@ -71,7 +70,6 @@ struct Figures
     double reportsPerSecond = 0;
     double messagesPerSecond = 0;
     double dropped = 0;
-    double missedDatagrams = 0;
     double cpuShare = 0;     // of one core
     double microsPerReport = 0;
     long peakKilobytes = 0;
@@ -94,13 +92,12 @@ QJsonObject nextCounts(BridgeRun &bridge, std::chrono::milliseconds timeout)
 
 Figures run(int boards)
 {
+    // Only drains the datagrams, so that sending meets no refusal.
     UdpReceiver receiver;
-    std::atomic<long> datagrams{0};
     std::atomic<bool> listening{true};
     std::thread listener([&] {
         while (listening)
-            if (receiver.receive(100))
-                ++datagrams;
+            receiver.receive(100);
     });
     std::vector<std::string> arguments{"--status", "--rate", "1000", "--to",
                                        "127.0.0.1:" + std::to_string(receiver.port()), "--simulate"};
@@ -112,7 +109,6 @@ Figures run(int boards)
     Figures figures;
     const QJsonObject first = nextCounts(bridge, std::chrono::milliseconds(3000));
     const double cpuBefore = processorSeconds(bridge.pid());
-    const long datagramsBefore = datagrams;
     const auto start = Clock::now();
     QJsonObject last;
     for (int second = 0; second < 5; ++second)
@@ -120,7 +116,6 @@ Figures run(int boards)
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = processorSeconds(bridge.pid()) - cpuBefore;
     figures.peakKilobytes = statusKilobytes(bridge.pid(), "VmHWM");
-    const long received = datagrams - datagramsBefore;
     bridge.kill();
     listening = false;
     listener.join();
@@ -130,7 +125,6 @@ Figures run(int boards)
     figures.reportsPerSecond = reports / wall;
     figures.messagesPerSecond = messages / wall;
     figures.dropped = last.value("dropped").toDouble();
-    figures.missedDatagrams = messages - double(received);
     figures.cpuShare = cpu / wall;
     figures.microsPerReport = reports > 0 ? 1e6 * cpu / reports : 0;
     return figures;
@@ -143,10 +137,9 @@ int main()
     for (int boards : {1, 8}) {
         const Figures f = run(boards);
         std::printf("%d simulated board%s of 16 connectors at 1000 Hz: %.0f reports/s, %.0f messages/s; "
-                    "reports dropped %.0f (goal none), datagrams the listener missed %.0f; "
+                    "reports dropped %.0f (goal none); "
                     "bridge %.1f %% of a core, %.1f us per report (simulation included), peak memory %ld kB\n",
-                    boards, boards == 1 ? "" : "s", f.reportsPerSecond, f.messagesPerSecond, f.dropped,
-                    f.missedDatagrams, 100 * f.cpuShare, f.microsPerReport, f.peakKilobytes);
+                    boards, boards == 1 ? "" : "s", f.reportsPerSecond, f.messagesPerSecond, f.dropped, 100 * f.cpuShare, f.microsPerReport, f.peakKilobytes);
     }
     return 0;
 }
