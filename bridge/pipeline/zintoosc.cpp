@@ -25,10 +25,6 @@ ZintoOSC::~ZintoOSC() = default;
 
 void ZintoOSC::post(std::function<void()> work)
 {
-    if (!running) {
-        work();
-        return;
-    }
     BoardEvent event;
     event.kind = BoardEvent::Kind::Work;
     event.work = std::move(work);
@@ -37,9 +33,8 @@ void ZintoOSC::post(std::function<void()> work)
 
 void ZintoOSC::run(BoardReaders &readers)
 {
-    running = true;
     std::deque<BoardEvent> taken;
-    while (running) {
+    for (;;) {
         events.take(taken, longestWait);
         for (const BoardEvent &event : taken)
             handle(event);

@@ -5,7 +5,6 @@
 #include "sensortable.h"
 #include "sink.h"
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,15 +48,13 @@ public:
 
     // Where the boards' readers hand what they read.
     ReportQueue &queue() { return events; }
-    // Runs work on the pipeline's thread, from any thread (at once when
-    // the pipeline does not run).
+    // Runs work on the pipeline's thread, from any thread: in turn with
+    // what the readers queued, once run() runs.
     void post(std::function<void()> work);
-    // Runs the pipeline on the calling thread until stop(): what the
-    // readers queue, in order, then the readers' poll and a tick, at least
-    // ten times a second.
-    void run(BoardReaders &readers);
-    // Ends run() after its current pass, from any thread.
-    void stop() { running = false; }
+    // Runs the pipeline on the calling thread for good (the program's
+    // end): what the readers queue, in order, then the readers' poll and a
+    // tick, at least ten times a second.
+    [[noreturn]] void run(BoardReaders &readers);
 
     // One event of a board, as run() takes it from the queue.
     void handle(const BoardEvent &event);
@@ -115,7 +112,6 @@ private:
     std::vector<std::function<void(Clock::time_point)>> tickHooks;
     Conditioning *conditioning = nullptr;
     ReportQueue events;
-    std::atomic<bool> running{false};
     std::vector<Board> boards;
     // The board whose sensor of each ID sent last: the conditioning keeps
     // one state per sensor ID, and its due values go out for that board.
