@@ -15,7 +15,6 @@ struct BoardEvent
 
     enum class Kind {
         Report,  // report, read at time
-        Reset,   // the device opened, before its first read
         Opened,  // text: its path
         Lost,    // text: its path
         Waiting, // text: its path, holderPid: the bridge that reads it

@@ -14,11 +14,6 @@ void QueuedReceiver::report(const HidReport &report, Clock::time_point now)
     queue.push({Kind::Report, board, report, now, {}, 0, {}});
 }
 
-void QueuedReceiver::resetSettings()
-{
-    queue.push({Kind::Reset, board, {}, {}, {}, 0, {}});
-}
-
 void QueuedReceiver::boardOpened(const std::string &path)
 {
     queue.push({Kind::Opened, board, {}, {}, path, 0, {}});

@@ -6,15 +6,16 @@ class ReportQueue;
 
 // The receiver of one board's reader when several boards are read: tags
 // what the reader tells with the board's number and hands it to the queue,
-// whose other end runs the pipeline. The reader's ticks stay on its thread:
-// the pipeline's thread ticks on its own.
+// whose other end runs the pipeline. Ticks and resets stay with the reader:
+// the pipeline's thread ticks on its own, and keeps what a board announced
+// across a reset.
 class QueuedReceiver : public ReportReceiver
 {
 public:
     QueuedReceiver(ReportQueue &queue, int board);
 
     void report(const HidReport &report, Clock::time_point now) override;
-    void resetSettings() override;
+    void resetSettings() override {}
     void boardOpened(const std::string &path) override;
     void boardLost(const std::string &path) override;
     void waitingForBoard(const std::string &path, long holderPid) override;

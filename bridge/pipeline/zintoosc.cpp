@@ -52,8 +52,6 @@ void ZintoOSC::handle(const BoardEvent &event)
     case Kind::Report:
         boardReport(event.board, event.report, event.time);
         break;
-    case Kind::Reset:
-        break;
     case Kind::Opened:
         board(event.board).path = event.text;
         for (Sink *sink : sinks)
