@@ -34,7 +34,7 @@ void ZintoOSC::post(std::function<void()> work)
 void ZintoOSC::run(BoardReaders &readers)
 {
     std::deque<BoardEvent> taken;
-    for (;;) {
+    while (running) {
         events.take(taken, longestWait);
         for (const BoardEvent &event : taken)
             handle(event);

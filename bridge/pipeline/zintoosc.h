@@ -5,6 +5,7 @@
 #include "sensortable.h"
 #include "sink.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,10 +52,13 @@ public:
     // Runs work on the pipeline's thread, from any thread: in turn with
     // what the readers queued, once run() runs.
     void post(std::function<void()> work);
-    // Runs the pipeline on the calling thread for good (the program's
-    // end): what the readers queue, in order, then the readers' poll and a
-    // tick, at least ten times a second.
-    [[noreturn]] void run(BoardReaders &readers);
+    // Runs the pipeline on the calling thread until stop() (the program
+    // never stops it): what the readers queue, in order, then the readers'
+    // poll and a tick, at least ten times a second.
+    void run(BoardReaders &readers);
+    // Ends run() within its pass, from any thread, also before run() has
+    // begun; for benchmarks that drive the pipeline as the program does.
+    void stop() { running = false; }
 
     // One event of a board, as run() takes it from the queue.
     void handle(const BoardEvent &event);
@@ -112,6 +116,7 @@ private:
     std::vector<std::function<void(Clock::time_point)>> tickHooks;
     Conditioning *conditioning = nullptr;
     ReportQueue events;
+    std::atomic<bool> running{true};
     std::vector<Board> boards;
     // The board whose sensor of each ID sent last: the conditioning keeps
     // one state per sensor ID, and its due values go out for that board.

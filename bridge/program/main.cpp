@@ -252,4 +252,5 @@ int main(int argc, char **argv)
     if (devices.empty())
         readers.follow(listedBoards, makeHidDevice);
     bridge.run(readers);
+    return 0;
 }

@@ -2,7 +2,10 @@
 // a producer writes value reports at 1 kHz (the USB limit) into a pipe that
 // stands for the board behind the device seam; the real reader loop reads,
 // decodes and sends; a UDP receiver on loopback stamps the first and the
-// last message of each report.
+// last message of each report. Measured twice: the reader handing each
+// report to the pipeline directly, and as the program runs it, the reader on
+// a thread of its own handing it through the queue to the pipeline's thread.
+#include "boardreaders.h"
 #include "connectors.h"
 #include "hidcommunication.h"
 #include "hiddevice.h"
@@ -69,7 +72,8 @@ double percentile(const std::vector<double> &sorted, double p)
 
 } // namespace
 
-int main()
+// One measurement; queued: through the queue, as the program reads.
+int measure(bool queued)
 {
     UdpReceiver receiver;
     int board[2];
@@ -78,13 +82,20 @@ int main()
 
     LocalBridge local(receiver.port());
     ZintoOSC &bridge = local.bridge;
-    HIDCommunication reader(&bridge, std::make_unique<PipeDevice>(board[0]));
     for (int s = 1; s <= sensors; ++s) {
         const Report info = infoReport(static_cast<unsigned char>(s), "Sound", "f");
         if (::write(board[1], info.data(), info.size()) != ssize_t(info.size()))
             return 1;
     }
-    std::thread loop([&reader] { reader.run(); });
+    HIDCommunication reader(&bridge, std::make_unique<PipeDevice>(board[0]));
+    BoardReaders readers(bridge.queue(), {});
+    std::thread loop;
+    if (queued) {
+        readers.add(std::make_unique<PipeDevice>(board[0]));
+        loop = std::thread([&bridge, &readers] { bridge.run(readers); });
+    } else {
+        loop = std::thread([&reader] { reader.run(); });
+    }
 
     // Report i carries the value i on all ten sensors; the last sensor's
     // message is the last one the report produces.
@@ -120,13 +131,16 @@ int main()
     }
     producer.join();
     reader.stop();
+    bridge.stop();
     loop.join();
+    readers.stop();
     ::close(board[0]);
     ::close(board[1]);
 
     std::printf("latency from a report written to the pipe to its OSC datagrams received, %d reports at 1 kHz,\n"
-                "ten one-channel sensors per report:\n",
-                reports);
+                "ten one-channel sensors per report, %s:\n",
+                reports, queued ? "through the queue to the pipeline's thread, as the program reads"
+                                : "the reader handing them to the pipeline");
     for (const auto &[label, arrivals] : {std::pair{"first message", &firstArrivals}, {"last message ", &lastArrivals}}) {
         std::vector<double> latencies;
         for (const auto &[index, at] : *arrivals)
@@ -139,4 +153,9 @@ int main()
                     percentile(latencies, 50), percentile(latencies, 99), latencies.back(), latencies.size());
     }
     return 0;
+}
+
+int main()
+{
+    return measure(false) + measure(true);
 }
