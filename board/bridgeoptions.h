@@ -14,6 +14,7 @@ constexpr char to[] = "to";
 // HOST:PORT, repeatable: a destination that receives OSC bundles.
 constexpr char bundleTo[] = "bundle-to";
 constexpr char ttl[] = "ttl";
+// PATH, repeatable: the boards to read; none: every board found.
 constexpr char board[] = "board";
 constexpr char list[] = "list";
 // The status stream (statusevents.h) on standard output.
@@ -30,5 +31,8 @@ constexpr char replay[] = "replay";
 constexpr char loop[] = "loop";
 constexpr char speed[] = "speed";
 constexpr char setup[] = "setup";
+// BOARD/LABEL=MODULE: --simulate's connector on the simulated board of that
+// name (boardname.h's rule); LABEL=MODULE alone is on the unnamed board.
+constexpr char simulateBoardSeparator = '/';
 
 } // namespace zintoboard::bridgeoption

@@ -1,5 +1,6 @@
 #include "hidreport.h"
 
+#include "boardname.h"
 #include "connectors.h"
 
 #include <cstdint>
@@ -60,12 +61,19 @@ void decodeValues(const unsigned char *data, SensorIDs kept, HidReport &report)
 void decodeInfo(const unsigned char *data, SensorIDs kept, HidReport &report)
 {
     const int sensor = data[infoSensor];
+    std::string name = stringAt(data, infoName, reportLength);
+    std::string types = stringAt(data, infoName + int(name.size()) + 1 + ZINTO_INFO_GAP, reportLength);
+    if (sensor == ZINTO_BOARD_INFO && types.empty() && zintoboard::isBoardName(name)) {
+        report.kind = HidReport::Kind::BoardName;
+        report.name = std::move(name);
+        return;
+    }
     if (!isKept(sensor, kept))
         return;
     report.kind = HidReport::Kind::Info;
     report.sensor = sensor;
-    report.name = stringAt(data, infoName, reportLength);
-    report.types = stringAt(data, infoName + int(report.name.size()) + 1 + ZINTO_INFO_GAP, reportLength);
+    report.name = std::move(name);
+    report.types = std::move(types);
 }
 
 } // namespace
@@ -93,6 +101,13 @@ bool hidreport::encodeInfo(Payload &payload, int sensor, const std::string &name
     std::memcpy(payload.data() + ZINTO_INFO_NAME, name.c_str(), nameSize);
     std::memcpy(payload.data() + typesAt, types.c_str(), types.size() + 1);
     return true;
+}
+
+void hidreport::encodeBoardName(Payload &payload, const std::string &name)
+{
+    static_assert(ZINTO_INFO_NAME + ZINTO_BOARD_NAME_LIMIT + 1 + ZINTO_INFO_GAP + 1 <= ZINTO_PAYLOAD_LENGTH,
+                  "the longest name fits an info report");
+    encodeInfo(payload, ZINTO_BOARD_INFO, name, std::string());
 }
 
 HidReport decodeReport(const unsigned char *data, int length, SensorIDs kept)

@@ -34,6 +34,9 @@ void encodeValue(Payload &payload, int slot, int sensor, int valueID, float valu
 // False, and nothing written, when name and types with their zeros and the
 // gap byte do not fit.
 bool encodeInfo(Payload &payload, int sensor, const std::string &name, const std::string &types);
+// Makes payload the info report that announces the board's name (any name
+// that isBoardName takes), as encodeInfo does.
+void encodeBoardName(Payload &payload, const std::string &name);
 } // namespace hidreport
 
 // One value record of a value report.
@@ -52,7 +55,8 @@ struct ValueRecord
 // What one read from the board holds, decoded.
 struct HidReport
 {
-    enum class Kind { Ignored, Values, Info };
+    // BoardName: the board announced its name (in name).
+    enum class Kind { Ignored, Values, Info, BoardName };
 
     Kind kind = Kind::Ignored;
 
@@ -60,7 +64,7 @@ struct HidReport
     std::array<ValueRecord, hidreport::recordsPerReport> records{};
     int recordCount = 0;
 
-    // Info: one sensor's description.
+    // Info: one sensor's description; BoardName: name only.
     int sensor = 0;
     std::string name;
     std::string types;
@@ -74,5 +78,7 @@ enum class SensorIDs { Connectors, Any };
 
 // Decodes the length bytes of one read (report ID in byte 0). Only reads of
 // reportLength bytes of report 3 with a value or info kind are taken;
-// records and info reports of sensor IDs not kept are left out.
+// records and info reports of sensor IDs not kept are left out. An info
+// report of sensor ID 0 without channel letters is the board's name, taken
+// when the name follows the rule of boardname.h.
 HidReport decodeReport(const unsigned char *data, int length, SensorIDs kept = SensorIDs::Connectors);

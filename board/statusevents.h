@@ -116,4 +116,29 @@ constexpr char ended[] = "ended";
 constexpr char fault[] = "fault";
 } // namespace replay
 
+// Several boards. A board event with change "named" and name when a board
+// takes a name (announced: the name it announced, when another board has it and
+// the bridge added a suffix); with change "removed" when the board is gone
+// for good. "sensor" events and the entries of "values" carry board when
+// their board has a name; "counts" carries boards, an array of {path, name,
+// reports, messages} for each board read.
+namespace board {
+constexpr char name[] = "name";
+constexpr char change[] = "change";
+constexpr char named[] = "named";
+constexpr char removed[] = "removed";
+constexpr char announced[] = "announced";
+} // namespace board
+namespace sensor {
+constexpr char board[] = "board";
+} // namespace sensor
+namespace values {
+constexpr char board[] = "board";
+} // namespace values
+namespace counts {
+constexpr char boards[] = "boards";
+constexpr char path[] = "path";
+constexpr char name[] = "name";
+} // namespace counts
+
 } // namespace zintoboard::status

@@ -14,6 +14,12 @@
  *           zero, one gap byte that is not written, then the channel letters
  *           and their zero. The rest keeps what earlier reports left in the
  *           buffer.
+ *   name    an info report of sensor ID 0 (ZINTO_BOARD_INFO) with no channel
+ *           letters: its name field holds the board's name. A board given a
+ *           name sends it first in every burst of info reports; a board
+ *           without one sends no such report, so its bursts are those of
+ *           earlier firmware. Receivers that know no names drop it with the
+ *           other records of sensor ID 0.
  */
 #ifndef ZINTO_WIREFORMAT_H
 #define ZINTO_WIREFORMAT_H
@@ -34,6 +40,11 @@
 #define ZINTO_INFO_SENSOR 1 /* payload byte of the sensor ID */
 #define ZINTO_INFO_NAME 2   /* payload byte where the short name starts */
 #define ZINTO_INFO_GAP 1    /* bytes between the name's zero and the letters */
+
+/* The board's name: 1 to ZINTO_BOARD_NAME_LIMIT bytes of A-Z, a-z, 0-9,
+ * "-" and "_", announced in the info report of this sensor ID. */
+#define ZINTO_BOARD_INFO 0
+#define ZINTO_BOARD_NAME_LIMIT 16
 
 /* Sensor IDs 0 to 16: the connector numbers and 0, which marks an unused
  * record. The runtime keeps a description for each. */

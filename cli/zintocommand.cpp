@@ -1,6 +1,7 @@
 #include "zintocommand.h"
 
 #include "arduinoupload.h"
+#include "boardname.h"
 #include "codegen.h"
 #include "conditionfile.h"
 #include "csvexport.h"
@@ -28,15 +29,18 @@ namespace {
 const char usageText[] =
     "Usage:\n"
     "  zinto modules                       the modules the sensor board takes: kind, name\n"
-    "  zinto generate SETUP OUTDIR         the sketch folder and every receiver into OUTDIR\n"
-    "  zinto program SETUP [--port PORT]   compile the sketch and upload it to the board\n"
+    "  zinto generate SETUP OUTDIR [--board NAME]\n"
+    "                                      the sketch folder and every receiver into OUTDIR\n"
+    "  zinto program SETUP [--port PORT] [--board NAME]\n"
+    "                                      compile the sketch and upload it to the board\n"
     "  zinto receivers SETUP --max|--pd|--pd-extended|--sc [FILE]\n"
     "                                      one receiver, into FILE or to standard output\n"
     "  zinto csv RECORDING [--conditioning FILE]\n"
     "                                      a bridge's recording as CSV rows (time, connector,\n"
     "                                      values), raw or conditioned as FILE says\n"
     "  zinto --help | --version\n"
-    "SETUP is a set-up file (.zinto) as the window saves it.\n";
+    "SETUP is a set-up file (.zinto) as the window saves it. NAME is the name the board\n"
+    "announces, which its addresses then carry (/zinto/NAME/A0-Sound).\n";
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -141,6 +145,7 @@ int ZintoCommand::modules(const QStringList &arguments)
 int ZintoCommand::generate(const QStringList &arguments)
 {
     QCommandLineParser parser;
+    parser.addOption(boardOption());
     int status = 0;
     if (!parse(parser, QStringLiteral("generate"), arguments, {QStringLiteral("SETUP"), QStringLiteral("OUTDIR")}, 2,
                status))
@@ -154,6 +159,8 @@ int ZintoCommand::generate(const QStringList &arguments)
 
     Codegen codegen;
     codegen.assign(setup);
+    if (!nameBoard(parser, codegen, status))
+        return status;
     if (!codegen.generateCode())
         return fail(ArduinoUpload::sketchNotWrittenMessage(codegen.getTemporaryDir()->path(), codegen.errorString()));
     if (!codegen.copySketchTo(out))
@@ -177,6 +184,7 @@ int ZintoCommand::program(const QStringList &arguments)
     const QCommandLineOption portOption(QStringLiteral("port"), tr("The board's serial port, such as ttyACM0."),
                                         QStringLiteral("PORT"));
     parser.addOption(portOption);
+    parser.addOption(boardOption());
     int status = 0;
     if (!parse(parser, QStringLiteral("program"), arguments, {QStringLiteral("SETUP")}, 1, status))
         return status;
@@ -191,6 +199,8 @@ int ZintoCommand::program(const QStringList &arguments)
         request.port = request.port.mid(5);
     request.idePath = ArduinoUpload::storedPath();
     Codegen codegen;
+    if (!nameBoard(parser, codegen, status))
+        return status;
     ProgramJob job;
     char lastByte = '\n';
     QObject::connect(&job, &ProgramJob::output, [&](const QByteArray &output) {
@@ -328,6 +338,22 @@ bool ZintoCommand::parse(QCommandLineParser &parser, const QString &command, con
     }
     if (given > positionals.size()) {
         status = usageError(tr("%1: unexpected argument \"%2\"").arg(command, parser.positionalArguments()[positionals.size()]));
+        return false;
+    }
+    return true;
+}
+
+QCommandLineOption ZintoCommand::boardOption()
+{
+    return QCommandLineOption(QStringLiteral("board"), tr("The name the board announces."), QStringLiteral("NAME"));
+}
+
+bool ZintoCommand::nameBoard(const QCommandLineParser &parser, Codegen &codegen, int &status)
+{
+    const QString name = parser.value(QStringLiteral("board"));
+    if (parser.isSet(QStringLiteral("board")) && (name.isEmpty() || !codegen.setBoardName(name))) {
+        status = usageError(tr("bad board name \"%1\" (expected %2)")
+                                .arg(name, QString::fromStdString(zintoboard::boardNameRule())));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class Codegen;
+class QCommandLineOption;
 class QCommandLineParser;
 class Setup;
 
@@ -29,6 +30,10 @@ private:
     bool parse(QCommandLineParser &parser, const QString &command, const QStringList &arguments,
                const QStringList &positionals, int required, int &status);
     bool loadSetup(const QString &path, Setup &setup);
+    // --board NAME of generate and program, and its name given to codegen;
+    // false (after saying why, status 2) for a name against the rule.
+    static QCommandLineOption boardOption();
+    bool nameBoard(const QCommandLineParser &parser, Codegen &codegen, int &status);
     int usage();
     int usageError(const QString &problem);
     int fail(const QString &message);

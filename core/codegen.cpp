@@ -1,5 +1,7 @@
 #include "codegen.h"
 
+#include "boardname.h"
+
 #include "maxgenerator.h"
 #include "pdextendedgenerator.h"
 #include "pdvanillagenerator.h"
@@ -66,9 +68,17 @@ int Codegen::sampleRate() const
     return rate;
 }
 
+bool Codegen::setBoardName(const QString &name)
+{
+    if (!name.isEmpty() && !zintoboard::isBoardName(name.toStdString()))
+        return false;
+    board = name;
+    return true;
+}
+
 QByteArray Codegen::sketchText()
 {
-    return SketchGenerator(modules).text(selectionOf(modules, assignments), rate);
+    return SketchGenerator(modules).text(selectionOf(modules, assignments), rate, board);
 }
 
 bool Codegen::generateCode()

@@ -42,6 +42,11 @@ public:
     bool setSampleRate(int hz);
     int sampleRate() const;
 
+    // The name the board announces; empty (the default): none. False, and
+    // the name left as it was, for a name against the board library's rule.
+    bool setBoardName(const QString &name);
+    QString boardName() const { return board; }
+
     // The sketch and the sketch folder. Writes replace a file only when
     // complete; errorString() tells why the last one failed.
     QByteArray sketchText();
@@ -75,6 +80,7 @@ public:
 private:
     int listenPort = zintoboard::defaultPort;
     int rate = zintoboard::defaultSampleRate;
+    QString board;
     QString writeError;
     Modules modules;
     SketchFolder folder;

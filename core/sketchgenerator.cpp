@@ -86,7 +86,7 @@ SketchGenerator::SketchGenerator(const Modules &catalogue)
 {
 }
 
-QByteArray SketchGenerator::text(const Selection &selection, int sampleRate) const
+QByteArray SketchGenerator::text(const Selection &selection, int sampleRate, const QString &boardName) const
 {
     const Assignments assignments = assignmentsOf(selection);
     QByteArray text;
@@ -105,6 +105,9 @@ QByteArray SketchGenerator::text(const Selection &selection, int sampleRate) con
             writeInclude(stream, used, assignments);
     const bool polling = writePollEvents(stream, selection);
     writeLine(stream, QStringLiteral("void setup() {"));
+    // Before begin(), whose first burst announces it.
+    if (!boardName.isEmpty())
+        writeLine(stream, QStringLiteral("    Zinto.nameBoard(") + quoted(boardName) + QStringLiteral(");"));
     writeLine(stream, polling ? QStringLiteral("    Zinto.begin(pollEvents);") : QStringLiteral("    Zinto.begin();"));
     for (const SelectedConnector &used : selection) {
         writeLine(stream, QStringLiteral("    Zinto.configSensor(") + identifier(used.connector)

@@ -20,7 +20,9 @@ public:
     explicit SketchGenerator(const Modules &catalogue);
 
     // sampleRate: passes of the loop per second, one of the board's rates.
-    QByteArray text(const Selection &selection, int sampleRate) const;
+    // boardName: the name the board announces (isBoardName's rule, which
+    // the caller checks); empty: none, and the sketch of an unnamed board.
+    QByteArray text(const Selection &selection, int sampleRate, const QString &boardName = QString()) const;
 
 private:
     const Modules &catalogue;

@@ -184,11 +184,21 @@ int Zinto_::configSensor(uint8_t sensorID, const char *name, const char *types)
     return 0;
 }
 
+int Zinto_::nameBoard(const char *name)
+{
+    if (name == NULL || strlen(name) > ZINTO_BOARD_NAME_LIMIT) {
+        return -1;
+    }
+    return configSensor(ZINTO_BOARD_INFO, name, "");
+}
+
+// Slot ZINTO_BOARD_INFO comes first: a receiver knows the board's name
+// before the sensors of the burst.
 void Zinto_::sendInfo()
 {
     for (uint8_t i = 0; i < ZINTO_SENSOR_SLOTS; i++) {
         const SensorInfo &info = sensorInfo[i];
-        if (info.name[0] == 0 || info.types[0] == 0) {
+        if (info.name[0] == 0 || (info.types[0] == 0 && i != ZINTO_BOARD_INFO)) {
             continue;
         }
         size_t nameSize = strlen(info.name) + 1;

@@ -12,7 +12,7 @@
 
 struct SensorInfo {
     char name[ZINTO_TEXT_LIMIT + 1];   // empty while the entry is not configured
-    char types[ZINTO_TEXT_LIMIT + 1];  // one letter per channel: "i", "f" or "b"
+    char types[ZINTO_TEXT_LIMIT + 1];  // one letter per channel: "i", "f" or "b"; none for the board's name
 };
 
 class Zinto_ {
@@ -23,6 +23,10 @@ public:
     void write(uint8_t sensorID, uint8_t valueID, float value);
     void send();
     int configSensor(uint8_t sensorID, const char *name, const char *types);
+    // The board's name, announced first in every burst of info reports;
+    // before begin(), so that the first burst carries it. -1 for a name
+    // longer than ZINTO_BOARD_NAME_LIMIT (the generator checks the rest).
+    int nameBoard(const char *name);
 
     // End of a pass of the sketch's loop: flush() sends the records written
     // so far, pace() waits until periodMicros after the start of the pass,

@@ -19,8 +19,7 @@ bool SensorTable::announce(int sensor, const std::string &name, const std::strin
     if (slot.name != name || slot.address.empty()) {
         slot.name = name;
         slot.connectorName = zintoboard::connectorName(sensor, name);
-        // Built once per announcement, not per message.
-        slot.address = zintoboard::oscAddress(slot.connectorName);
+        address(slot);
         changed = true;
     }
     return changed;
@@ -34,4 +33,22 @@ bool SensorTable::store(int sensor, int valueID, float value)
         return false;
     values[std::size_t(valueID)] = value;
     return std::size_t(valueID) == values.size() - 1;
+}
+
+bool SensorTable::nameBoard(const std::string &board)
+{
+    if (slots.front().board == board)
+        return false;
+    for (Sensor &slot : slots) {
+        slot.board = board;
+        if (!slot.address.empty())
+            address(slot);
+    }
+    return true;
+}
+
+// Built once per announcement or name, not per message.
+void SensorTable::address(Sensor &slot)
+{
+    slot.address = zintoboard::oscAddress(slot.connectorName, slot.board);
 }

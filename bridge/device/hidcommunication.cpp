@@ -43,7 +43,6 @@ std::chrono::milliseconds HIDCommunication::backoff(int failures)
 
 void HIDCommunication::run()
 {
-    running = true;
     unsigned char buffer[readBufferSize];
     while (running) {
         if (!deviceOpen && !openHID()) {

@@ -26,10 +26,11 @@ public:
     HIDCommunication(ReportReceiver *receiver, std::unique_ptr<HidDevice> device, std::string lockDirectory = {});
     ~HIDCommunication();
 
-    // Runs until stop(); the program never stops it.
+    // Runs until stop(); at once when stop() came first.
     void run();
-    // Ends run() after the current pass, from any thread; for tests and
-    // benchmarks that drive the loop with a device of their own.
+    // Ends run() after the current pass, from any thread, also before run()
+    // has begun: when a board's reader ends, and for tests and benchmarks
+    // that drive the loop with a device of their own.
     void stop();
 
     // The pause after `failures` opens or reads failed in a row.
@@ -44,7 +45,7 @@ private:
     void fail(const std::string &message);
 
     ReportReceiver *receiver;
-    std::atomic<bool> running{false};
+    std::atomic<bool> running{true};
     std::unique_ptr<HidDevice> device;
     std::string lockDirectory;
     BoardLock lock;

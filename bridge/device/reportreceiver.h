@@ -8,7 +8,9 @@ struct HidReport;
 // What the reader loop (HIDCommunication) hands on, all from the reader's
 // thread: each report as the board library decodes it, the board coming,
 // going or being held by another bridge, failures, and the time after every
-// pass. The bridge's pipeline receives these; tests may receive them too.
+// pass. In the bridge each board's reader hands these to a QueuedReceiver,
+// which passes them to the pipeline in its turn; tests may receive them
+// directly.
 class ReportReceiver
 {
 public:

@@ -14,12 +14,24 @@ struct Counts
     long sendErrors = 0;    // datagrams that could not be sent
     long dropped = 0;       // reports the decoder did not take
     long statusDropped = 0; // status lines a slow reader did not get
+
+    // Each board read (removed ones left out), in the order first read.
+    struct Board
+    {
+        std::string path;
+        std::string name; // empty: unnamed
+        long reports = 0;
+        long messages = 0;
+    };
+    std::vector<Board> boards;
 };
 
 // The end of the pipeline: device -> report decoder -> sensor table ->
 // (conditioning) -> sinks. The OSC sender, the status stream and the error
-// log are sinks; each takes what it needs and ignores the rest. All calls
-// come from the reader's thread.
+// log are sinks; each takes what it needs and ignores the rest. Calls never
+// overlap, whichever board they concern: each comes from the reader of the
+// board that caused it, or from the pipeline's own thread (ticks, work
+// posted from elsewhere), one at a time.
 class Sink
 {
 public:
@@ -39,6 +51,15 @@ public:
 
     virtual void boardOpened(const std::string & /*path*/) {}
     virtual void boardLost(const std::string & /*path*/) {}
+    // The board at path is known by name from now on (empty: unnamed);
+    // announced is the name it announced, which differs when another board
+    // has it. The sensors announced before are announced again after this.
+    virtual void boardNamed(const std::string & /*path*/, const std::string & /*name*/,
+                            const std::string & /*announced*/)
+    {
+    }
+    // The board is gone for good (unplugged, its reader ended).
+    virtual void boardRemoved(const std::string & /*path*/, const std::string & /*name*/) {}
     // Another bridge (process holderPid) reads the board at path.
     virtual void waitingForBoard(const std::string & /*path*/, long /*holderPid*/) {}
     // Any failure, one line.

@@ -1,12 +1,20 @@
 #include "zintoosc.h"
 
+#include "boardname.h"
+#include "boardreaders.h"
 #include "conditioning.h"
 #include "connectors.h"
-#include "hidcommunication.h"
-#include "hiddevice.h"
 #include "hidreport.h"
 
 #include <cmath>
+#include <deque>
+
+namespace {
+
+// The longest the pipeline waits for the readers before it ticks.
+constexpr auto longestWait = std::chrono::milliseconds(100);
+
+} // namespace
 
 ZintoOSC::ZintoOSC(std::vector<Sink *> sinks)
     : sinks(std::move(sinks))
@@ -15,30 +23,123 @@ ZintoOSC::ZintoOSC(std::vector<Sink *> sinks)
 
 ZintoOSC::~ZintoOSC() = default;
 
-void ZintoOSC::startHidOsc(std::unique_ptr<HidDevice> device, const std::string &lockDirectory)
+void ZintoOSC::post(std::function<void()> work)
 {
-    if (reader)
-        return;
-    reader = std::make_unique<HIDCommunication>(this, std::move(device), lockDirectory);
-    reader->run();
+    BoardEvent event;
+    event.kind = BoardEvent::Kind::Work;
+    event.work = std::move(work);
+    events.push(std::move(event));
+}
+
+void ZintoOSC::run(BoardReaders &readers)
+{
+    std::deque<BoardEvent> taken;
+    {
+        // What the readers queued before is handled before anything they
+        // hand over directly, which waits for the turn held here.
+        std::lock_guard<std::mutex> lock(turn);
+        events.handleDirectly([this](const BoardEvent &event) {
+            std::lock_guard<std::mutex> lock(turn);
+            handle(event);
+            // As a lone reader's loop did: the sinks' tick right after a
+            // report, so that what it completes (a status line due) leaves
+            // with it.
+            if (event.kind == BoardEvent::Kind::Report)
+                tick(Clock::now());
+        });
+        events.take(taken, Clock::duration::zero());
+        for (const BoardEvent &event : taken)
+            handle(event);
+        taken.clear();
+    }
+    while (running) {
+        events.take(taken, longestWait);
+        const Clock::time_point now = Clock::now();
+        // The board list is looked at without the turn: a listing can take
+        // milliseconds, and the readers go on meanwhile.
+        readers.poll(now);
+        std::lock_guard<std::mutex> lock(turn);
+        for (const BoardEvent &event : taken)
+            handle(event);
+        taken.clear();
+        tick(now);
+    }
+    events.handleDirectly({});
+}
+
+void ZintoOSC::handle(const BoardEvent &event)
+{
+    using Kind = BoardEvent::Kind;
+    switch (event.kind) {
+    case Kind::Report:
+        boardReport(event.board, event.report, event.time);
+        break;
+    case Kind::Opened:
+        board(event.board).path = event.text;
+        for (Sink *sink : sinks)
+            sink->boardOpened(event.text);
+        break;
+    case Kind::Lost:
+        for (Sink *sink : sinks)
+            sink->boardLost(event.text);
+        break;
+    case Kind::Waiting:
+        waitingForBoard(event.text, event.holderPid);
+        break;
+    case Kind::Failure:
+        failure(event.text);
+        break;
+    case Kind::Removed: {
+        Board &removed = board(event.board);
+        removed.removed = true;
+        for (Sink *sink : sinks)
+            sink->boardRemoved(removed.path.empty() ? event.text : removed.path, removed.sensors.board());
+        break;
+    }
+    case Kind::Work:
+        event.work();
+        break;
+    }
+}
+
+ZintoOSC::Board &ZintoOSC::board(int number)
+{
+    if (std::size_t(number) >= boards.size())
+        boards.resize(std::size_t(number) + 1);
+    return boards[std::size_t(number)];
+}
+
+const SensorTable &ZintoOSC::table(int number) const
+{
+    static const SensorTable none;
+    return std::size_t(number) < boards.size() ? boards[std::size_t(number)].sensors : none;
 }
 
 void ZintoOSC::report(const HidReport &report, Clock::time_point now)
 {
+    boardReport(0, report, now);
+}
+
+void ZintoOSC::boardReport(int number, const HidReport &report, Clock::time_point now)
+{
     ++own.reports;
+    ++board(number).reports;
     switch (report.kind) {
     case HidReport::Kind::Values: {
         const auto readAt = std::chrono::system_clock::now();
         for (int r = 0; r < report.recordCount; ++r) {
             const ValueRecord &record = report.records[std::size_t(r)];
-            newValue(record.value, record.sensor, record.valueID, now);
+            store(number, record.value, record.sensor, record.valueID, now);
         }
         for (Sink *sink : sinks)
             sink->reportDone(readAt);
         break;
     }
     case HidReport::Kind::Info:
-        signature(report.sensor, report.name, report.types);
+        announce(number, report.sensor, report.name, report.types);
+        break;
+    case HidReport::Kind::BoardName:
+        nameBoard(number, report.name);
         break;
     case HidReport::Kind::Ignored:
         ++own.dropped;
@@ -52,51 +153,102 @@ void ZintoOSC::resetSettings()
 
 void ZintoOSC::signature(int sensor, const std::string &name, const std::string &types)
 {
-    if (!sensors.announce(sensor, name, types))
-        return;
-    for (Sink *sink : sinks)
-        sink->sensorAnnounced(sensors.sensor(sensor));
+    announce(0, sensor, name, types);
 }
 
 void ZintoOSC::newValue(float value, int sensor, int valueID, Clock::time_point now)
+{
+    store(0, value, sensor, valueID, now);
+}
+
+void ZintoOSC::announce(int number, int sensor, const std::string &name, const std::string &types)
+{
+    Board &b = board(number);
+    if (!b.claimed)
+        claim(number, std::string());
+    if (!b.sensors.announce(sensor, name, types))
+        return;
+    for (Sink *sink : sinks)
+        sink->sensorAnnounced(b.sensors.sensor(sensor));
+}
+
+void ZintoOSC::nameBoard(int number, const std::string &announced)
+{
+    Board &b = board(number);
+    if (b.claimed && b.announced == announced)
+        return;
+    b.announced = announced;
+    claim(number, announced);
+}
+
+void ZintoOSC::claim(int number, const std::string &wanted)
+{
+    const auto taken = [this, number](const std::string &name) {
+        for (std::size_t other = 0; other < boards.size(); ++other)
+            if (int(other) != number && boards[other].claimed && !boards[other].removed
+                && boards[other].sensors.board() == name)
+                return true;
+        return false;
+    };
+    Board &b = board(number);
+    b.claimed = true;
+    const std::string name = taken(wanted) ? zintoboard::unusedBoardName(wanted, taken) : wanted;
+    if (name != wanted)
+        failure("the board at " + b.path
+                + (wanted.empty() ? std::string(" has no name, as another board") : " announces the name \"" + wanted
+                                                                                         + "\", which another board has")
+                + ": its addresses use \"" + name + "\"");
+    if (!b.sensors.nameBoard(name))
+        return;
+    for (Sink *sink : sinks)
+        sink->boardNamed(b.path, name, b.announced);
+    for (int id = 1; id <= zintoboard::connectorCount; ++id)
+        if (!b.sensors.sensor(id).address.empty())
+            for (Sink *sink : sinks)
+                sink->sensorAnnounced(b.sensors.sensor(id));
+}
+
+void ZintoOSC::store(int number, float value, int sensor, int valueID, Clock::time_point now)
 {
     // A NaN or infinity means nothing to a receiver and would stay in a
     // smoothing filter for good: the channel keeps its last value.
     if (!std::isfinite(value))
         return;
-    if (sensors.store(sensor, valueID, value))
-        sendOSCFloat(sensors.sensor(sensor), now);
+    Board &b = board(number);
+    if (b.sensors.store(sensor, valueID, value))
+        sendValues(number, b.sensors.sensor(sensor), now);
 }
 
-void ZintoOSC::sendOSCFloat(const Sensor &sensor, Clock::time_point now)
+void ZintoOSC::sendValues(int number, const Sensor &sensor, Clock::time_point now)
 {
+    Board &b = board(number);
     if (!conditioning || !conditioning->configured()) {
-        deliver(sensor, sensor.values);
+        deliver(b, sensor, sensor.values);
         return;
     }
+    lastBoardOf[std::size_t(sensor.id - 1)] = number;
     // Null: the send gate holds these values back.
     if (const std::vector<float> *values =
             conditioning->condition(sensor.id, sensor.name, sensor.values, now))
-        deliver(sensor, *values);
+        deliver(b, sensor, *values);
 }
 
-void ZintoOSC::deliver(const Sensor &sensor, const std::vector<float> &values)
+void ZintoOSC::deliver(Board &b, const Sensor &sensor, const std::vector<float> &values)
 {
     ++own.messages;
+    ++b.messages;
     for (Sink *sink : sinks)
         sink->sensorValues(sensor, values);
 }
 
 void ZintoOSC::boardOpened(const std::string &path)
 {
-    for (Sink *sink : sinks)
-        sink->boardOpened(path);
+    handle({BoardEvent::Kind::Opened, 0, {}, {}, path, 0, {}});
 }
 
 void ZintoOSC::boardLost(const std::string &path)
 {
-    for (Sink *sink : sinks)
-        sink->boardLost(path);
+    handle({BoardEvent::Kind::Lost, 0, {}, {}, path, 0, {}});
 }
 
 void ZintoOSC::waitingForBoard(const std::string &path, long holderPid)
@@ -115,8 +267,10 @@ void ZintoOSC::tick(Clock::time_point now)
 {
     if (conditioning && conditioning->configured())
         for (int id = 1; id <= zintoboard::connectorCount; ++id)
-            if (const std::vector<float> *values = conditioning->due(id, now))
-                deliver(sensors.sensor(id), *values);
+            if (const std::vector<float> *values = conditioning->due(id, now)) {
+                Board &b = board(lastBoardOf[std::size_t(id - 1)]);
+                deliver(b, b.sensors.sensor(id), *values);
+            }
     const Counts totals = counts();
     for (Sink *sink : sinks)
         sink->tick(now, totals);
@@ -127,8 +281,11 @@ void ZintoOSC::tick(Clock::time_point now)
 Counts ZintoOSC::counts() const
 {
     Counts totals = own;
+    totals.dropped += events.dropped();
+    for (const Board &b : boards)
+        if (!b.removed)
+            totals.boards.push_back({b.path, b.sensors.board(), b.reports, b.messages});
     for (const Sink *sink : sinks)
         sink->addCounts(totals);
     return totals;
 }
-

@@ -1,10 +1,13 @@
 #include "commandline.h"
 
 #include "boardfacts.h"
+#include "boardname.h"
 #include "bridgeoptions.h"
 #include "playbackdevice.h"
 
 #include <QCommandLineParser>
+
+#include <algorithm>
 #include <QCoreApplication>
 
 namespace option = zintoboard::bridgeoption;
@@ -62,7 +65,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         qt("Reads the ZINTO board over USB and sends each sensor's values as OSC messages over UDP.\n"
-           "Without options: to %1:%2, from the first board found.")
+           "Without options: to %1:%2, from every board found.")
             .arg(QLatin1String(zintoboard::defaultHost))
             .arg(zintoboard::defaultPort));
     const QCommandLineOption help({qt(option::helpShort), qt(option::help)}, qt("Shows this help and exits."));
@@ -77,14 +80,18 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
                                          "with the moment the report was read. Repeatable, beside --to."),
                                       qt("HOST:PORT"));
     const QCommandLineOption ttl(qt(option::ttl), qt("Hops (0 to 255) for multicast destinations."), qt("N"));
-    const QCommandLineOption board(qt(option::board), qt("Reads only the board at PATH (see --list)."), qt("PATH"));
-    const QCommandLineOption list(qt(option::list), qt("Lists the boards found (path, vendor, product) and exits."));
+    const QCommandLineOption board(qt(option::board),
+                                   qt("Reads only the board at PATH (see --list). Repeat for several boards."),
+                                   qt("PATH"));
+    const QCommandLineOption list(qt(option::list),
+                                  qt("Lists the boards found (path, vendor, product, name) and exits."));
     const QCommandLineOption status(qt(option::status),
                                     qt("Writes the status stream (one JSON object per line) on standard output."));
     const QCommandLineOption simulate(qt(option::simulate),
                                       qt("Runs a simulated board with MODULE (the catalogue's name) on connector "
                                          "LABEL (A0..A3, D2..D8, I2C1..I2C4, UART). Repeatable; further "
-                                         "LABEL=MODULE may follow without the option."),
+                                         "LABEL=MODULE may follow without the option. BOARD/LABEL=MODULE puts "
+                                         "it on the simulated board named BOARD, one board per name."),
                                       qt("LABEL=MODULE"));
     const QCommandLineOption rate(qt(option::rate), qt("Sample rate of the simulated board (default 100)."), qt("HZ"));
     const QCommandLineOption config(qt(option::config),
@@ -148,7 +155,12 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
         const int equals = text.indexOf(QLatin1Char(option::simulateSeparator));
         if (equals <= 0 || equals == text.size() - 1)
             return failed("bad --simulate \"" + std8(text) + "\" (expected LABEL=MODULE, as in \"A0=Sound Sensor\")");
-        options.simulate.emplace_back(std8(text.left(equals)), std8(text.mid(equals + 1)));
+        const QString label = text.left(equals);
+        const int slash = label.indexOf(QLatin1Char(option::simulateBoardSeparator));
+        if (slash >= 0 && !zintoboard::isBoardName(std8(label.left(slash))))
+            return failed("bad board name \"" + std8(label.left(slash)) + "\" in --simulate \"" + std8(text)
+                          + "\" (expected " + zintoboard::boardNameRule() + ")");
+        options.simulate.emplace_back(std8(label), std8(text.mid(equals + 1)));
     }
     if (parser.isSet(rate)) {
         if (options.simulate.empty())
@@ -156,10 +168,12 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
         if (!readInt(parser.value(rate), 1, 1000, options.rate))
             return failed("bad --rate \"" + std8(parser.value(rate)) + "\" (expected 1 to 1000)");
     }
-    options.board = std8(parser.value(board));
-    if (parser.isSet(board) && options.board.empty())
-        return failed("--board needs a path");
-    if (!options.board.empty() && !options.simulate.empty())
+    for (const QString &path : parser.values(board)) {
+        if (path.isEmpty())
+            return failed("--board needs a path");
+        options.boards.push_back(std8(path));
+    }
+    if (!options.boards.empty() && !options.simulate.empty())
         return failed("--board and --simulate exclude each other");
     options.config = std8(parser.value(config));
     if (parser.isSet(config) && options.config.empty())
@@ -171,7 +185,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
     options.replay = std8(parser.value(replay));
     if (parser.isSet(replay) && options.replay.empty())
         return failed("--replay needs a file");
-    if (!options.replay.empty() && (!options.board.empty() || !options.simulate.empty()))
+    if (!options.replay.empty() && (!options.boards.empty() || !options.simulate.empty()))
         return failed("--replay excludes --board and --simulate");
     options.loop = parser.isSet(loop);
     if ((options.loop || parser.isSet(speed)) && options.replay.empty())
@@ -187,6 +201,14 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
         return failed("--setup applies only to a recording (--record)");
     if (parser.isSet(setup) && options.setup.empty())
         return failed("--setup needs a file");
+    // A recording keeps the reports of one board.
+    if (!options.record.empty() && options.boards.size() > 1)
+        return failed("--record takes one --board");
+    const auto named = [](const std::pair<std::string, std::string> &c) {
+        return c.first.find(option::simulateBoardSeparator) != std::string::npos;
+    };
+    if (!options.record.empty() && std::any_of(options.simulate.begin(), options.simulate.end(), named))
+        return failed("--record takes only the unnamed simulated board (LABEL=MODULE)");
     options.list = parser.isSet(list);
     options.status = parser.isSet(status);
     return result;

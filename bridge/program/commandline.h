@@ -12,10 +12,11 @@ struct BridgeOptions : RecordingOptions
 {
     std::vector<zintoboard::Destination> destinations; // empty: 127.0.0.1:9876
     int ttl = -1;                          // multicast hops; below 0: the system's
-    std::string board;                     // empty: the first free board
+    std::vector<std::string> boards;       // empty: every board found
     bool list = false;
     bool status = false;
-    std::vector<std::pair<std::string, std::string>> simulate; // label, module
+    // [board/]label, module: see simulatedBoards
+    std::vector<std::pair<std::string, std::string>> simulate;
     int rate = 100;
     bool midi = false;
 };

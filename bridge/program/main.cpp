@@ -2,10 +2,12 @@
 // decoder -> sensor table -> sinks) and runs it until it is killed.
 #include "boardfacts.h"
 #include "boardlock.h"
+#include "boardreaders.h"
 #include "commandline.h"
 #include "conditioning.h"
 #include "conditionwatch.h"
 #include "hiddevice.h"
+#include "hidreport.h"
 #include "lineoutput.h"
 #include "midilink.h"
 #include "midirtmidi.h"
@@ -19,10 +21,12 @@
 #include "zintoosc.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 using zintoboard::Destination;
 using zintoboard::formatDestination;
@@ -30,6 +34,28 @@ using zintoboard::formatDestination;
 namespace {
 
 const Destination defaultDestination{zintoboard::defaultHost, zintoboard::defaultPort};
+
+// The name the board at path announces, read for at most a while: a board
+// whose values flow announces it every half second. Empty: none heard.
+std::string announcedName(const std::string &path)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * hidreport::infoIntervalMs + 200);
+    std::unique_ptr<HidDevice> device = makeHidDevice(path);
+    if (!device->open())
+        return {};
+    unsigned char buffer[hidreport::reportLength + 1];
+    std::string name;
+    while (name.empty() && std::chrono::steady_clock::now() < end) {
+        const int n = device->read(buffer, sizeof buffer, 100);
+        if (n < 0)
+            break;
+        const HidReport report = decodeReport(buffer, n);
+        if (report.kind == HidReport::Kind::BoardName)
+            name = report.name;
+    }
+    device->close();
+    return name;
+}
 
 int listBoards()
 {
@@ -41,10 +67,19 @@ int listBoards()
     }
     if (boards.empty())
         std::cout << "No board found." << std::endl;
-    for (const BoardInfo &b : boards) {
+    // All boards listened to at once, so that the list takes a second, not one a board.
+    std::vector<std::string> names(boards.size());
+    std::vector<std::thread> listeners;
+    for (std::size_t i = 0; i < boards.size(); ++i)
+        listeners.emplace_back([&names, &boards, i] { names[i] = announcedName(boards[i].path); });
+    for (std::thread &listener : listeners)
+        listener.join();
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        const BoardInfo &b = boards[i];
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04x:%04x", b.vendor, b.product);
-        std::cout << b.path << "  " << ids << "  " << b.manufacturer << "  " << b.productName << std::endl;
+        std::cout << b.path << "  " << ids << "  " << b.manufacturer << "  " << b.productName
+                  << (names[i].empty() ? std::string() : "  " + names[i]) << std::endl;
     }
     return 0;
 }
@@ -75,6 +110,41 @@ std::vector<Destination> distinct(const std::vector<Destination> &given, std::ve
         }
     }
     return kept;
+}
+
+// The devices the bridge reads from the start: the played recording, the
+// simulated boards, the --board paths, or with --record the first board
+// found (a recording keeps one board). None, and no error: every board
+// found, followed as they come and go.
+std::vector<std::unique_ptr<HidDevice>> boardDevices(const BridgeOptions &options, RecordingSession &recording,
+                                                     std::string &error)
+{
+    std::vector<std::unique_ptr<HidDevice>> devices;
+    if (std::unique_ptr<HidDevice> played = recording.playback(error))
+        devices.push_back(std::move(played));
+    else if (!error.empty())
+        return {};
+    else if (!options.simulate.empty())
+        devices = makeSimulatedDevices(options.simulate, options.rate, error);
+    else if (!options.boards.empty())
+        for (const std::string &path : options.boards)
+            devices.push_back(makeHidDevice(path));
+    else if (!options.record.empty())
+        devices.push_back(makeHidDevice({}));
+    if (devices.size() == 1) {
+        devices.front() = recording.record(std::move(devices.front()), error);
+        if (!devices.front())
+            return {};
+    }
+    return devices;
+}
+
+std::vector<std::string> listedBoards(std::string &error)
+{
+    std::vector<std::string> paths;
+    for (const BoardInfo &board : listHidBoards(error))
+        paths.push_back(board.path);
+    return paths;
 }
 
 // A failure before the bridge runs: on standard error, and in the status
@@ -120,13 +190,8 @@ int main(int argc, char **argv)
     std::string error;
 
     RecordingSession recording(options, options.simulate, options.rate);
-    std::unique_ptr<HidDevice> device = recording.playback(error);
-    if (!device && error.empty())
-        device = options.simulate.empty() ? makeHidDevice(options.board)
-                                          : makeSimulatedDevice(options.simulate, options.rate, error);
-    if (device)
-        device = recording.record(std::move(device), error);
-    if (!device)
+    std::vector<std::unique_ptr<HidDevice>> devices = boardDevices(options, recording, error);
+    if (devices.empty() && !error.empty())
         return failAtStart(options, error);
 
     if (!options.status)
@@ -142,7 +207,9 @@ int main(int argc, char **argv)
         status->started(ZINTO_VERSION, destinations, !options.simulate.empty());
         bridge.addSink(&*status);
     }
-    sender.onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
+    sender.onFailure = [&bridge](const std::string &message) {
+        bridge.post([&bridge, message] { bridge.failure(message); });
+    };
     recording.connect(bridge, err, status ? &*status : nullptr);
     for (const std::string &text : repeated)
         err.write("ZintoOSC: destination " + text + " is given more than once; it gets each message once");
@@ -179,6 +246,11 @@ int main(int argc, char **argv)
         bridge.addTickHook([&midiLink](ZintoOSC::Clock::time_point now) { midiLink->poll(now); });
     }
 
-    bridge.startHidOsc(std::move(device), BoardLock::defaultDirectory());
+    BoardReaders readers(bridge.queue(), BoardLock::defaultDirectory());
+    for (std::unique_ptr<HidDevice> &device : devices)
+        readers.add(std::move(device));
+    if (devices.empty())
+        readers.follow(listedBoards, makeHidDevice);
+    bridge.run(readers);
     return 0;
 }

@@ -11,31 +11,39 @@
 
 namespace {
 
-// The largest channel count the recording announces.
-std::size_t widestSensor(RecordingReader &reader)
+// What the header row needs: the largest channel count the recording
+// announces, and whether its board announces a name.
+struct Columns
 {
     std::size_t widest = 1;
+    bool named = false;
+};
+
+Columns columnsOf(RecordingReader &reader)
+{
+    Columns columns;
     RecordingReader::Record record;
     while (reader.next(record) == RecordingReader::Result::Record) {
         const HidReport report = decodeReport(record.bytes.data(), int(record.bytes.size()));
         if (report.kind == HidReport::Kind::Info)
-            widest = std::max(widest, report.types.size());
+            columns.widest = std::max(columns.widest, report.types.size());
+        columns.named |= report.kind == HidReport::Kind::BoardName;
     }
     reader.rewind();
-    return widest;
+    return columns;
 }
 
 } // namespace
 
 void CsvExport::write(RecordingReader &reader, std::shared_ptr<const ConditioningConfig> config, std::FILE *out)
 {
-    std::fputs("time,connector", out);
-    const std::size_t widest = widestSensor(reader);
-    for (std::size_t c = 1; c <= widest; ++c)
+    const Columns columns = columnsOf(reader);
+    std::fputs(columns.named ? "time,board,connector" : "time,connector", out);
+    for (std::size_t c = 1; c <= columns.widest; ++c)
         std::fprintf(out, ",value%zu", c);
     std::fputc('\n', out);
 
-    CsvExport rows(out);
+    CsvExport rows(out, columns.named);
     ZintoOSC bridge({&rows});
     Conditioning conditioning;
     if (config) {
@@ -53,8 +61,12 @@ void CsvExport::write(RecordingReader &reader, std::shared_ptr<const Conditionin
 
 void CsvExport::sensorValues(const Sensor &sensor, const std::vector<float> &values)
 {
-    std::fprintf(out, "%llu.%06llu,%s", static_cast<unsigned long long>(micros / 1000000),
-                 static_cast<unsigned long long>(micros % 1000000), sensor.connectorName.c_str());
+    std::fprintf(out, "%llu.%06llu,", static_cast<unsigned long long>(micros / 1000000),
+                 static_cast<unsigned long long>(micros % 1000000));
+    // Board names and connector names need no quoting: neither holds a comma.
+    if (boardColumn)
+        std::fprintf(out, "%s,", sensor.board.c_str());
+    std::fputs(sensor.connectorName.c_str(), out);
     for (float v : values) {
         // The shortest form that reads back as the same float.
         char digits[32];

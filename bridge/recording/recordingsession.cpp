@@ -94,13 +94,16 @@ void RecordingSession::connect(ZintoOSC &bridge, LineOutput &err, StatusStream *
     if (player) {
         if (status)
             status->replaying(options.replay, player->header(), options.loop, options.speed);
+        // Told on the reader's thread; the sinks hear it on the pipeline's.
         player->onEnd = [this, &bridge, &err, status](const std::string &message, bool fault) {
-            if (fault)
-                bridge.failure(message);
-            else
-                err.write("ZintoOSC: " + message);
-            if (status)
-                status->replayEnded(options.replay, message, fault);
+            bridge.post([this, &bridge, &err, status, message, fault] {
+                if (fault)
+                    bridge.failure(message);
+                else
+                    err.write("ZintoOSC: " + message);
+                if (status)
+                    status->replayEnded(options.replay, message, fault);
+            });
         };
     }
     if (!tap)
@@ -113,5 +116,7 @@ void RecordingSession::connect(ZintoOSC &bridge, LineOutput &err, StatusStream *
     };
     // At once, so that a watching program shows the recording from its start.
     tell(tap->progress());
-    tap->onProgress = tell;
+    tap->onProgress = [&bridge, tell](const RecordingTap::Progress &progress) {
+        bridge.post([tell, progress] { tell(progress); });
+    };
 }

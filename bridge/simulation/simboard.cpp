@@ -16,8 +16,8 @@ bool announced(const SimulatedConnector &c)
 
 } // namespace
 
-SimulatedBoard::SimulatedBoard(std::vector<SimulatedConnector> used, double utcSecondsAtReset)
-    : connectors(std::move(used))
+SimulatedBoard::SimulatedBoard(std::vector<SimulatedConnector> used, double utcSecondsAtReset, std::string boardName)
+    : connectors(std::move(used)), boardName(std::move(boardName))
 {
     // The sketch calls the drivers in connector order.
     std::sort(connectors.begin(), connectors.end(),
@@ -30,6 +30,11 @@ std::vector<SimulatedBoard::Report> SimulatedBoard::loop(std::uint64_t micros)
 {
     const std::uint64_t millis = micros / 1000;
     std::vector<Report> out;
+    // begin() announces before the sketch configures its sensors: the name alone.
+    if (!begun) {
+        begun = true;
+        sendBoardName(out);
+    }
     for (SimulatedSensor &sensor : sensors) {
         const bool hasTurn = sensor.wantsTurn(micros) && zintoTakeTurn(&turns, std::uint8_t(sensor.connector()));
         // A ranger sends what the pass has gathered before it waits for its echo.
@@ -71,8 +76,17 @@ void SimulatedBoard::sendValues(std::uint64_t millis, std::vector<Report> &out)
     }
 }
 
+void SimulatedBoard::sendBoardName(std::vector<Report> &out)
+{
+    if (boardName.empty())
+        return;
+    encodeBoardName(hidBuffer, boardName);
+    send(out);
+}
+
 void SimulatedBoard::sendInfo(std::vector<Report> &out)
 {
+    sendBoardName(out);
     for (const SimulatedConnector &c : connectors) {
         if (announced(c) && encodeInfo(hidBuffer, c.number, c.shortname, c.channels))
             send(out);

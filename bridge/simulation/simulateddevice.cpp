@@ -1,6 +1,7 @@
 #include "simulateddevice.h"
 
 #include "boardfacts.h"
+#include "bridgeoptions.h"
 #include "simcatalogue.h"
 
 #include <algorithm>
@@ -29,15 +30,15 @@ double utcSecondsOfDay()
 
 } // namespace
 
-SimulatedDevice::SimulatedDevice(std::vector<SimulatedConnector> connectors, int rateHz)
-    : connectors(std::move(connectors)),
+SimulatedDevice::SimulatedDevice(std::vector<SimulatedConnector> connectors, int rateHz, std::string boardName)
+    : connectors(std::move(connectors)), boardName(std::move(boardName)),
       period(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rateHz)))
 {
 }
 
 bool SimulatedDevice::open()
 {
-    board.emplace(connectors, utcSecondsOfDay());
+    board.emplace(connectors, utcSecondsOfDay(), boardName);
     reset = Clock::now();
     nextLoop = reset;
     lastSend = reset - usbFrame;
@@ -96,7 +97,7 @@ void SimulatedDevice::runLoop()
 }
 
 std::unique_ptr<HidDevice> makeSimulatedDevice(const std::vector<std::pair<std::string, std::string>> &selection,
-                                               int rateHz, std::string &error)
+                                               int rateHz, std::string &error, const std::string &boardName)
 {
     if (rateHz < lowestRate || rateHz > highestRate) {
         error = "sample rate " + std::to_string(rateHz) + " Hz out of range (expected " + std::to_string(lowestRate)
@@ -106,5 +107,28 @@ std::unique_ptr<HidDevice> makeSimulatedDevice(const std::vector<std::pair<std::
     std::vector<SimulatedConnector> connectors;
     if (!simulatedConnectors(selection, connectors, error))
         return nullptr;
-    return std::make_unique<SimulatedDevice>(std::move(connectors), rateHz);
+    return std::make_unique<SimulatedDevice>(std::move(connectors), rateHz, boardName);
+}
+
+std::vector<std::unique_ptr<HidDevice>>
+makeSimulatedDevices(const std::vector<std::pair<std::string, std::string>> &selection, int rateHz,
+                     std::string &error)
+{
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> boards;
+    for (const auto &[label, module] : selection) {
+        const std::size_t slash = label.find(zintoboard::bridgeoption::simulateBoardSeparator);
+        const std::string board = slash == std::string::npos ? std::string() : label.substr(0, slash);
+        auto it = std::find_if(boards.begin(), boards.end(), [&board](const auto &b) { return b.first == board; });
+        if (it == boards.end())
+            it = boards.insert(boards.end(), {board, {}});
+        it->second.emplace_back(slash == std::string::npos ? label : label.substr(slash + 1), module);
+    }
+    std::vector<std::unique_ptr<HidDevice>> devices;
+    for (const auto &[board, connectors] : boards) {
+        std::unique_ptr<HidDevice> device = makeSimulatedDevice(connectors, rateHz, error, board);
+        if (!device)
+            return {};
+        devices.push_back(std::move(device));
+    }
+    return devices;
 }

@@ -20,7 +20,8 @@
 class SimulatedDevice : public HidDevice
 {
 public:
-    SimulatedDevice(std::vector<SimulatedConnector> connectors, int rateHz);
+    // boardName: the name the board announces (empty: none).
+    SimulatedDevice(std::vector<SimulatedConnector> connectors, int rateHz, std::string boardName = {});
 
     bool open() override;
     // The next report as soon as it is due, or 0 after timeoutMs (no limit
@@ -38,6 +39,7 @@ private:
     void runLoop();
 
     std::vector<SimulatedConnector> connectors;
+    std::string boardName;
     Clock::duration period;
     std::optional<SimulatedBoard> board;
     Clock::time_point reset;
@@ -48,7 +50,14 @@ private:
 
 // The simulated board for a selection of connector labels and catalogue
 // display names (see simulatedConnectors) at rateHz loop passes a second
-// (1 to 1000). Null, with a one-line error, for an unknown label or module
-// or a rate out of range.
+// (1 to 1000), announcing boardName (empty: none). Null, with a one-line
+// error, for an unknown label or module or a rate out of range.
 std::unique_ptr<HidDevice> makeSimulatedDevice(const std::vector<std::pair<std::string, std::string>> &selection,
-                                               int rateHz, std::string &error);
+                                               int rateHz, std::string &error, const std::string &boardName = {});
+// One simulated board per board name of a selection whose labels may name
+// their board ("left/A0", separator of bridgeoptions.h; "A0": the unnamed
+// board), in the order the names first appear. Empty, with a one-line
+// error, as above.
+std::vector<std::unique_ptr<HidDevice>>
+makeSimulatedDevices(const std::vector<std::pair<std::string, std::string>> &selection, int rateHz,
+                     std::string &error);

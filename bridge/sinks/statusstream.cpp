@@ -122,7 +122,7 @@ void StatusStream::replayEnded(const std::string &file, const std::string &messa
 void StatusStream::sensorValues(const Sensor &sensor, const std::vector<float> &values)
 {
     // Only kept here; tick() writes them at most 30 times a second.
-    Latest &slot = latest[std::size_t(sensor.id - 1)];
+    Latest &slot = latest[sensor.board][std::size_t(sensor.id - 1)];
     const bool withRaw = conditioning && conditioning->configured();
     slot.values.take(values, !slot.changed);
     if (withRaw)
@@ -149,9 +149,12 @@ void StatusStream::Span::take(const std::vector<float> &values, bool first)
 
 void StatusStream::sensorAnnounced(const Sensor &sensor)
 {
-    write(output, event(status::sensor::event, {{status::sensor::id, sensor.id},
-                                                {status::sensor::name, text(sensor.connectorName)},
-                                                {status::sensor::channels, int(sensor.values.size())}}));
+    QJsonObject line = event(status::sensor::event, {{status::sensor::id, sensor.id},
+                                                     {status::sensor::name, text(sensor.connectorName)},
+                                                     {status::sensor::channels, int(sensor.values.size())}});
+    if (!sensor.board.empty())
+        line.insert(QLatin1String(status::sensor::board), text(sensor.board));
+    write(output, line);
 }
 
 void StatusStream::boardOpened(const std::string &path)
@@ -162,6 +165,23 @@ void StatusStream::boardOpened(const std::string &path)
 void StatusStream::boardLost(const std::string &path)
 {
     write(output, event(status::lost::event, {{status::lost::path, text(path)}}));
+}
+
+void StatusStream::boardNamed(const std::string &path, const std::string &name, const std::string &announced)
+{
+    QJsonObject line = event(status::board::event, {{status::board::path, text(path)},
+                                                    {status::board::name, text(name)},
+                                                    {status::board::change, QLatin1String(status::board::named)}});
+    if (announced != name)
+        line.insert(QLatin1String(status::board::announced), text(announced));
+    write(output, line);
+}
+
+void StatusStream::boardRemoved(const std::string &path, const std::string &name)
+{
+    write(output, event(status::board::event, {{status::board::path, text(path)},
+                                               {status::board::name, text(name)},
+                                               {status::board::change, QLatin1String(status::board::removed)}}));
 }
 
 void StatusStream::waitingForBoard(const std::string &path, long holderPid)
@@ -179,19 +199,22 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
 {
     if (anyChanged && now >= nextValues) {
         QJsonArray sensors;
-        for (std::size_t s = 0; s < latest.size(); ++s) {
-            Latest &slot = latest[s];
-            if (!slot.changed)
-                continue;
-            slot.changed = false;
-            QJsonObject entry{{status::values::id, int(s) + 1}};
-            insertSpan(entry, status::values::values, status::values::low, status::values::high,
-                       slot.values.latest, slot.values.low, slot.values.high);
-            if (slot.withRaw)
-                insertSpan(entry, status::values::raw, status::values::rawLow, status::values::rawHigh,
-                           slot.raw.latest, slot.raw.low, slot.raw.high);
-            sensors.append(entry);
-        }
+        for (auto &[board, sensorsOfBoard] : latest)
+            for (std::size_t s = 0; s < sensorsOfBoard.size(); ++s) {
+                Latest &slot = sensorsOfBoard[s];
+                if (!slot.changed)
+                    continue;
+                slot.changed = false;
+                QJsonObject entry{{status::values::id, int(s) + 1}};
+                insertSpan(entry, status::values::values, status::values::low, status::values::high,
+                           slot.values.latest, slot.values.low, slot.values.high);
+                if (slot.withRaw)
+                    insertSpan(entry, status::values::raw, status::values::rawLow, status::values::rawHigh,
+                               slot.raw.latest, slot.raw.low, slot.raw.high);
+                if (!board.empty())
+                    entry.insert(QLatin1String(status::values::board), text(board));
+                sensors.append(entry);
+            }
         anyChanged = false;
         nextValues = now + valuesInterval;
         write(output, event(status::values::event, {{status::values::sensors, sensors}}));
@@ -200,15 +223,27 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
         nextCounts += countsInterval;
         if (nextCounts <= now)
             nextCounts = now + countsInterval;
+        // Every board's messages of each sensor ID together.
+        std::array<double, zintoboard::connectorCount> messages{};
+        for (const auto &board : latest)
+            for (std::size_t s = 0; s < messages.size(); ++s)
+                messages[s] += board.second[s].messages;
         QJsonArray perSensor;
-        for (const Latest &slot : latest)
-            perSensor.append(slot.messages);
+        for (double m : messages)
+            perSensor.append(m);
+        QJsonArray boards;
+        for (const Counts::Board &b : counts.boards)
+            boards.append(QJsonObject{{status::counts::path, text(b.path)},
+                                      {status::counts::name, text(b.name)},
+                                      {status::counts::reports, double(b.reports)},
+                                      {status::counts::messages, double(b.messages)}});
         write(output, event(status::counts::event, {{status::counts::reports, double(counts.reports)},
                                                     {status::counts::messages, double(counts.messages)},
                                                     {status::counts::sendErrors, double(counts.sendErrors)},
                                                     {status::counts::dropped, double(counts.dropped)},
                                                     {status::counts::statusDropped, double(counts.statusDropped)},
-                                                    {status::counts::sensors, perSensor}}));
+                                                    {status::counts::sensors, perSensor},
+                                                    {status::counts::boards, boards}}));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     void sensorAnnounced(const Sensor &sensor) override;
     void boardOpened(const std::string &path) override;
     void boardLost(const std::string &path) override;
+    void boardNamed(const std::string &path, const std::string &name, const std::string &announced) override;
+    void boardRemoved(const std::string &path, const std::string &name) override;
     void waitingForBoard(const std::string &path, long holderPid) override;
     void failure(const std::string &message) override;
     void tick(Clock::time_point now, const Counts &counts) override;
@@ -68,7 +71,8 @@ private:
 
     LineOutput &output;
     const Conditioning *conditioning = nullptr;
-    std::array<Latest, zintoboard::connectorCount> latest;
+    // Per board name (empty: the unnamed board), one per sensor ID.
+    std::map<std::string, std::array<Latest, zintoboard::connectorCount>> latest;
     bool anyChanged = false;
     Clock::time_point nextValues;
     Clock::time_point nextCounts;

@@ -39,3 +39,10 @@ Report infoReport(unsigned char sensor, const std::string &name, const std::stri
     encodeInfo(payload, sensor, name, types);
     return withID(payload);
 }
+
+Report boardNameReport(const std::string &name)
+{
+    Payload payload{};
+    encodeBoardName(payload, name);
+    return withID(payload);
+}

@@ -21,3 +21,6 @@ Report valueReport(const std::vector<RecordBytes> &records);
 // tailFill, as leftovers of earlier reports.
 Report infoReport(unsigned char sensor, const std::string &name, const std::string &types,
                   unsigned char gap = 0xA5, unsigned char tailFill = 0x5A);
+
+// The info report that announces the board's name.
+Report boardNameReport(const std::string &name);

@@ -27,6 +27,11 @@ Expected info(int sensor, std::string name, std::string types)
     return {HidReport::Kind::Info, {}, sensor, std::move(name), std::move(types)};
 }
 
+Expected boardName(std::string name)
+{
+    return {HidReport::Kind::BoardName, {}, 0, std::move(name), {}};
+}
+
 Expected ignored()
 {
     return {HidReport::Kind::Ignored, {}, 0, {}, {}};
@@ -96,6 +101,11 @@ const DecodeCase decodeCases[] = {
      withByte(infoReport(6, std::string(56, 'n'), ""), 61, 'f'),
      info(6, std::string(56, 'n'), "f")},
     {"info_sensor_0_dropped", infoReport(0, "Sound", "f"), ignored()},
+    {"board_name", infoReport(0, "left", ""), boardName("left")},
+    {"board_name_longest", infoReport(0, std::string(16, 'x'), "", 'f'), boardName(std::string(16, 'x'))},
+    {"board_name_too_long_dropped", infoReport(0, std::string(17, 'x'), ""), ignored()},
+    {"board_name_with_space_dropped", infoReport(0, "le ft", ""), ignored()},
+    {"board_name_empty_dropped", infoReport(0, "", ""), ignored()},
     {"info_sensor_17_dropped", infoReport(17, "Sound", "f"), ignored()},
     {"kind_2_ignored", withByte(valueReport(tenSensors), 1, 2), ignored()},
     {"report_id_2_ignored", withByte(valueReport(tenSensors), 0, 2), ignored()},
@@ -124,6 +134,9 @@ TEST_P(DecodeReport, Decodes)
             EXPECT_EQ(std::signbit(report.records[r].value), std::signbit(c.expected.records[r].value));
             EXPECT_EQ(report.records[r].value, c.expected.records[r].value);
         }
+    }
+    if (report.kind == HidReport::Kind::BoardName) {
+        EXPECT_EQ(report.name, c.expected.name);
     }
     if (report.kind == HidReport::Kind::Info) {
         EXPECT_EQ(report.sensor, c.expected.sensor);

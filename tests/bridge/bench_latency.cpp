@@ -5,7 +5,10 @@
 // last message of each report. Then the spread of each report's ten
 // datagrams at the receiver, by the kernel's receive time stamps: the
 // bridge's, against the same datagrams by a bare sendto() loop and by one
-// bare sendmmsg() call.
+// bare sendmmsg() call. The latency is measured twice: the reader handing
+// each report to the pipeline directly, and as the program runs it, the
+// reader on a thread of its own beside the pipeline's thread.
+#include "boardreaders.h"
 #include "connectors.h"
 #include "hidcommunication.h"
 #include "hiddevice.h"
@@ -238,7 +241,15 @@ void bridgeSends(const sockaddr_in &to)
         if (::write(board[1], info.data(), info.size()) != ssize_t(info.size()))
             return;
     }
-    std::thread loop([&reader] { reader.run(); });
+    HIDCommunication reader(&bridge, std::make_unique<PipeDevice>(board[0]));
+    BoardReaders readers(bridge.queue(), {});
+    std::thread loop;
+    if (threaded) {
+        readers.add(std::make_unique<PipeDevice>(board[0]));
+        loop = std::thread([&bridge, &readers] { bridge.run(readers); });
+    } else {
+        loop = std::thread([&reader] { reader.run(); });
+    }
     const auto start = Clock::now() + std::chrono::milliseconds(50);
     for (int i = 0; i < reports; ++i) {
         std::vector<RecordBytes> records;
@@ -251,7 +262,9 @@ void bridgeSends(const sockaddr_in &to)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     reader.stop();
+    bridge.stop();
     loop.join();
+    readers.stop();
     ::close(board[0]);
     ::close(board[1]);
 }
@@ -305,9 +318,8 @@ int printSpreads()
     return 0;
 }
 
-} // namespace
-
-int main()
+// One latency measurement; threaded: as the program reads.
+int measure(bool threaded)
 {
     UdpReceiver receiver;
     int board[2];
@@ -316,7 +328,6 @@ int main()
 
     LocalBridge local(receiver.port());
     ZintoOSC &bridge = local.bridge;
-    HIDCommunication reader(&bridge, std::make_unique<PipeDevice>(board[0]));
     for (int s = 1; s <= sensors; ++s) {
         const Report info = infoReport(static_cast<unsigned char>(s), "Sound", "f");
         if (::write(board[1], info.data(), info.size()) != ssize_t(info.size()))
@@ -363,8 +374,9 @@ int main()
     ::close(board[1]);
 
     std::printf("latency from a report written to the pipe to its OSC datagrams received, %d reports at 1 kHz,\n"
-                "ten one-channel sensors per report:\n",
-                reports);
+                "ten one-channel sensors per report, %s:\n",
+                reports, threaded ? "the reader on a thread of its own, as the program reads"
+                                  : "the reader handing them to the pipeline");
     for (const auto &[label, arrivals] : {std::pair{"first message", &firstArrivals}, {"last message ", &lastArrivals}}) {
         std::vector<double> latencies;
         for (const auto &[index, at] : *arrivals)
@@ -376,5 +388,12 @@ int main()
         std::printf("  %s  p50 %7.1f us   p99 %7.1f us   max %7.1f us   (%zu received)\n", label,
                     percentile(latencies, 50), percentile(latencies, 99), latencies.back(), latencies.size());
     }
-    return printSpreads();
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    return measure(false) + measure(true) + printSpreads();
 }

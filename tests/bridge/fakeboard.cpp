@@ -6,6 +6,10 @@
 //                     report every millisecond; "fail": opens, but every
 //                     read fails; "nan": the stream, with a NaN for sensor 1
 //                     in every tenth value report
+//   ZINTO_FAKE_BOARDS a file of the boards plugged in, one "PATH [NAME]" a
+//                     line, read at every listing (in place of
+//                     ZINTO_FAKE_BOARD): a board announces NAME before its
+//                     sensors, and its reads fail once its line is gone
 #include "hiddevice.h"
 #include "reports.h"
 
@@ -13,6 +17,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -24,6 +30,26 @@ std::string environment(const char *name, const char *fallback)
     return value && *value ? value : fallback;
 }
 
+// The boards plugged in: path and name (empty: none).
+std::vector<std::pair<std::string, std::string>> pluggedIn()
+{
+    const std::string file = environment("ZINTO_FAKE_BOARDS", "");
+    if (file.empty())
+        return {{environment("ZINTO_FAKE_BOARD", "/fake/hidraw0"), {}}};
+    std::vector<std::pair<std::string, std::string>> boards;
+    std::ifstream list(file);
+    std::string line;
+    while (std::getline(list, line)) {
+        std::istringstream words(line);
+        std::string path, name;
+        if (words >> path) {
+            words >> name;
+            boards.emplace_back(path, name);
+        }
+    }
+    return boards;
+}
+
 class FakeBoard : public HidDevice
 {
 public:
@@ -33,10 +59,11 @@ public:
     {
     }
 
-    bool open() override { return true; }
+    bool open() override { return plugged(); }
     int read(unsigned char *buffer, std::size_t length, int) override
     {
-        if (failing)
+        // Unplugging shows within a tenth of a second, as on a real board.
+        if (failing || (count % 100 == 0 && !plugged()))
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const Report report = next();
@@ -49,12 +76,29 @@ public:
     std::string error() const override { return failing ? "Input/output error" : ""; }
 
 private:
+    // Without a list, every path is a board.
+    bool plugged()
+    {
+        if (environment("ZINTO_FAKE_BOARDS", "").empty())
+            return true;
+        for (const auto &[path, boardName] : pluggedIn())
+            if (path == boardPath) {
+                name = boardName;
+                return true;
+            }
+        return false;
+    }
+
     Report next()
     {
         const int n = count++;
-        if (n % 200 == 0)
+        // The runtime's burst: the board's name first, when it has one.
+        const int first = name.empty() ? 0 : 1;
+        if (first && n % 200 == 0)
+            return boardNameReport(name);
+        if (n % 200 == first)
             return infoReport(1, "Sound", "f");
-        if (n % 200 == 1)
+        if (n % 200 == first + 1)
             return infoReport(12, "Accel", "fff");
         const float v = float(n % 1000);
         const float sound = withNaN && n % 10 == 5 ? std::nanf("") : v;
@@ -64,6 +108,7 @@ private:
     const std::string boardPath;
     const bool failing;
     const bool withNaN;
+    std::string name;
     int count = 0;
 };
 
@@ -77,5 +122,8 @@ std::unique_ptr<HidDevice> makeHidDevice(const std::string &boardPath)
 
 std::vector<BoardInfo> listHidBoards(std::string &)
 {
-    return {{environment("ZINTO_FAKE_BOARD", "/fake/hidraw0"), 0x2341, 0x8036, "Fake", "Leonardo"}};
+    std::vector<BoardInfo> boards;
+    for (const auto &board : pluggedIn())
+        boards.push_back({board.first, 0x2341, 0x8036, "Fake", "Leonardo"});
+    return boards;
 }

@@ -28,6 +28,16 @@ void RecordingSink::boardLost(const std::string &path)
     note("lost " + path);
 }
 
+void RecordingSink::boardNamed(const std::string &path, const std::string &name, const std::string &announced)
+{
+    note("named " + path + " " + name + (announced == name ? std::string() : " announced " + announced));
+}
+
+void RecordingSink::boardRemoved(const std::string &path, const std::string &name)
+{
+    note("removed " + path + " " + name);
+}
+
 void RecordingSink::waitingForBoard(const std::string &path, long holderPid)
 {
     note("waiting " + path + " " + std::to_string(holderPid));

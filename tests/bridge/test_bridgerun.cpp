@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 namespace {
@@ -148,6 +150,17 @@ TEST(Boards, ListShowsPathVendorProductAndEnds)
     EXPECT_EQ(bridge.readLine(500), "/fake/hidraw0  2341:8036  Fake  Leonardo");
 }
 
+TEST(Boards, ListShowsTheNameOfABoardThatAnnouncesOne)
+{
+    RuntimeDirectory runtime;
+    const std::string list = runtime.path + "/boards";
+    std::ofstream(list) << "/fake/hidraw0 left\n/fake/hidraw1\n";
+    BridgeRun bridge(fakeBoard, {"--list"}, {{"ZINTO_FAKE_BOARDS", list}});
+    EXPECT_EQ(bridge.exitStatus(5000), 0);
+    EXPECT_EQ(bridge.readLine(500), "/fake/hidraw0  2341:8036  Fake  Leonardo  left");
+    EXPECT_EQ(bridge.readLine(500), "/fake/hidraw1  2341:8036  Fake  Leonardo");
+}
+
 TEST(Boards, BoardOptionReadsThatBoard)
 {
     RuntimeDirectory runtime;
@@ -255,6 +268,89 @@ TEST(BoardLock, SecondBridgeWaitsForTheFirstAndThenReads)
     const auto after = readStatus(second, event("board"), 3000ms);
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.back(), (QJsonObject{{"event", "board"}, {"path", "/fake/hidraw0"}}));
+}
+
+// The fake boards plugged in, as ZINTO_FAKE_BOARDS lists them; replaced
+// whole, as the bridge may list them at any moment.
+void plugIn(const std::string &list, const std::string &boards)
+{
+    std::ofstream(list + ".new") << boards;
+    std::filesystem::rename(list + ".new", list);
+}
+
+// A second board named like the first is plugged in, read within a second
+// under a suffixed name, and unplugged; the first one's stream goes on
+// without a pause throughout.
+TEST(Boards, ABoardPluggedInAndOutMidRunLeavesTheOthersStreamUnbroken)
+{
+    RuntimeDirectory runtime;
+    const std::string list = runtime.path + "/boards";
+    plugIn(list, "/fake/hidraw0 left\n");
+    UdpReceiver receiver;
+    auto environment = runtime.environment();
+    environment.emplace_back("ZINTO_FAKE_BOARDS", list);
+    BridgeRun bridge(fakeBoard, {"--status", "--to", "127.0.0.1:" + std::to_string(receiver.port())}, environment);
+
+    std::vector<QJsonObject> lines;
+    std::map<std::string, std::vector<Clock::time_point>> arrivals;
+    const auto run = [&](std::chrono::milliseconds duration) {
+        const auto end = Clock::now() + duration;
+        while (Clock::now() < end) {
+            // The datagrams waiting, then the status lines of 2 ms.
+            while (const auto datagram = receiver.receive(0))
+                if (const auto message = parseOsc(*datagram))
+                    arrivals[message->address].push_back(Clock::now());
+            while (const auto line = bridge.readLine(2))
+                lines.push_back(json(*line));
+        }
+    };
+    run(1500ms);
+    plugIn(list, "/fake/hidraw0 left\n/fake/hidraw1 left\n");
+    const auto pluggedIn = Clock::now();
+    run(2000ms);
+    plugIn(list, "/fake/hidraw0 left\n");
+    run(2500ms);
+
+    std::vector<QJsonObject> boards = withEvent(lines, "board");
+    const std::vector<QJsonObject> expected{
+        {{"event", "board"}, {"path", "/fake/hidraw0"}},
+        {{"event", "board"}, {"path", "/fake/hidraw0"}, {"name", "left"}, {"change", "named"}},
+        {{"event", "board"}, {"path", "/fake/hidraw1"}},
+        {{"event", "board"}, {"path", "/fake/hidraw1"}, {"name", "left-2"}, {"change", "named"}, {"announced", "left"}},
+        {{"event", "board"}, {"path", "/fake/hidraw1"}, {"name", "left-2"}, {"change", "removed"}}};
+    EXPECT_EQ(boards, expected);
+    EXPECT_EQ(withEvent(lines, "lost").size(), 1u);
+    // The suffix told, and the unplugged board's failing read.
+    const auto errors = withEvent(lines, "error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].value("message"), "the board at /fake/hidraw1 announces the name \"left\", which another "
+                                          "board has: its addresses use \"left-2\"");
+    EXPECT_EQ(errors[1].value("message").toString().indexOf("cannot read /fake/hidraw1"), 0);
+    const auto sensors = withEvent(lines, "sensor");
+    ASSERT_FALSE(sensors.empty());
+    EXPECT_EQ(sensors.back().value("board"), "left-2");
+
+    const auto &second = arrivals["/zinto/left-2/A0-Sound"];
+    ASSERT_FALSE(second.empty());
+    EXPECT_LT(second.front() - pluggedIn, 1600ms) << "read within a second of being plugged in";
+    const auto &first = arrivals["/zinto/left/A0-Sound"];
+    ASSERT_GT(first.size(), 1000u);
+    Clock::duration longestGap{};
+    for (std::size_t i = 1; i < first.size(); ++i)
+        longestGap = std::max(longestGap, first[i] - first[i - 1]);
+    EXPECT_LT(longestGap, 250ms);
+    for (const auto &entry : arrivals)
+        EXPECT_EQ(entry.first.rfind("/zinto/left", 0), 0u) << "unexpected address " << entry.first;
+
+    // Counted per board; after the removal, the one left.
+    const auto counts = withEvent(lines, "counts");
+    ASSERT_FALSE(counts.empty());
+    EXPECT_TRUE(std::any_of(counts.begin(), counts.end(), [](const QJsonObject &line) {
+        return line.value("boards").toArray().size() == 2;
+    }));
+    const QJsonArray perBoard = counts.back().value("boards").toArray();
+    ASSERT_EQ(perBoard.size(), 1);
+    EXPECT_EQ(perBoard[0].toObject().value("name"), "left");
 }
 
 TEST(Failures, ABoardThatCannotBeReadIsToldInTheStatusAndOnStandardError)

@@ -12,7 +12,10 @@ std::string summary(const BridgeOptions &o)
     std::string s = "to";
     for (const zintoboard::Destination &d : o.destinations)
         s += " " + zintoboard::formatDestination(d) + (d.bundles ? " (bundles)" : "");
-    s += " ttl " + std::to_string(o.ttl) + " board '" + o.board + "'";
+    s += " ttl " + std::to_string(o.ttl) + " board '";
+    for (std::size_t i = 0; i < o.boards.size(); ++i)
+        s += (i ? "," : "") + o.boards[i];
+    s += "'";
     if (o.list)
         s += " list";
     if (o.status)
@@ -75,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"simulate_twice_with_rate",
                  {"--simulate", "A0=Sound Sensor", "--simulate", "I2C1=IMU 9DOF", "--rate", "500"},
                  "to ttl -1 board '' sim A0=Sound Sensor sim I2C1=IMU 9DOF rate 500"},
+        GoodCase{"two_boards", {"--board", "/dev/hidraw3", "--board", "/dev/hidraw5"},
+                 "to ttl -1 board '/dev/hidraw3,/dev/hidraw5' rate 100"},
+        GoodCase{"simulate_named_boards", {"--simulate", "left/A0=Sound Sensor", "right/A0=Sound Sensor", "D2=Button"},
+                 "to ttl -1 board '' sim left/A0=Sound Sensor sim right/A0=Sound Sensor sim D2=Button rate 100"},
         GoodCase{"record_with_setup", {"--record", "take.zrec", "--setup", "stage.zinto"},
                  "to ttl -1 board '' record 'take.zrec' setup 'stage.zinto' rate 100"},
         GoodCase{"replay_looped_slower", {"--replay", "take.zrec", "--loop", "--speed", "0.5"},
@@ -136,6 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"config_empty", {"--config="}, "--config needs a file"},
         BadCase{"board_and_simulate", {"--board", "/dev/hidraw0", "--simulate", "A0=Sound Sensor"},
                 "--board and --simulate exclude each other"},
+        BadCase{"simulate_bad_board_name", {"--simulate", "left hand/A0=Sound Sensor"},
+                "bad board name \"left hand\" in --simulate \"left hand/A0=Sound Sensor\" (expected 1 to 16 "
+                "characters of A-Z, a-z, 0-9, \"-\" and \"_\")"},
+        BadCase{"simulate_empty_board_name", {"--simulate", "/A0=Sound Sensor"},
+                "bad board name \"\" in --simulate \"/A0=Sound Sensor\" (expected 1 to 16 "
+                "characters of A-Z, a-z, 0-9, \"-\" and \"_\")"},
+        BadCase{"record_two_boards", {"--board", "/dev/hidraw0", "--board", "/dev/hidraw1", "--record", "a.zrec"},
+                "--record takes one --board"},
         BadCase{"record_empty", {"--record="}, "--record needs a file"},
         BadCase{"replay_and_simulate", {"--replay", "take.zrec", "--simulate", "A0=Sound Sensor"},
                 "--replay excludes --board and --simulate"},

@@ -350,6 +350,18 @@ std::string csvOf(const std::string &path, const std::string &conditioning = {})
     return result;
 }
 
+TEST_F(RecordingFiles, ExportsTheBoardsNameWhenItAnnouncesOne)
+{
+    // The name arrives after the first sensor: its rows before are unnamed.
+    write({{1000, infoReport(1, "Sound", "f")},
+           {2000, valueReport({{1, 0, 1}, {0, 0, 0}})},
+           {3000, boardNameReport("left")},
+           {4000, valueReport({{1, 0, 2}, {0, 0, 0}})}});
+    EXPECT_EQ(csvOf(path), "time,board,connector,value1\n"
+                           "0.002000,,A0-Sound,1\n"
+                           "0.004000,left,A0-Sound,2\n");
+}
+
 TEST_F(RecordingFiles, ExportsOneCsvRowPerValueSet)
 {
     // A sound sensor on A0 and a three-channel module on I2C1 (sensor 12);

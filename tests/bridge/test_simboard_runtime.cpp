@@ -19,6 +19,7 @@ struct RuntimeCase
     const char *name;
     // In connector order, the order of the sketch's loop.
     std::vector<SimulatedConnector> connectors;
+    std::string board; // the name it announces; empty: none
 };
 
 void PrintTo(const RuntimeCase &c, std::ostream *os)
@@ -30,7 +31,8 @@ const RuntimeCase runtimeCases[] = {
     {"sound_button_accelerometer",
      {{1, "Sound", "f"},
       {5, "Button", "b", SimulatedKind::Digital},
-      {12, "Accelerometer", "fff", SimulatedKind::Accelerometer}}},
+      {12, "Accelerometer", "fff", SimulatedKind::Accelerometer}},
+     ""},
     {"every_kind_two_rangers",
      {{1, "Sound", "f"},
       {2, "Light", "f"},
@@ -43,7 +45,11 @@ const RuntimeCase runtimeCases[] = {
       {10, "Touch", "b", SimulatedKind::Digital},
       {12, "Accelerometer", "fff", SimulatedKind::Accelerometer},
       {13, "IMU", "fffffffff", SimulatedKind::Imu},
-      {16, "GPS", "fff", SimulatedKind::Gps}}},
+      {16, "GPS", "fff", SimulatedKind::Gps}},
+     ""},
+    {"named_board",
+     {{1, "Sound", "f"}, {5, "Button", "b", SimulatedKind::Digital}},
+     "left-wrist"},
 };
 
 class SimulatedBoardAndRuntime : public testing::TestWithParam<RuntimeCase>
@@ -57,7 +63,7 @@ TEST_P(SimulatedBoardAndRuntime, SendTheSameBytes)
     const std::uint64_t period = 10000;
     const int passes = 300;
 
-    SimulatedBoard board(c.connectors, utcAtReset);
+    SimulatedBoard board(c.connectors, utcAtReset, c.board);
     std::vector<SimulatedBoard::Report> simulated;
     for (int pass = 0; pass < passes; ++pass) {
         for (auto &report : board.loop(std::uint64_t(pass) * period))
@@ -66,6 +72,9 @@ TEST_P(SimulatedBoardAndRuntime, SendTheSameBytes)
 
     arduino_host::reset();
     Zinto = Zinto_();
+    if (!c.board.empty()) {
+        ASSERT_EQ(Zinto.nameBoard(c.board.c_str()), 0);
+    }
     Zinto.begin();
     std::vector<SimulatedSensor> sensors;
     for (const SimulatedConnector &connector : c.connectors) {

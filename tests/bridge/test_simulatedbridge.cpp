@@ -164,6 +164,13 @@ const BridgeCase bridgeCases[] = {
     {"ranger_imu_gps_at_200",
      {"--simulate", "D4=Ultrasonic Ranger", "--simulate", "I2C2=IMU 9DOF", "--simulate", "UART=GPS", "--rate", "200"},
      {{"/zinto/D4-US_Ranger", 1, ranger}, {"/zinto/I2C-IMU", 9, imu}, {"/zinto/UART-GPS", 3, gps}}},
+    // Two named boards, each under its own name; nothing under the addresses of an unnamed one.
+    {"two_named_boards",
+     {"--simulate", "left/A0=Sound Sensor", "right/A0=Sound Sensor", "right/D2=Button", "left/UART=GPS"},
+     {{"/zinto/left/A0-Sound", 1, analog},
+      {"/zinto/left/UART-GPS", 3, gps},
+      {"/zinto/right/A0-Sound", 1, analog},
+      {"/zinto/right/D2-Button", 1, digital}}},
 };
 
 class SimulatedBridge : public testing::TestWithParam<BridgeCase>
@@ -274,6 +281,8 @@ const RefusedCase refusedCases[] = {
     {"unknown_connector", {"--simulate", "A7=Sound Sensor"},
      "unknown connector \"A7\" (expected A0 to A3, D2 to D8, I2C1 to I2C4 or UART)"},
     {"unknown_module", {"--simulate", "A0=Sound Sensor", "--simulate", "D2=Buttons"}, "unknown module \"Buttons\" on D2"},
+    {"unknown_module_on_a_named_board", {"--simulate", "left/A0=Sound Sensor", "right/D2=Buttons"},
+     "unknown module \"Buttons\" on D2"},
 };
 
 class SimulatedBridgeRefuses : public testing::TestWithParam<RefusedCase>

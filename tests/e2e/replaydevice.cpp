@@ -76,7 +76,8 @@ std::unique_ptr<HidDevice> makeHidDevice(const std::string &)
     return std::make_unique<ReplayDevice>();
 }
 
+// The one board the bridge finds, whatever its path: makeHidDevice replays.
 std::vector<BoardInfo> listHidBoards(std::string &)
 {
-    return {};
+    return {{"replay", 0x2341, 0x8036, "Replay", "Leonardo"}};
 }

@@ -36,7 +36,7 @@ std::vector<InfoRecord> infoRecords()
     std::vector<InfoRecord> records;
     for (const arduino_host::Report &report : arduino_host::reports()) {
         const HidReport info = decoded(report);
-        if (info.kind == HidReport::Kind::Info) {
+        if (info.kind == HidReport::Kind::Info || info.kind == HidReport::Kind::BoardName) {
             records.push_back({uint8_t(info.sensor), info.name, info.types, report.millis});
         }
     }

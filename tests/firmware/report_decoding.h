@@ -22,7 +22,8 @@ struct InfoRecord {
 // Every record of every value report sent since the last reset, in order,
 // without the records of sensor ID 0 that fill a flushed report.
 std::vector<ValueRecord> valueRecords();
-// Every info report sent since the last reset, in order.
+// Every info report sent since the last reset, in order; the board's name
+// as sensor ID 0 without types.
 std::vector<InfoRecord> infoRecords();
 
 // For readable failures.
