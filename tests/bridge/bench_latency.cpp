@@ -241,15 +241,7 @@ void bridgeSends(const sockaddr_in &to)
         if (::write(board[1], info.data(), info.size()) != ssize_t(info.size()))
             return;
     }
-    HIDCommunication reader(&bridge, std::make_unique<PipeDevice>(board[0]));
-    BoardReaders readers(bridge.queue(), {});
-    std::thread loop;
-    if (threaded) {
-        readers.add(std::make_unique<PipeDevice>(board[0]));
-        loop = std::thread([&bridge, &readers] { bridge.run(readers); });
-    } else {
-        loop = std::thread([&reader] { reader.run(); });
-    }
+    std::thread loop([&reader] { reader.run(); });
     const auto start = Clock::now() + std::chrono::milliseconds(50);
     for (int i = 0; i < reports; ++i) {
         std::vector<RecordBytes> records;
@@ -262,9 +254,7 @@ void bridgeSends(const sockaddr_in &to)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     reader.stop();
-    bridge.stop();
     loop.join();
-    readers.stop();
     ::close(board[0]);
     ::close(board[1]);
 }
@@ -328,12 +318,20 @@ int measure(bool threaded)
 
     LocalBridge local(receiver.port());
     ZintoOSC &bridge = local.bridge;
+    HIDCommunication reader(&bridge, std::make_unique<PipeDevice>(board[0]));
     for (int s = 1; s <= sensors; ++s) {
         const Report info = infoReport(static_cast<unsigned char>(s), "Sound", "f");
         if (::write(board[1], info.data(), info.size()) != ssize_t(info.size()))
             return 1;
     }
-    std::thread loop([&reader] { reader.run(); });
+    BoardReaders readers(bridge.queue(), {});
+    std::thread loop;
+    if (threaded) {
+        readers.add(std::make_unique<PipeDevice>(board[0]));
+        loop = std::thread([&bridge, &readers] { bridge.run(readers); });
+    } else {
+        loop = std::thread([&reader] { reader.run(); });
+    }
 
     // Report i carries the value i on all ten sensors; the last sensor's
     // message is the last one the report produces.
@@ -369,7 +367,9 @@ int measure(bool threaded)
     }
     producer.join();
     reader.stop();
+    bridge.stop();
     loop.join();
+    readers.stop();
     ::close(board[0]);
     ::close(board[1]);
 
