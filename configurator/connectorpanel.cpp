@@ -51,9 +51,12 @@ ConnectorPanel::ConnectorPanel(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     rows->setObjectName("connectorRows");
     columnsLayout->setContentsMargins(0, 0, 0, 0);
+    // Width beyond the rows' own goes to the live values until they are as
+    // wide as they grow, then beside the rows.
     for (QGridLayout *&grid : grids) {
         grid = new QGridLayout;
-        columnsLayout->addLayout(grid);
+        grid->setColumnStretch(2, 1);
+        columnsLayout->addLayout(grid, 1);
     }
     columnsLayout->addStretch(1);
     for (int k = 0; k < zintoboard::connectorCount; ++k) {
@@ -67,7 +70,12 @@ ConnectorPanel::ConnectorPanel(QWidget *parent)
         views[k] = new LiveView;
         views[k]->setObjectName("liveView" + label);
         views[k]->setConnector(k + 1);
+        // Wider where there is room: the values as read beside the values
+        // as sent, or nine of them, stay at the font's size.
+        views[k]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        views[k]->setMaximumWidth(2 * views[k]->sizeHint().width());
         labels[k]->setMinimumHeight(boxes[k]->sizeHint().height());
+        labels[k]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         labels[k]->setBuddy(boxes[k]);
         connect(boxes[k], QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, k] {
             emit selectionChanged(k);
@@ -82,9 +90,13 @@ ConnectorPanel::ConnectorPanel(QWidget *parent)
     layout->addWidget(scroll, 1);
 }
 
-void ConnectorPanel::fitViews(const Modules &modules)
+void ConnectorPanel::fitToModules(const Modules &modules)
 {
+    int widest = 0;
+    for (QComboBox *box : boxes)
+        widest = qMax(widest, box->sizeHint().width());
     for (int k = 0; k < zintoboard::connectorCount; ++k) {
+        boxes[k]->setMaximumWidth(qMax(boxWidth, widest));
         int count = 1;
         for (int item = 0; item < boxes[k]->count(); ++item)
             count = qMax(count, LiveView::rowsFor(modules.moduleForName(boxes[k]->itemText(item)).channels.size()));
@@ -97,7 +109,7 @@ void ConnectorPanel::showRowOf(QWidget *widget)
     scroll->ensureWidgetVisible(widget, 0, 0);
 }
 
-int ConnectorPanel::rowWidth() const
+int ConnectorPanel::rowWidth(bool roomy) const
 {
     int label = 0;
     int box = 0;
@@ -105,7 +117,7 @@ int ConnectorPanel::rowWidth() const
     for (int k = 0; k < zintoboard::connectorCount; ++k) {
         label = qMax(label, labels[k]->sizeHint().width());
         box = qMax(box, qMax(boxes[k]->minimumWidth(), boxes[k]->sizeHint().width()));
-        view = qMax(view, views[k]->sizeHint().width());
+        view = qMax(view, roomy ? views[k]->maximumWidth() : views[k]->sizeHint().width());
     }
     return label + box + view + 2 * grids[0]->horizontalSpacing();
 }
@@ -115,13 +127,13 @@ QSize ConnectorPanel::sizeHint() const
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int spacing = layout()->spacing();
     const int height = qMax(rows->sizeHint().height(), shield.height() * largestPicture / shield.width());
-    return {largestPicture + spacing + 2 * rowWidth() + columnsLayout->spacing() + bar + spacing, height};
+    return {largestPicture + spacing + 2 * rowWidth(true) + columnsLayout->spacing() + bar + spacing, height};
 }
 
 // One column of rows, and room for a few of them.
 QSize ConnectorPanel::minimumSizeHint() const
 {
-    return {rowWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent), 3 * boxes[0]->sizeHint().height()};
+    return {rowWidth(false) + style()->pixelMetric(QStyle::PM_ScrollBarExtent), 3 * boxes[0]->sizeHint().height()};
 }
 
 void ConnectorPanel::resizeEvent(QResizeEvent *event)
@@ -144,7 +156,7 @@ bool ConnectorPanel::eventFilter(QObject *watched, QEvent *event)
 void ConnectorPanel::arrange()
 {
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int row = rowWidth();
+    const int row = rowWidth(false);
     const int count = width() >= 2 * row + columnsLayout->spacing() + bar ? 2 : 1;
     if (count != columns)
         placeRows(count);
@@ -183,9 +195,9 @@ void ConnectorPanel::placeRows(int columnCount)
             grid->setRowMinimumHeight(next[column]++, kindGap);
         lastKind[column] = kind;
         const int r = next[column]++;
-        grid->addWidget(labels[k], r, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(labels[k], r, 0, Qt::AlignTop);
         grid->addWidget(boxes[k], r, 1, Qt::AlignTop);
-        grid->addWidget(views[k], r, 2, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(views[k], r, 2, Qt::AlignTop);
     }
     // Extra height stays below the rows.
     for (int column = 0; column < 2; ++column)

@@ -34,8 +34,9 @@ public:
     QLabel *label(int k) const { return labels[k]; }
     const std::array<LiveView *, zintoboard::connectorCount> &liveViews() const { return views; }
     // Once the boxes are filled: each view as tall as the largest module
-    // its box offers needs, so that choosing a module never moves a row.
-    void fitViews(const Modules &modules);
+    // its box offers needs, so that choosing a module never moves a row;
+    // the boxes all as wide as the widest needs.
+    void fitToModules(const Modules &modules);
     // Scrolls so that the widget (a row's part) is in view.
     void showRowOf(QWidget *widget);
 
@@ -51,8 +52,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A row's width: label, box and live view.
-    int rowWidth() const;
+    // A row's width: label, box and live view, at its least or with the
+    // live view as wide as it grows.
+    int rowWidth(bool roomy) const;
     // Columns and picture for the panel's size.
     void arrange();
     void placeRows(int columnCount);

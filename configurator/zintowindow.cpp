@@ -64,7 +64,6 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
     connect(&model, &SetupModel::changed, this, &ZintoWindow::modelChanged);
     modelChanged();
     startZintoOsc();
-    fitToScreen();
 }
 
 // The window may go without being closed (SIGTERM ends the event loop): the
@@ -113,30 +112,31 @@ void ZintoWindow::setupPanel()
             break;
         }
     }
-    panel->fitViews(modules);
+    panel->fitToModules(modules);
     liveViews = panel->liveViews();
 }
 
-// The size the rows want, within the screen's available area; the title bar
-// a window manager adds is left room for.
+// At its first showing the size the rows want, later the size it has, each
+// within the screen's available area. The frame a window manager adds is
+// known only once it has framed the window: until then a title bar's height
+// is left for it.
 void ZintoWindow::fitToScreen()
 {
     const QRect available = screen()->availableGeometry();
-    const int titleBar = isVisible() ? frameGeometry().height() - height()
-                                     : style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    const int frameWidth = isVisible() ? frameGeometry().width() - width() : 0;
-    const QSize largest(available.width() - frameWidth, available.height() - titleBar);
+    const QSize frame = frameGeometry().size() - size();
+    const QSize largest(available.width() - frame.width(),
+                        available.height() - qMax(frame.height(), style()->pixelMetric(QStyle::PM_TitleBarHeight)));
     resize((fitted ? size() : sizeHint()).boundedTo(largest).expandedTo(minimumSizeHint()));
-    if (isVisible() && !available.contains(frameGeometry()))
-        move(qMax(available.left(), qMin(x(), available.right() - frameGeometry().width() + 1)),
-             qMax(available.top(), qMin(y(), available.bottom() - frameGeometry().height() + 1)));
     fitted = true;
+    if (!available.contains(frameGeometry()))
+        move(qBound(available.left(), x(), qMax(available.left(), available.right() + 1 - frameGeometry().width())),
+             qBound(available.top(), y(), qMax(available.top(), available.bottom() + 1 - frameGeometry().height())));
 }
 
 void ZintoWindow::showEvent(QShowEvent *event)
 {
-    QMainWindow::showEvent(event);
     fitToScreen();
+    QMainWindow::showEvent(event);
 }
 
 // The program is handed over unquoted: QProcess passes it as one word,

@@ -174,6 +174,7 @@ private:
     bool conditioningUnwritable = false; // and the user was told
     // A settings store that cannot be written is reported once.
     bool settingsWarned = false;
+    // Shown once already: later showings keep the size the user gave it.
     bool fitted = false;
     // Connectors with conditioning for their module: their live views show
     // the values as read beside the values as sent.

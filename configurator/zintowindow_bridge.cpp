@@ -279,7 +279,10 @@ void ZintoWindow::showMismatches()
                 : tr("The board was programmed for another selection. Press Program to load this one.");
     const QString recordingBrief = tr("The recording has another selection");
     const QString boardBrief = tr("Press Program to load this selection");
-    // Said in the log when it comes true, not at every change of a box.
+    // Said in the log when it comes true, not at every change of a box. The
+    // simulated board differs only until it starts again with the boxes.
+    if (model.simulate())
+        any = false;
     if (any && mismatchSaid != message)
         appendLog(message);
     if (any) {

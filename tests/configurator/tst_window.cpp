@@ -291,9 +291,12 @@ void TestZintoWindow::heightBeyondRowsGoesToLog()
 {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    window->resize(window->sizeHint());
-    QTRY_COMPARE(window->size(), window->sizeHint());
-    QTest::qWait(50);
+    // The rows' arrangement follows the width, their height the arrangement.
+    for (int tries = 0; tries < 3 && window->size() != window->sizeHint(); ++tries) {
+        window->resize(window->sizeHint());
+        QTest::qWait(50);
+    }
+    QCOMPARE(window->size(), window->sizeHint());
     const int logHeight = log()->height();
     const int buttonY = window->findChild<QPushButton *>("pushButtonProgram")->y();
     const QPoint boxAt = box("comboBoxA3")->mapTo(window, QPoint());
