@@ -973,6 +973,14 @@ void TestWindowBridge::switchToRecordedSetup()
         QTest::qWait(300);
         QVERIFY(!window->findChild<QMessageBox *>());
         QCOMPARE(box("A0")->currentText(), a0);
+        // Looping, the end of the recording is where it starts again.
+        window->oscProcess->status()->feed(
+            QJsonDocument(QJsonObject{{"event", "replay"}, {"file", file}, {"ended", "end of recording " + file},
+                                      {"fault", false}})
+                .toJson(QJsonDocument::Compact)
+            + '\n');
+        QVERIFY2(log().endsWith("end of recording " + file + "; it plays again from the start"), qPrintable(log()));
+        QCOMPARE(label("boardStatus"), QString("Playing stage.zrec"));
         closeWindow();
         return;
     }

@@ -1,4 +1,5 @@
 #include "fakewindowservices.h"
+#include "setup.h"
 #include "singleinstance.h"
 #include "zintowindow.h"
 
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -29,6 +31,8 @@ private slots:
     void badFiles();
     void unsavedMarkAndClose();
     void handOverDuringQuestion();
+    void duplicateI2cSaidAtOpen();
+    void dialogStartsWhereTheLastFileWas();
 
 private:
     QComboBox *box(const char *name) { return window->findChild<QComboBox *>(name); }
@@ -38,6 +42,8 @@ private:
         fake->dialogDirectory = QFileInfo(path).path();
         fake->dialogChoice = QFileInfo(path).fileName();
     }
+
+    QString log() { return window->findChild<QTextBrowser *>("textBrowser")->toPlainText(); }
 
     QTemporaryDir scratch;
     FakeWindowServices *fake = nullptr;
@@ -219,6 +225,35 @@ void TestWindowFile::handOverDuringQuestion()
     QCOMPARE(fake->questions.size(), 1);
     QCOMPARE(window->windowTitle(), QString("handed.zinto - ZINTOprog"));
     QTest::qWait(100);
+}
+
+// As when the boxes come to hold it: once in the log, before Simulate or
+// Program would refuse it.
+void TestWindowFile::duplicateI2cSaidAtOpen()
+{
+    Setup setup;
+    setup.setModule("I2C1", "IMU 9DOF");
+    setup.setModule("I2C3", "IMU 9DOF");
+    const QString path = scratch.filePath("twice.zinto");
+    QVERIFY(setup.save(path, nullptr));
+    QVERIFY(window->openSetupFile(path));
+    QCOMPARE(log().count("Duplicate I2C modules. Please only attach one sensor module of a kind to the I2C slots."),
+             1);
+    QVERIFY(fake->messages.isEmpty());
+}
+
+// A name typed with a folder of its own: the next dialog starts in that
+// folder, not in the one the dialog showed.
+void TestWindowFile::dialogStartsWhereTheLastFileWas()
+{
+    QVERIFY(QDir(scratch.path()).mkpath("takes"));
+    fake->dialogDirectory = scratch.path();
+    fake->dialogChoice = "takes/typed.zinto";
+    trigger("actionSaveAs");
+    QVERIFY(QFile::exists(scratch.filePath("takes/typed.zinto")));
+    fake->dialogChoice.clear();
+    trigger("actionOpen");
+    QCOMPARE(QDir(fake->dialogStartDirectory), QDir(scratch.filePath("takes")));
 }
 
 QTEST_MAIN(TestWindowFile)
