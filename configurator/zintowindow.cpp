@@ -96,22 +96,21 @@ void ZintoWindow::setupPanel()
 {
     panel = new ConnectorPanel;
     ui->verticalLayout_2->insertWidget(0, panel);
-    for (int k = 0; k < zintoboard::connectorCount; ++k) {
-        switch (zintoboard::connectors[k].kind) {
+    auto offered = [this](zintoboard::Kind kind) {
+        switch (kind) {
         case zintoboard::Kind::Analog:
-            setupCombo(panel->box(k), modules.analogSensors());
-            break;
+            return modules.analogSensors();
         case zintoboard::Kind::Digital:
-            setupCombo(panel->box(k), modules.digitalSensors());
-            break;
+            return modules.digitalSensors();
         case zintoboard::Kind::I2c:
-            setupCombo(panel->box(k), modules.i2cSensors());
-            break;
+            return modules.i2cSensors();
         case zintoboard::Kind::Uart:
-            setupCombo(panel->box(k), modules.uartSensors());
             break;
         }
-    }
+        return modules.uartSensors();
+    };
+    for (int k = 0; k < zintoboard::connectorCount; ++k)
+        setupCombo(panel->box(k), offered(zintoboard::connectors[k].kind));
     panel->fitToModules(modules);
     liveViews = panel->liveViews();
 }

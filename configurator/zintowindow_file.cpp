@@ -121,7 +121,7 @@ bool ZintoWindow::openSetupFile(const QString &path)
     // As when the rate is chosen in the menu.
     const QString limit = rateLimit();
     if (!limit.isEmpty())
-        advise(limit, tr("The board cannot keep this rate: see the log"));
+        advise(limit, tr("The board may not keep this rate: see the log"));
     return true;
 }
 
