@@ -224,11 +224,13 @@ void ZintoWindow::selectionChanged(int connector)
 {
     const QString module = panel->box(connector)->currentText();
     liveViews[connector]->setModule(modules.moduleForName(module));
+    // A box that shows the model (an opened set-up) is not the user's choice.
+    const bool chosen = model.setup().moduleAt(connector) != module;
     model.setModule(Setup::connectorLabels()[connector], module);
     showMismatches();
     // A ranger whose echo the board must wait for: say at once where rangers
     // are timed without holding up the board.
-    if (RateLimit::waitsForEcho(modules.moduleForName(module).code)) {
+    if (chosen && RateLimit::waitsForEcho(modules.moduleForName(module).code)) {
         setupCodegen();
         if (!RateLimit::echoByInterrupt(codegen->assignments, connector))
             advise(RateLimit::echoWaitNote(modules, codegen->assignments),

@@ -31,7 +31,8 @@ private slots:
     void badFiles();
     void unsavedMarkAndClose();
     void handOverDuringQuestion();
-    void duplicateI2cSaidAtOpen();
+    void adviceAtOpen_data();
+    void adviceAtOpen();
     void dialogStartsWhereTheLastFileWas();
 
 private:
@@ -227,18 +228,32 @@ void TestWindowFile::handOverDuringQuestion()
     QTest::qWait(100);
 }
 
-// As when the boxes come to hold it: once in the log, before Simulate or
-// Program would refuse it.
-void TestWindowFile::duplicateI2cSaidAtOpen()
+void TestWindowFile::adviceAtOpen_data()
 {
+    QTest::addColumn<QStringList>("modules"); // LABEL=MODULE
+    QTest::addColumn<QString>("advice");      // in the log once
+    QTest::newRow("the same I2C module twice")
+        << QStringList{"I2C1=IMU 9DOF", "I2C3=IMU 9DOF"}
+        << "Duplicate I2C modules. Please only attach one sensor module of a kind to the I2C slots.";
+    QTest::newRow("a ranger that holds up the board")
+        << QStringList{"D4=Ultrasonic Ranger"}
+        << "The Ultrasonic Ranger on D4 waits for its echo and holds up the board for up to 30 ms once per "
+           "measurement. Rangers on D2, D3, D7 or D8 do not.";
+}
+
+// As when the boxes come to hold it: once in the log, before Simulate or
+// Program would refuse or slow it; no box.
+void TestWindowFile::adviceAtOpen()
+{
+    QFETCH(QStringList, modules);
+    QFETCH(QString, advice);
     Setup setup;
-    setup.setModule("I2C1", "IMU 9DOF");
-    setup.setModule("I2C3", "IMU 9DOF");
-    const QString path = scratch.filePath("twice.zinto");
+    for (const QString &assignment : modules)
+        setup.setModule(assignment.section('=', 0, 0), assignment.section('=', 1));
+    const QString path = scratch.filePath("advice.zinto");
     QVERIFY(setup.save(path, nullptr));
     QVERIFY(window->openSetupFile(path));
-    QCOMPARE(log().count("Duplicate I2C modules. Please only attach one sensor module of a kind to the I2C slots."),
-             1);
+    QCOMPARE(log().count(advice), 1);
     QVERIFY(fake->messages.isEmpty());
 }
 
