@@ -58,7 +58,7 @@ ConnectorPanel::ConnectorPanel(QWidget *parent)
         grid->setColumnStretch(2, 1);
         columnsLayout->addLayout(grid, 1);
     }
-    columnsLayout->addStretch(1);
+    columnsLayout->addStretch(0);
     for (int k = 0; k < zintoboard::connectorCount; ++k) {
         const QString label = Setup::connectorLabels()[k];
         labels[k] = new QLabel(labelText(k));
@@ -72,7 +72,7 @@ ConnectorPanel::ConnectorPanel(QWidget *parent)
         views[k]->setConnector(k + 1);
         // Wider where there is room: the values as read beside the values
         // as sent, or nine of them, stay at the font's size.
-        views[k]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        views[k]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         views[k]->setMaximumWidth(2 * views[k]->sizeHint().width());
         labels[k]->setMinimumHeight(boxes[k]->sizeHint().height());
         labels[k]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
