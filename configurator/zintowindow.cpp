@@ -1,33 +1,34 @@
 #include "zintowindow.h"
 
+#include "bridgestatusbar.h"
 #include "bridgesupervisor.h"
 #include "codegen.h"
+#include "connectorpanel.h"
+#include "filechooser.h"
 #include "programjob.h"
+#include "recordingcontrols.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
+#include "windowsettings.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
-#include <QMessageBox>
-#include <QPixmap>
-#include <QSettings>
-
-const char settingsOrganisation[] = "org.zinto";
-const char settingsApplication[] = "ZINTOprog";
-const char sampleRateKey[] = "Sample Rate";
-const char destinationsKey[] = "OSC Destinations";
-const char conditioningKey[] = "Conditioning";
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 WindowServices desktopServices;
 }
 
 ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
-    : QMainWindow(parent), ui(new Ui_ZintoWindow), services(services ? services : &desktopServices)
+    : QMainWindow(parent), ui(new Ui_ZintoWindow), services(services ? services : &desktopServices),
+      files(new FileChooser(this, this->services, [this](const QString &what) { settingsNotSaved(what); }))
 {
     ui->setupUi(this);
     connect(ui->pushButtonProgram, SIGNAL(clicked()), this, SLOT(programClicked()));
@@ -35,34 +36,17 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
     connect(programJob.get(), &ProgramJob::output, this, &ZintoWindow::appendOutput);
     connect(programJob.get(), &ProgramJob::ended, this, &ZintoWindow::endUpload);
 
+    ui->textBrowser->setStyleSheet("background-color: rgb(200, 200, 200);");
+    // An IDE may print hundreds of thousands of lines; the end is what matters.
+    ui->textBrowser->document()->setMaximumBlockCount(5000);
+
     codegen.reset(new Codegen);
     if (!codegen->getTemporaryDir()->isValid())
         this->services->message(this, tr("Error. Could not create a temporary folder for the Arduino sketch in %1 "
                                           "(%2). Programming the board will not work.")
                                           .arg(QDir::toNativeSeparators(codegen->temporaryParent()),
                                                codegen->getTemporaryDir()->errorString()));
-
-    for (QComboBox *box : {ui->comboBoxA0, ui->comboBoxA1, ui->comboBoxA2, ui->comboBoxA3})
-        setupCombo(box, modules.analogSensors());
-    for (QComboBox *box : {ui->comboBoxD2, ui->comboBoxD3, ui->comboBoxD4, ui->comboBoxD5, ui->comboBoxD6,
-                           ui->comboBoxD7, ui->comboBoxD8})
-        setupCombo(box, modules.digitalSensors());
-    for (QComboBox *box : {ui->comboBoxI2C1, ui->comboBoxI2C2, ui->comboBoxI2C3, ui->comboBoxI2C4})
-        setupCombo(box, modules.i2cSensors());
-    setupCombo(ui->comboBoxUART, modules.uartSensors());
-
-    ui->textBrowser->setStyleSheet("background-color: rgb(200, 200, 200);");
-    // An IDE may print hundreds of thousands of lines; the end is what matters.
-    ui->textBrowser->document()->setMaximumBlockCount(5000);
-
-    // The shield picture is a static illustration, not a view to scroll or click.
-    ui->graphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui->graphicsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui->graphicsView->setEnabled(false);
-    auto *scene = new QGraphicsScene(this);
-    const QPixmap shield(":/gfx/gfx/base_shield.png");
-    scene->addPixmap(shield.scaledToWidth(300, Qt::SmoothTransformation));
-    ui->graphicsView->setScene(scene);
+    setupPanel();
 
     connect(ui->actionArduino, SIGNAL(triggered()), this, SLOT(actionArduino()));
     connect(ui->actionClipboard, SIGNAL(triggered()), this, SLOT(actionClipboard()));
@@ -73,7 +57,7 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
     connect(ui->actionSupercollider, SIGNAL(triggered()), this, SLOT(actionSupercollider()));
     connect(ui->actionSavePdVanilla, SIGNAL(triggered()), this, SLOT(actionSavePdVanilla()));
 
-    model.reset(storedSetup(), QString());
+    model.reset(WindowSettings::storedSetup(), QString());
     setupBridgeView();
     setupSampleRateMenu();
     setupFileMenu();
@@ -91,10 +75,15 @@ ZintoWindow::~ZintoWindow()
     programJob.reset();
     if (oscProcess) {
         oscProcess->disconnect(this);
+        oscProcess->disconnect(bridgeStatus);
+        oscProcess->disconnect(recording);
         oscProcess->status()->disconnect(this);
+        oscProcess->status()->disconnect(bridgeStatus);
+        oscProcess->status()->disconnect(recording);
         oscProcess.reset();
     }
     model.disconnect(this);
+    model.disconnect(recording);
 }
 
 QString ZintoWindow::resourcesPath()
@@ -102,31 +91,51 @@ QString ZintoWindow::resourcesPath()
     return QCoreApplication::applicationDirPath() + "/../Resources";
 }
 
-// A settings store that cannot be written (a read-only home, say) would
-// forget the value silently at the end of the run: the user is told.
-bool ZintoWindow::storeSetting(const QString &key, const QVariant &value)
+// The connector boxes in table order, each offering the modules of its kind.
+void ZintoWindow::setupPanel()
 {
-    QSettings settings(settingsOrganisation, settingsApplication);
-    if (settings.contains(key) && settings.value(key) == value)
-        return true;
-    settings.setValue(key, value);
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
-        return true;
-    settingsNotSaved(key);
-    return false;
+    panel = new ConnectorPanel;
+    ui->verticalLayout_2->insertWidget(0, panel);
+    auto offered = [this](zintoboard::Kind kind) {
+        switch (kind) {
+        case zintoboard::Kind::Analog:
+            return modules.analogSensors();
+        case zintoboard::Kind::Digital:
+            return modules.digitalSensors();
+        case zintoboard::Kind::I2c:
+            return modules.i2cSensors();
+        case zintoboard::Kind::Uart:
+            break;
+        }
+        return modules.uartSensors();
+    };
+    for (int k = 0; k < zintoboard::connectorCount; ++k)
+        setupCombo(panel->box(k), offered(zintoboard::connectors[k].kind));
+    panel->fitToModules(modules);
+    liveViews = panel->liveViews();
 }
 
-// Once: a store that cannot be written fails for every setting alike.
-void ZintoWindow::settingsNotSaved(const QString &key)
+// At its first showing the size the rows want, later the size it has, each
+// within the screen's available area. The frame a window manager adds is
+// known only once it has framed the window: until then a title bar's height
+// is left for it.
+void ZintoWindow::fitToScreen()
 {
-    if (settingsWarned)
-        return;
-    settingsWarned = true;
-    services->message(this, tr("Error. Could not save the settings to %1. \"%2\" will be forgotten when ZINTOprog "
-                               "ends.")
-                                .arg(QDir::toNativeSeparators(QSettings(settingsOrganisation, settingsApplication).fileName()),
-                                     key));
+    const QRect available = screen()->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize largest(available.width() - frame.width(),
+                        available.height() - qMax(frame.height(), style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+    resize((fitted ? size() : sizeHint()).boundedTo(largest).expandedTo(minimumSizeHint()));
+    fitted = true;
+    if (!available.contains(frameGeometry()))
+        move(qBound(available.left(), x(), qMax(available.left(), available.right() + 1 - frameGeometry().width())),
+             qBound(available.top(), y(), qMax(available.top(), available.bottom() + 1 - frameGeometry().height())));
+}
+
+void ZintoWindow::showEvent(QShowEvent *event)
+{
+    fitToScreen();
+    QMainWindow::showEvent(event);
 }
 
 // The program is handed over unquoted: QProcess passes it as one word,
@@ -149,8 +158,7 @@ void ZintoWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (switchQuestion)
-        switchQuestion->close();
+    recording->closeQuestion();
     // No restart after the bridge is ended.
     delete bridgeRestart;
     bridgeRestart = nullptr;
@@ -171,15 +179,27 @@ void ZintoWindow::setupCodegen()
     codegen->assign(model.setup());
 }
 
-// In connector order: A0..A3, D2..D8, I2C1..I2C4, UART.
-std::array<QComboBox *, zintoboard::connectorCount> ZintoWindow::connectorBoxes() const
-{
-    return {ui->comboBoxA0,   ui->comboBoxA1,   ui->comboBoxA2,   ui->comboBoxA3, ui->comboBoxD2,   ui->comboBoxD3,
-            ui->comboBoxD4,   ui->comboBoxD5,   ui->comboBoxD6,   ui->comboBoxD7, ui->comboBoxD8,   ui->comboBoxI2C1,
-            ui->comboBoxI2C2, ui->comboBoxI2C3, ui->comboBoxI2C4, ui->comboBoxUART};
-}
-
 bool ZintoWindow::uniqueI2cModules() const
 {
     return model.setup().uniqueI2cModules();
+}
+
+// Once: a store that cannot be written fails for every setting alike. In
+// the log, not a box: it happens before the window shows, with a read-only
+// home at every start.
+void ZintoWindow::settingsNotSaved(const QString &what)
+{
+    if (settingsWarned)
+        return;
+    settingsWarned = true;
+    advise(tr("Could not save the settings to %1: %2 and any other setting changed now will be forgotten when "
+              "ZINTOprog ends.")
+               .arg(QDir::toNativeSeparators(WindowSettings::fileName()), what),
+           tr("Settings cannot be saved: see the log"));
+}
+
+void ZintoWindow::advise(const QString &sentence, const QString &brief, int timeoutMs)
+{
+    appendLog(sentence);
+    bridgeStatus->showAdvice(brief, timeoutMs);
 }

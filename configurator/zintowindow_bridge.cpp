@@ -2,73 +2,54 @@
 
 #include "arduinoupload.h"
 #include "bridgecommand.h"
+#include "bridgeoptions.h"
+#include "bridgestatusbar.h"
 #include "bridgesupervisor.h"
 #include "codegen.h"
+#include "connectorpanel.h"
 #include "conditionjson.h"
 #include "conditioningdialog.h"
 #include "destinationsdialog.h"
 #include "liveview.h"
 #include "plotwindow.h"
+#include "recordingcontrols.h"
 #include "ratelimit.h"
 #include "safewrite.h"
 #include "statusevents.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
+#include "windowsettings.h"
 
 #include <QDir>
-#include <QHBoxLayout>
+#include <QComboBox>
 #include <QJsonDocument>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 
 namespace {
 
 const int framesPerSecond = 30;
-// The bridge writes its counts every second: three seconds without a line
-// and it is stopped or stuck.
-const int silenceMs = 3000;
 
 } // namespace
 
+// The panel's rows, the status bar and the Board menu, wired to the model.
 void ZintoWindow::setupBridgeView()
 {
-    const auto boxes = connectorBoxes();
+    connect(panel, &ConnectorPanel::selectionChanged, this, &ZintoWindow::selectionChanged);
     for (int k = 0; k < zintoboard::connectorCount; ++k) {
-        auto *view = new LiveView;
-        // As many rows as the largest module the box offers needs.
-        int rows = 1;
-        for (int item = 0; item < boxes[k]->count(); ++item)
-            rows = qMax(rows, LiveView::rowsFor(modules.moduleForName(boxes[k]->itemText(item)).channels.size()));
-        view->setRows(rows);
-        view->setObjectName("liveView" + Setup::connectorLabels()[k]);
-        view->setConnector(k + 1);
-        auto *row = new QWidget;
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        delete centralWidget()->layout()->replaceWidget(boxes[k], row);
-        layout->addWidget(boxes[k], 0, Qt::AlignTop);
-        layout->addWidget(view, 0, Qt::AlignTop | Qt::AlignLeft);
-        liveViews[k] = view;
-        connect(boxes[k], QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, k] { selectionChanged(k); });
+        LiveView *view = liveViews[k];
         connect(view, &LiveView::conditioningRequested, this, [this, k] { editConditioning(k); });
         connect(view, &LiveView::muteRequested, this, [this, k](bool mute) { muteConnector(k, mute); });
         connect(view, &LiveView::addressCopied, this, [this](const QString &address) {
             statusBar()->showMessage(tr("OSC address copied: %1").arg(address), feedbackMs);
         });
         connect(view, &LiveView::largerPlotRequested, this, [this, k, view] {
-            const QString title = tr("%1: %2").arg(Setup::connectorLabels()[k], connectorBoxes()[k]->currentText());
+            const QString title = tr("%1: %2").arg(Setup::connectorLabels()[k], panel->box(k)->currentText());
             (new PlotWindow(view, title, view->channelLabels(), this))->show();
         });
     }
-    // The width stays fixed, now with room for the live views.
-    const int width = qMax(725, centralWidget()->layout()->minimumSize().width());
-    setMinimumWidth(width);
-    setMaximumWidth(width);
-    resize(width, height());
 
     frameTimer = new QTimer(this);
     connect(frameTimer, &QTimer::timeout, this, [this] {
@@ -77,20 +58,7 @@ void ZintoWindow::setupBridgeView()
     });
     frameTimer->start(1000 / framesPerSecond);
 
-    bridgeLabel = new QLabel(tr("Bridge not running"));
-    boardLabel = new QLabel(tr("No board"));
-    rateLabel = new QLabel(tr("0 messages/s"));
-    errorsLabel = new QLabel(tr("Send errors: 0"));
-    // Empty unless the bridge was asked for MIDI.
-    midiLabel = new QLabel;
-    for (QLabel *label : {bridgeLabel, boardLabel, rateLabel, errorsLabel, midiLabel})
-        statusBar()->addPermanentWidget(label);
-    bridgeLabel->setObjectName("bridgeStatus");
-    boardLabel->setObjectName("boardStatus");
-    rateLabel->setObjectName("rateStatus");
-    errorsLabel->setObjectName("errorsStatus");
-    midiLabel->setObjectName("midiStatus");
-
+    bridgeStatus = new BridgeStatusBar(statusBar());
     auto *boardMenu = new QMenu(tr("&Board"), this);
     boardMenu->setObjectName("menuBoard");
     menuBar()->insertMenu(ui->menuHelp->menuAction(), boardMenu);
@@ -98,18 +66,18 @@ void ZintoWindow::setupBridgeView()
     simulateAction->setObjectName("actionSimulate");
     simulateAction->setCheckable(true);
     connect(simulateAction, &QAction::toggled, this, &ZintoWindow::actionSimulate);
-    setupRecording(boardMenu);
+    recording = new RecordingControls(model, this, files.get(),
+                                      codegen->getTemporaryDir()->isValid() ? codegen->getTemporaryDir()->path()
+                                                                            : QString());
+    recording->addTo(boardMenu, statusBar());
+    connect(recording, &RecordingControls::logged, this, &ZintoWindow::appendLog);
+    connect(recording, &RecordingControls::advised, this,
+            [this](const QString &sentence, const QString &brief) { advise(sentence, brief); });
+    connect(recording, &RecordingControls::boardState, bridgeStatus, &BridgeStatusBar::setBoard);
     bridgeRestart = new QTimer(this);
     bridgeRestart->setSingleShot(true);
     bridgeRestart->setInterval(300);
     connect(bridgeRestart, &QTimer::timeout, this, &ZintoWindow::followModel);
-    bridgeSilence = new QTimer(this);
-    bridgeSilence->setSingleShot(true);
-    bridgeSilence->setInterval(silenceMs);
-    connect(bridgeSilence, &QTimer::timeout, this, [this] {
-        bridgeLabel->setText(tr("Bridge not answering"));
-        rateLabel->setText(tr("0 messages/s"));
-    });
 
     auto *oscOutput = new QAction(tr("&OSC output..."), this);
     oscOutput->setObjectName("actionOscOutput");
@@ -121,45 +89,30 @@ void ZintoWindow::connectBridge()
 {
     BridgeSupervisor *bridge = oscProcess.get();
     StatusReader *status = bridge->status();
+    bridgeStatus->follow(bridge);
+    recording->follow(bridge);
     connect(bridge, &BridgeSupervisor::runningChanged, this, &ZintoWindow::bridgeRunning);
-    connect(bridge, &BridgeSupervisor::failed, this, [this](const QString &message) {
-        appendLog(message);
-        statusBar()->showMessage(message);
-    });
-    connect(bridge, &BridgeSupervisor::restartScheduled, this, [this](int seconds) {
-        bridgeLabel->setText(tr("Bridge not running (next start in %1 s)").arg(seconds));
-    });
-    connect(status, &StatusReader::lineRead, this, [this] {
-        if (!bridgeSilence->isActive())
-            bridgeLabel->setText(tr("Bridge running"));
-        bridgeSilence->start();
-    });
-    connect(status, &StatusReader::midi, this, [this](bool available, const QString &message) {
-        midiLabel->setText(available ? tr("MIDI on") : message);
-    });
+    connect(bridge, &BridgeSupervisor::failed, this, [this](const QString &message) { advise(message, message); });
+    // The bridge ended by itself: one started again must not replace the
+    // recording, nor fail again on the recording it could not play.
+    connect(bridge, &BridgeSupervisor::restartScheduled, this, [this] { recording->bridgeEnded(lastBridgeError); });
     connect(status, &StatusReader::waiting, this, [this](const QString &board, qint64 pid) {
-        boardState(tr("Board %1 in use by another bridge (process %2)").arg(board).arg(pid));
+        bridgeStatus->setBoard(tr("Board %1 in use by another bridge (process %2)").arg(board).arg(pid));
     });
     connect(status, &StatusReader::boardOpened, this, [this](const QString &path) {
         clearAnnouncements();
         if (path == QLatin1String(zintoboard::status::board::simulatedPath))
-            boardState(tr("Simulated board"));
+            bridgeStatus->setBoard(tr("Simulated board"));
         else if (path == QLatin1String(zintoboard::status::board::recordingPath))
-            boardState(tr("Playing %1").arg(QFileInfo(model.playFile()).fileName()));
+            bridgeStatus->setBoard(tr("Playing %1").arg(QFileInfo(model.playFile()).fileName()));
         else
-            boardState(tr("Board connected: %1").arg(path));
+            bridgeStatus->setBoard(tr("Board connected: %1").arg(path));
     });
     connect(status, &StatusReader::boardLost, this, [this] {
         clearAnnouncements();
-        boardState(tr("No board"));
+        bridgeStatus->setBoard(tr("No board"));
     });
     connect(status, &StatusReader::sensor, this, [this](int id, const QString &name) { announced(id, name); });
-    connect(status, &StatusReader::counts, this, [this](qint64, qint64 messages, qint64 sendErrors) {
-        // Totals once a second: the difference is the rate.
-        rateLabel->setText(tr("%1 messages/s").arg(qMax<qint64>(0, messages - lastMessages)));
-        lastMessages = messages;
-        errorsLabel->setText(tr("Send errors: %1").arg(sendErrors));
-    });
     connect(status, &StatusReader::sensorCounts, this, [this](const QVector<qint64> &messages) {
         for (int k = 0; k < zintoboard::connectorCount && k < messages.size(); ++k) {
             liveViews[k]->setRate(qMax<qint64>(0, messages[k] - lastSensorMessages[k]));
@@ -170,41 +123,27 @@ void ZintoWindow::connectBridge()
         if (id >= 1 && id <= zintoboard::connectorCount)
             liveViews[id - 1]->setValues(values, shaped[id - 1] ? raw : StatusValues());
     });
-    connectRecording();
     // A board that cannot be opened is retried several times a second: its
     // error goes to the log once, until another one comes.
     connect(status, &StatusReader::error, this, [this](const QString &message) {
-        statusBar()->showMessage(message, 5000);
         if (message != lastBridgeError)
             appendLog(tr("Bridge: %1").arg(message));
+        bridgeStatus->showAdvice(message, 5000);
         lastBridgeError = message;
     });
 }
 
 void ZintoWindow::bridgeRunning(bool running)
 {
-    bridgeLabel->setText(running ? tr("Bridge running") : tr("Bridge not running"));
-    if (running) {
-        bridgeSilence->start();
+    if (running)
         return;
-    }
-    bridgeSilence->stop();
-    midiLabel->clear();
-    lastMessages = 0;
     lastSensorMessages.fill(0);
-    rateLabel->setText(tr("0 messages/s"));
     clearAnnouncements();
-    boardState(tr("No board"));
-}
-
-void ZintoWindow::boardState(const QString &text)
-{
-    boardLabel->setText(text);
 }
 
 QStringList ZintoWindow::bridgeArguments() const
 {
-    return BridgeCommand::arguments(modules, model, {conditioningFile, recordingSetupFile});
+    return BridgeCommand::arguments(modules, model, {conditioningFile, recording->setupFile()});
 }
 
 // A running bridge reads a rewritten conditioning file by itself. The
@@ -212,13 +151,17 @@ QStringList ZintoWindow::bridgeArguments() const
 void ZintoWindow::followModel()
 {
     if (model.simulate() && !uniqueI2cModules()) {
-        refuseSimulation(ArduinoUpload::duplicateI2cMessage());
+        advise(tr("The simulated board stops: it cannot play the same I2C module twice."),
+               tr("The simulated board stops"), 5000);
         model.setSimulate(false);
     }
     if (!oscProcess || bridgeArguments() == oscProcess->arguments())
         return;
-    endRecordingBeforeRestart();
+    const QString recorded = BridgeCommand::value(oscProcess->arguments(), zintoboard::bridgeoption::record);
+    recording->endBeforeRestart(oscProcess->arguments());
     restartBridge();
+    if (!recorded.isEmpty())
+        recording->recorderEnded(recorded);
 }
 
 void ZintoWindow::restartBridge()
@@ -234,13 +177,16 @@ void ZintoWindow::restartBridge()
 void ZintoWindow::actionSimulate(bool on)
 {
     if (on && !uniqueI2cModules()) {
-        refuseSimulation(ArduinoUpload::duplicateI2cMessage());
+        advise(ArduinoUpload::duplicateI2cMessage(), tr("Simulation refused: the same I2C module twice"), 5000);
     } else if (on && BridgeCommand::simulation(modules, model.setup()).isEmpty()) {
-        refuseSimulation(tr("Choose the modules in the connector boxes first, then Simulate board."));
+        advise(tr("Choose the modules in the connector boxes first, then Simulate board."),
+               tr("Choose modules first"), 5000);
     } else {
-        if (on && !model.playFile().isEmpty())
-            refuseSimulation(tr("%1 stops: the simulated board plays in its place.")
-                                 .arg(QFileInfo(model.playFile()).fileName()));
+        if (on && !model.playFile().isEmpty()) {
+            const QString file = QFileInfo(model.playFile()).fileName();
+            advise(tr("%1 stops: the simulated board plays in its place.").arg(file),
+                   tr("The simulated board plays in place of %1").arg(file), 5000);
+        }
         model.setSimulate(on);
         return;
     }
@@ -248,10 +194,22 @@ void ZintoWindow::actionSimulate(bool on)
     simulateAction->setChecked(false);
 }
 
-void ZintoWindow::refuseSimulation(const QString &reason)
+// A recording cannot change its source midway (the bridge would start again
+// and replace the file).
+void ZintoWindow::showBoardChoices()
 {
-    appendLog(reason);
-    statusBar()->showMessage(reason, 5000);
+    const QSignalBlocker blocker(simulateAction);
+    simulateAction->setChecked(model.simulate());
+    simulateAction->setEnabled(model.recordFile().isEmpty());
+    recording->showChoices();
+}
+
+void ZintoWindow::showDuplicateI2c()
+{
+    const bool duplicate = !uniqueI2cModules();
+    if (duplicate && !duplicateSaid)
+        advise(ArduinoUpload::duplicateI2cMessage(), tr("The same I2C module twice: see the log"), 15000);
+    duplicateSaid = duplicate;
 }
 
 void ZintoWindow::actionOscOutput()
@@ -264,16 +222,19 @@ void ZintoWindow::actionOscOutput()
 
 void ZintoWindow::selectionChanged(int connector)
 {
-    const QString module = connectorBoxes()[connector]->currentText();
+    const QString module = panel->box(connector)->currentText();
     liveViews[connector]->setModule(modules.moduleForName(module));
+    // A box that shows the model (an opened set-up) is not the user's choice.
+    const bool chosen = model.setup().moduleAt(connector) != module;
     model.setModule(Setup::connectorLabels()[connector], module);
     showMismatches();
     // A ranger whose echo the board must wait for: say at once where rangers
     // are timed without holding up the board.
-    if (RateLimit::waitsForEcho(modules.moduleForName(module).code)) {
+    if (chosen && RateLimit::waitsForEcho(modules.moduleForName(module).code)) {
         setupCodegen();
         if (!RateLimit::echoByInterrupt(codegen->assignments, connector))
-            statusBar()->showMessage(RateLimit::echoWaitNote(modules, codegen->assignments), 15000);
+            advise(RateLimit::echoWaitNote(modules, codegen->assignments),
+                   tr("A ranger holds up the board: see the log"), 15000);
     }
 }
 
@@ -298,12 +259,11 @@ void ZintoWindow::clearAnnouncements()
 // opened, or programmed empty) gets none.
 void ZintoWindow::showMismatches()
 {
-    const auto boxes = connectorBoxes();
     // A played recording is not programmed: it carries what it carries.
     const bool playing = !model.playFile().isEmpty();
     bool any = false;
     for (int k = 0; k < zintoboard::connectorCount; ++k) {
-        const QString selected = boxes[k]->currentText();
+        const QString selected = panel->box(k)->currentText();
         const QString expected = Codegen::isDevice(selected)
                                      ? Codegen::getConnectorName(k + 1, modules.moduleForName(selected).shortname)
                                      : QString();
@@ -319,18 +279,21 @@ void ZintoWindow::showMismatches()
     const QString message =
         playing ? tr("The recording was made with another selection.")
                 : tr("The board was programmed for another selection. Press Program to load this one.");
-    if (any)
-        statusBar()->showMessage(message);
-    else if (statusBar()->currentMessage() == message)
-        statusBar()->clearMessage();
-}
-
-// Beside the settings, so that the bridge can also be started by hand with
-// the window's conditioning.
-QString ZintoWindow::conditioningPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + settingsOrganisation + '/'
-           + settingsApplication + "/conditioning.json";
+    const QString recordingBrief = tr("The recording has another selection");
+    const QString boardBrief = tr("Press Program to load this selection");
+    // Said in the log when it comes true, not at every change of a box. The
+    // simulated board differs only until it starts again with the boxes.
+    if (model.simulate())
+        any = false;
+    if (any && mismatchSaid != message)
+        appendLog(message);
+    if (any) {
+        bridgeStatus->showAdvice(playing ? recordingBrief : boardBrief);
+    } else {
+        bridgeStatus->withdrawAdvice(recordingBrief);
+        bridgeStatus->withdrawAdvice(boardBrief);
+    }
+    mismatchSaid = any ? message : QString();
 }
 
 // Written whole or not at all: the bridge reads the file again whenever it
@@ -342,7 +305,7 @@ void ZintoWindow::writeConditioningFile()
     if (!conditioningFile.isEmpty() && conditioning == conditioningWritten)
         return;
     const QByteArray text = QJsonDocument(conditioning).toJson();
-    QStringList places{conditioningPath()};
+    QStringList places{WindowSettings::conditioningPath()};
     if (codegen->getTemporaryDir()->isValid())
         places << codegen->getTemporaryDir()->filePath("conditioning.json");
     // The place that worked last is tried first: the bridge keeps reading it.
@@ -368,7 +331,7 @@ void ZintoWindow::writeConditioningFile()
 
 void ZintoWindow::editConditioning(int connector)
 {
-    const Module module = modules.moduleForName(connectorBoxes()[connector]->currentText());
+    const Module module = modules.moduleForName(panel->box(connector)->currentText());
     if (module.name.isEmpty())
         return;
     ConditioningDialog dialog(ConditioningModel::read(model.setup().conditioning, connector, module),
@@ -388,7 +351,7 @@ void ZintoWindow::editConditioning(int connector)
 
 void ZintoWindow::muteConnector(int connector, bool mute)
 {
-    const Module module = modules.moduleForName(connectorBoxes()[connector]->currentText());
+    const Module module = modules.moduleForName(panel->box(connector)->currentText());
     if (module.name.isEmpty())
         return;
     ConditioningModel own = ConditioningModel::read(model.setup().conditioning, connector, module);
@@ -406,9 +369,8 @@ void ZintoWindow::findShapedConnectors()
     ConditioningConfig read;
     std::string refused;
     const bool readable = readConditioning(configuration, read, refused);
-    const auto boxes = connectorBoxes();
     for (int k = 0; k < zintoboard::connectorCount; ++k) {
-        const Module module = modules.moduleForName(boxes[k]->currentText());
+        const Module module = modules.moduleForName(panel->box(k)->currentText());
         const ConditioningModel own = ConditioningModel::read(configuration, k, module);
         const std::string name = Codegen::getConnectorName(k + 1, module.shortname).toStdString();
         shaped[k] = !module.name.isEmpty() && (!own.entry().isEmpty() || (readable && read.byName.count(name)));

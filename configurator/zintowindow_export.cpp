@@ -1,6 +1,7 @@
 #include "zintowindow.h"
 
 #include "codegen.h"
+#include "filechooser.h"
 #include "safewrite.h"
 #include "windowservices.h"
 
@@ -8,7 +9,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QStatusBar>
@@ -56,7 +56,7 @@ void ZintoWindow::actionSavePdVanilla()
 void ZintoWindow::savePdPatch(const QString &caption, int (Codegen::*generator)(int, QIODevice *))
 {
     setupCodegen();
-    const QString path = chooseFileToSave(caption, lastFolder(), QString(), "pd");
+    const QString path = files->save(caption, QString(), "pd");
     if (path.isEmpty())
         return;
     QBuffer patch;
@@ -77,12 +77,9 @@ void ZintoWindow::savePdPatch(const QString &caption, int (Codegen::*generator)(
 void ZintoWindow::actionArduino()
 {
     setupCodegen();
-    QFileDialog dialog(this, tr("Save Arduino Code"), lastFolder());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (!chooseFile(dialog))
+    const QString folder = files->folder(tr("Save Arduino Code"));
+    if (folder.isEmpty())
         return;
-    const QString folder = dialog.selectedFiles().first();
     const QString copy = QDir::toNativeSeparators(folder + QLatin1Char('/') + QLatin1String(SketchFolder::name));
     const QStringList differing = codegen->differingSketchFiles(folder);
     if (!differing.isEmpty()

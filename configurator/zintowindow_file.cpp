@@ -4,28 +4,24 @@
 #include "conditionjson.h"
 #include "safewrite.h"
 #include "setup.h"
+#include "connectorpanel.h"
+#include "filechooser.h"
 #include "ui_zintowindow.h"
 #include "windowservices.h"
+#include "windowsettings.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
-#include <QStatusBar>
 #include <QTimer>
 
 namespace {
-
-const char lastSetupKey[] = "Last Set-up";
-const char recentKey[] = "Recent Set-ups";
-const char lastFolderKey[] = "Last Folder";
-const int recentCount = 8;
 
 // The top-level fields this version of the set-up model reads; any other
 // field (from a later addition) is kept as it was and written back.
@@ -55,38 +51,18 @@ void ZintoWindow::setupFileMenu()
     updateRecentMenu();
 }
 
-QComboBox *ZintoWindow::connectorBox(const QString &label)
-{
-    return findChild<QComboBox *>("comboBox" + label);
-}
-
-Setup ZintoWindow::storedSetup()
-{
-    Setup setup;
-    QSettings settings(settingsOrganisation, settingsApplication);
-    const int rate = settings.value(sampleRateKey, setup.sampleRate).toInt();
-    if (Codegen::sampleRates().contains(rate))
-        setup.sampleRate = rate;
-    const QStringList destinations = settings.value(destinationsKey).toStringList();
-    if (!destinations.isEmpty())
-        setup.destinations = destinations;
-    setup.conditioning = QJsonDocument::fromJson(settings.value(conditioningKey).toString().toUtf8()).object();
-    return setup;
-}
-
 void ZintoWindow::storeSetup()
 {
-    const Setup &setup = model.setup();
-    storeSetting(sampleRateKey, setup.sampleRate);
-    storeSetting(destinationsKey, setup.destinations);
-    storeSetting(conditioningKey, QString::fromUtf8(QJsonDocument(setup.conditioning).toJson(QJsonDocument::Compact)));
+    QString failed;
+    if (!WindowSettings::storeSetup(model.setup(), &failed))
+        settingsNotSaved(WindowSettings::describe(failed));
 }
 
 void ZintoWindow::modelChanged()
 {
     const Setup &setup = model.setup();
-    for (const QString &label : Setup::connectorLabels())
-        connectorBox(label)->setCurrentText(setup.module(label));
+    for (int k = 0; k < zintoboard::connectorCount; ++k)
+        panel->box(k)->setCurrentText(setup.moduleAt(k));
     for (QAction *action : rateGroup->actions())
         action->setChecked(action->data().toInt() == setup.sampleRate);
     showBoardChoices();
@@ -94,6 +70,7 @@ void ZintoWindow::modelChanged()
     findShapedConnectors();
     writeConditioningFile();
     setWindowTitle(model.title());
+    showDuplicateI2c();
     storeSetup();
     if (bridgeRestart)
         bridgeRestart->start();
@@ -144,10 +121,8 @@ bool ZintoWindow::openSetupFile(const QString &path)
     rememberSetupFile();
     // As when the rate is chosen in the menu.
     const QString limit = rateLimit();
-    if (!limit.isEmpty()) {
-        appendLog(limit);
-        statusBar()->showMessage(limit);
-    }
+    if (!limit.isEmpty())
+        advise(limit, tr("The board may not keep this rate: see the log"));
     return true;
 }
 
@@ -158,7 +133,7 @@ bool ZintoWindow::replaceSetupWith(const QString &path)
 
 void ZintoWindow::restoreLastSetup()
 {
-    const QString last = QSettings(settingsOrganisation, settingsApplication).value(lastSetupKey).toString();
+    const QString last = WindowSettings::lastSetup();
     if (!last.isEmpty() && QFileInfo::exists(last))
         openSetupFile(last);
 }
@@ -182,46 +157,19 @@ bool ZintoWindow::saveSetupFile(const QString &path)
 
 void ZintoWindow::rememberSetupFile()
 {
-    QStringList recent = QSettings(settingsOrganisation, settingsApplication).value(recentKey).toStringList();
-    recent.removeAll(model.fileName());
-    recent.prepend(model.fileName());
-    storeSetting(recentKey, QStringList(recent.mid(0, recentCount)));
-    storeSetting(lastSetupKey, model.fileName());
+    QString failed;
+    if (!WindowSettings::rememberSetup(model.fileName(), &failed))
+        settingsNotSaved(WindowSettings::describe(failed));
     updateRecentMenu();
 }
 
 void ZintoWindow::updateRecentMenu()
 {
     menuRecent->clear();
-    const QStringList recent = QSettings(settingsOrganisation, settingsApplication).value(recentKey).toStringList();
+    const QStringList recent = WindowSettings::recentSetups();
     for (const QString &path : recent)
         menuRecent->addAction(QDir::toNativeSeparators(path), this, [this, path] { replaceSetupWith(path); });
     menuRecent->setEnabled(!recent.isEmpty());
-}
-
-QString ZintoWindow::lastFolder() const
-{
-    const QString folder = QSettings(settingsOrganisation, settingsApplication).value(lastFolderKey).toString();
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
-}
-
-bool ZintoWindow::chooseFile(QFileDialog &dialog)
-{
-    if (services->execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().size() != 1)
-        return false;
-    storeSetting(lastFolderKey, dialog.directory().absolutePath());
-    return true;
-}
-
-QString ZintoWindow::chooseFileToSave(const QString &caption, const QString &folder, const QString &filter,
-                                      const QString &suffix)
-{
-    QFileDialog dialog(this, caption, folder, filter);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(suffix);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    return chooseFile(dialog) ? dialog.selectedFiles().first() : QString();
 }
 
 void ZintoWindow::actionNew()
@@ -236,11 +184,9 @@ void ZintoWindow::actionOpen()
 {
     if (!maySetupBeReplaced())
         return;
-    QFileDialog dialog(this, tr("Open Set-up"), lastFolder(), tr("ZINTO set-ups (*.zinto);;All files (*)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (chooseFile(dialog))
-        openSetupFile(dialog.selectedFiles().first());
+    const QString path = files->open(tr("Open Set-up"), tr("ZINTO set-ups (*.zinto);;All files (*)"));
+    if (!path.isEmpty())
+        openSetupFile(path);
 }
 
 void ZintoWindow::actionSave()
@@ -253,9 +199,8 @@ void ZintoWindow::actionSave()
 
 void ZintoWindow::actionSaveAs()
 {
-    const QString path =
-        chooseFileToSave(tr("Save Set-up"), model.fileName().isEmpty() ? lastFolder() : QFileInfo(model.fileName()).path(),
-                         tr("ZINTO set-ups (*.zinto)"), "zinto");
+    const QString path = files->save(tr("Save Set-up"), tr("ZINTO set-ups (*.zinto)"), "zinto",
+                                     model.fileName().isEmpty() ? QString() : QFileInfo(model.fileName()).path());
     if (!path.isEmpty())
         saveSetupFile(path);
 }

@@ -109,7 +109,7 @@ void ZintoWindow::actionPath()
     IdePathDialog dialog(this);
     if (services->execDialog(dialog) == QDialog::Accepted && dialog.selectedFiles().size() == 1
         && !ArduinoUpload::setStoredPath(dialog.selectedFiles().first()))
-        settingsNotSaved(QStringLiteral("Arduino Path"));
+        settingsNotSaved(tr("the Arduino IDE's path"));
 }
 
 QString ZintoWindow::arduinoPath()

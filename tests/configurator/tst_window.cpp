@@ -62,7 +62,7 @@ private slots:
     void connectorBoxes_data();
     void connectorBoxes();
     void menus();
-    void widthFixedHeightGoesToLog();
+    void heightBeyondRowsGoesToLog();
     void rowsStayWithAnyModule();
     void uniqueI2cModules_data();
     void uniqueI2cModules();
@@ -236,7 +236,7 @@ void TestZintoWindow::menus()
     };
     QCOMPARE(texts("menuFile"), QStringList({"&New", "&Open...", "&Save", "Save &As...", "&Recent Set-ups", "-",
                                              "&Quit"}));
-    QCOMPARE(texts("menuExport"), QStringList({"Copy &Max Patch to Clipboard", "Copy Super&collider Code to Clipboard",
+    QCOMPARE(texts("menuExport"), QStringList({"Copy &Max Patch to Clipboard", "Copy Super&Collider Code to Clipboard",
                                                "-", "Create Pd-&extended patch...", "Create &Pd patch (vanilla)...",
                                                "Save &Arduino Sketch..."}));
     QCOMPARE(texts("menuSettings"), QStringList({"Set &Arduino Path...", "&OSC output...", "Sample &Rate"}));
@@ -286,22 +286,25 @@ void TestZintoWindow::rowsStayWithAnyModule()
     QCOMPARE(places(), before);
 }
 
-void TestZintoWindow::widthFixedHeightGoesToLog()
+// Beyond what the rows need, extra height goes to the log; no row moves.
+void TestZintoWindow::heightBeyondRowsGoesToLog()
 {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    // Wide enough for the boxes and the live views beside them, and fixed.
-    const int width = window->width();
-    QVERIFY(width >= 725);
+    // The rows' arrangement follows the width, their height the arrangement.
+    for (int tries = 0; tries < 3 && window->size() != window->sizeHint(); ++tries) {
+        window->resize(window->sizeHint());
+        QTest::qWait(50);
+    }
+    QCOMPARE(window->size(), window->sizeHint());
     const int logHeight = log()->height();
     const int buttonY = window->findChild<QPushButton *>("pushButtonProgram")->y();
-    const int boxY = box("comboBoxA3")->y();
+    const QPoint boxAt = box("comboBoxA3")->mapTo(window, QPoint());
 
-    window->resize(width + 200, window->height() + 200);
+    window->resize(window->width() + 200, window->height() + 200);
     QTRY_COMPARE(log()->height(), logHeight + 200);
-    QCOMPARE(window->width(), width);
     QCOMPARE(window->findChild<QPushButton *>("pushButtonProgram")->y(), buttonY);
-    QCOMPARE(box("comboBoxA3")->y(), boxY);
+    QCOMPARE(box("comboBoxA3")->mapTo(window, QPoint()), boxAt);
 }
 
 void TestZintoWindow::uniqueI2cModules_data()
@@ -355,10 +358,12 @@ void TestZintoWindow::duplicateI2cRefused()
     fake->ports = {leonardo("ttyACM0")};
     box("comboBoxI2C2")->setCurrentIndex(1);
     box("comboBoxI2C4")->setCurrentIndex(1);
+    const QString duplicate = "Duplicate I2C modules. Please only attach one sensor module of a kind to the I2C slots.";
+    // Said once, when the boxes come to hold it.
+    QCOMPARE(log()->toPlainText(), duplicate);
     program();
-    QCOMPARE(fake->messages, QStringList{"Duplicate I2C modules. Please only attach one sensor module of a kind to "
-                                         "the I2C slots."});
-    QVERIFY(log()->toPlainText().isEmpty());
+    QCOMPARE(fake->messages, QStringList{duplicate});
+    QCOMPARE(log()->toPlainText(), duplicate);
     QVERIFY(!window->programJob->process());
     QVERIFY(!QFile::exists(window->codegen->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
 }
@@ -743,10 +748,12 @@ void TestZintoWindow::unwritableSettings()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker);
     setStoredPath(installIde("ide", "arduino"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
-    QCOMPARE(fake->messages.size(), 1);
-    QVERIFY2(fake->messages[0].startsWith("Error. Could not save the settings to " + blocker + "/"),
-             qPrintable(fake->messages[0]));
-    QVERIFY(fake->messages[0].endsWith("\"Arduino Path\" will be forgotten when ZINTOprog ends."));
+    // In the log, in words: the store cannot be written at every start.
+    QVERIFY(fake->messages.isEmpty());
+    QVERIFY2(log()->toPlainText().startsWith("Could not save the settings to " + blocker + "/"),
+             qPrintable(log()->toPlainText()));
+    QVERIFY(log()->toPlainText().endsWith(": the Arduino IDE's path and any other setting changed now will be "
+                                          "forgotten when ZINTOprog ends."));
 }
 
 void TestZintoWindow::pinsSharedWithI2c_data()
@@ -790,7 +797,7 @@ void TestZintoWindow::pinsSharedWithI2c()
 void TestZintoWindow::rangerNote_data()
 {
     QTest::addColumn<QStringList>("used"); // box names set to the ranger, in this order
-    QTest::addColumn<QString>("said");     // the status bar's message; empty for none
+    QTest::addColumn<QString>("said");     // the log's advice; empty for none
     const QString elsewhere = "Rangers on D2, D3, D7 or D8 do not.";
     QTest::newRow("D4 waits") << QStringList{"comboBoxD4"}
                               << "The Ultrasonic Ranger on D4 waits for its echo and holds up the board for up to 30 ms "
@@ -809,7 +816,9 @@ void TestZintoWindow::rangerNote()
     window->statusBar()->clearMessage();
     for (const QString &name : used)
         box(name.toLatin1())->setCurrentText("Ultrasonic Ranger");
-    QCOMPARE(window->statusBar()->currentMessage(), said);
+    QCOMPARE(log()->toPlainText(), said);
+    QCOMPARE(window->statusBar()->currentMessage(),
+             said.isEmpty() ? QString() : QString("A ranger holds up the board: see the log"));
 }
 
 // Save Arduino Sketch while the IDE compiles: the IDE, reading its folder

@@ -6,6 +6,7 @@
 #include "fakewindowservices.h"
 #include "liveview.h"
 #include "setup.h"
+#include "windowsettings.h"
 #include "zintowindow.h"
 
 #include <QAction>
@@ -96,7 +97,7 @@ private:
     // The next file dialog's answer: this name in the scratch folder.
     void chooseFile(const QString &name);
     // What the bridge gets besides its destinations: the conditioning file.
-    static QStringList config() { return {"--config", ZintoWindow::conditioningPath()}; }
+    static QStringList config() { return {"--config", WindowSettings::conditioningPath()}; }
 
     FakeWindowServices *fake = nullptr;
     ZintoWindow *window = nullptr;
@@ -322,32 +323,44 @@ void TestWindowBridge::statusBar_data()
     QTest::addColumn<QString>("board");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("errors");
-    QTest::addColumn<QString>("midi"); // empty: not shown
+    QTest::addColumn<QString>("midi");   // empty: not shown
+    QTest::addColumn<QString>("logged"); // the whole log
+    QTest::addColumn<QString>("brief");  // the status bar's message
     const QString counts1 = R"({"event":"counts","reports":100,"messages":300,"sendErrors":0,"dropped":0})";
     const QString counts2 = R"({"event":"counts","reports":200,"messages":550,"sendErrors":2,"dropped":0,"new":1})";
     QTest::newRow("found") << QStringList{started, board, counts1, counts2} << "Bridge running"
-                           << "Board connected: /dev/hidraw3" << "250 messages/s" << "Send errors: 2" << "";
+                           << "Board connected: /dev/hidraw3" << "250 messages/s" << "Send errors: 2" << "" << ""
+                           << "";
     QTest::newRow("lost") << QStringList{started, board, R"({"event":"lost","path":"/dev/hidraw3"})"}
-                          << "Bridge running" << "No board" << "0 messages/s" << "Send errors: 0" << "";
+                          << "Bridge running" << "No board" << "0 messages/s" << "Send errors: 0" << "" << "" << "";
     QTest::newRow("simulated") << QStringList{started, R"({"event":"board","path":"simulated"})"} << "Bridge running"
-                               << "Simulated board" << "0 messages/s" << "Send errors: 0" << "";
+                               << "Simulated board" << "0 messages/s" << "Send errors: 0" << "" << "" << "";
     QTest::newRow("waiting for another bridge")
         << QStringList{started, R"({"event":"waiting","board":"/dev/hidraw3","pid":1234})"} << "Bridge running"
-        << "Board /dev/hidraw3 in use by another bridge (process 1234)" << "0 messages/s" << "Send errors: 0" << "";
+        << "Board /dev/hidraw3 in use by another bridge (process 1234)" << "0 messages/s" << "Send errors: 0" << ""
+        << "" << "";
     QTest::newRow("died") << QStringList{started, board, "sleep 0.2", "exit 3"}
                           << "Bridge not running (next start in 1 s)" << "No board" << "0 messages/s"
-                          << "Send errors: 0" << "";
+                          << "Send errors: 0" << "" << "The bridge exited with code 3."
+                          << "The bridge exited with code 3.";
     // Stopped or stuck: the bridge writes its counts every second otherwise.
     QTest::newRow("silent") << QStringList{started, board, counts1} << "Bridge not answering"
-                            << "Board connected: /dev/hidraw3" << "0 messages/s" << "Send errors: 0" << "";
+                            << "Board connected: /dev/hidraw3" << "0 messages/s" << "Send errors: 0" << "" << ""
+                            << "";
     QTest::newRow("MIDI unavailable")
         << QStringList{started, R"({"event":"midi","available":false,"message":"MIDI unavailable: no ALSA sequencer"})",
                        board}
         << "Bridge running" << "Board connected: /dev/hidraw3" << "0 messages/s" << "Send errors: 0"
-        << "MIDI unavailable: no ALSA sequencer";
+        << "MIDI unavailable: no ALSA sequencer" << "" << "";
     QTest::newRow("MIDI on") << QStringList{started, R"({"event":"midi","available":true})", board}
                              << "Bridge running" << "Board connected: /dev/hidraw3" << "0 messages/s"
-                             << "Send errors: 0" << "MIDI on";
+                             << "Send errors: 0" << "MIDI on" << "" << "";
+    // Nothing chosen in the boxes, a sound sensor on the board.
+    QTest::newRow("board programmed for another selection")
+        << QStringList{started, board, R"({"event":"sensor","id":1,"name":"A0-Sound","channels":1})", counts1, counts2}
+        << "Bridge running" << "Board connected: /dev/hidraw3" << "250 messages/s" << "Send errors: 2" << ""
+        << "The board was programmed for another selection. Press Program to load this one."
+        << "Press Program to load this selection";
 }
 
 void TestWindowBridge::statusBar()
@@ -358,16 +371,16 @@ void TestWindowBridge::statusBar()
     QFETCH(QString, rate);
     QFETCH(QString, errors);
     QFETCH(QString, midi);
+    QFETCH(QString, logged);
+    QFETCH(QString, brief);
     openWindow(script);
     QTRY_COMPARE_WITH_TIMEOUT(label("boardStatus"), board, 10000);
     QTRY_COMPARE(label("bridgeStatus"), bridge);
     QTRY_COMPARE(label("rateStatus"), rate);
     QCOMPARE(label("errorsStatus"), errors);
     QCOMPARE(label("midiStatus"), midi);
-    if (bridge.startsWith("Bridge not running")) {
-        QCOMPARE(log(), QString("The bridge exited with code 3."));
-        QCOMPARE(window->statusBar()->currentMessage(), QString("The bridge exited with code 3."));
-    }
+    QTRY_COMPARE(log(), logged);
+    QCOMPARE(window->statusBar()->currentMessage(), brief);
     closeWindow();
 }
 
@@ -439,19 +452,19 @@ void TestWindowBridge::addressRateAndMute()
     QCOMPARE(window->statusBar()->currentMessage(), QString("OSC address copied: /zinto/I2C-Accelerometer"));
 
     view->findChild<QAction *>("muteAction")->trigger();
-    QTRY_COMPARE(readJson(ZintoWindow::conditioningPath()).value("connectors").toObject().value("I2C1").toObject(),
+    QTRY_COMPARE(readJson(WindowSettings::conditioningPath()).value("connectors").toObject().value("I2C1").toObject(),
                  QJsonObject({{"module", "Accelerometer"}, {"mute", true}}));
     QCOMPARE(liveText("I2C1"), QString("muted"));
     QVERIFY(window->windowTitle().startsWith('*'));
     // The bridge reads it as it is written.
     ConditioningConfig config;
     std::string error;
-    QVERIFY2(readConditioning(QJsonDocument(readJson(ZintoWindow::conditioningPath())).toJson().toStdString(), config,
+    QVERIFY2(readConditioning(QJsonDocument(readJson(WindowSettings::conditioningPath())).toJson().toStdString(), config,
                               error),
              error.c_str());
     QVERIFY(config.find(12, "Accelerometer")->mute);
     view->findChild<QAction *>("muteAction")->trigger();
-    QTRY_COMPARE(readJson(ZintoWindow::conditioningPath()), QJsonObject({{"connectors", QJsonObject()}}));
+    QTRY_COMPARE(readJson(WindowSettings::conditioningPath()), QJsonObject({{"connectors", QJsonObject()}}));
     closeWindow();
 }
 
@@ -466,7 +479,8 @@ void TestWindowBridge::mismatchHints()
     QCOMPARE(liveText("D2"), QString("board sends D2-Button: press Program"));
     QCOMPARE(liveText("I2C2"), QString("not on the board: press Program"));
     QCOMPARE(liveText("A1"), QString());
-    QCOMPARE(window->statusBar()->currentMessage(), suggestion);
+    QCOMPARE(window->statusBar()->currentMessage(), QString("Press Program to load this selection"));
+    QCOMPARE(log().count(suggestion), 1);
 
     box("A0")->setCurrentText("Sound Sensor");
     box("D2")->setCurrentText("Button");
@@ -730,7 +744,7 @@ void TestWindowBridge::drifts()
 void TestWindowBridge::conditioningReachesBridge()
 {
     openWindow({started});
-    const QString path = ZintoWindow::conditioningPath();
+    const QString path = WindowSettings::conditioningPath();
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}) + config(), 10000);
     QCOMPARE(readJson(path), QJsonObject());
     box("A2")->setCurrentText("Rotary Angle Sensor");
@@ -841,9 +855,10 @@ void TestWindowBridge::unwritableSettings()
     QVERIFY(setup.save(path, nullptr));
     QVERIFY(window->openSetupFile(path));
     QCOMPARE(readJson(fallback), setup.conditioning);
-    QCOMPARE(fake->messages.size(), 1);
-    QVERIFY2(fake->messages[0].startsWith("Error. Could not save the settings to " + blocker + "/"),
-             qPrintable(fake->messages[0]));
+    // Once, in the log, in words.
+    QVERIFY(fake->messages.isEmpty());
+    QCOMPARE(log().count("Could not save the settings to " + blocker + "/"), 1);
+    QVERIFY2(log().contains(": the sample rate and any other setting changed now will be forgotten"), qPrintable(log()));
     closeWindow();
     qputenv("XDG_CONFIG_HOME", configHome);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("settings"));
@@ -993,6 +1008,14 @@ void TestWindowBridge::switchToRecordedSetup()
         QTest::qWait(300);
         QVERIFY(!window->findChild<QMessageBox *>());
         QCOMPARE(box("A0")->currentText(), a0);
+        // Looping, the end of the recording is where it starts again.
+        window->oscProcess->status()->feed(
+            QJsonDocument(QJsonObject{{"event", "replay"}, {"file", file}, {"ended", "end of recording " + file},
+                                      {"fault", false}})
+                .toJson(QJsonDocument::Compact)
+            + '\n');
+        QVERIFY2(log().endsWith("end of recording " + file + "; it plays again from the start"), qPrintable(log()));
+        QCOMPARE(label("boardStatus"), QString("Playing stage.zrec"));
         closeWindow();
         return;
     }
@@ -1077,10 +1100,15 @@ void TestWindowBridge::recordAndPlayWithRealBridge()
     const QRegularExpression progress("^Recording performance\\.zrec: 0:0[2-9], [0-9.]+ kB$");
     QTRY_VERIFY_WITH_TIMEOUT(progress.match(label("recordingStatus")).hasMatch(), 20000);
     window->findChild<QAction *>("actionRecord")->trigger();
-    QVERIFY2(QRegularExpression("^Recorded performance\\.zrec: 0:0[2-9], [0-9.]+ kB$")
+    // Once the bridge has ended: the file's own size.
+    QTRY_VERIFY_WITH_TIMEOUT(label("recordingStatus").startsWith("Recorded"), 10000);
+    const QString size = QLocale().formattedDataSize(QFileInfo(scratch.filePath("performance.zrec")).size(), 1,
+                                                     QLocale::DataSizeSIFormat);
+    QVERIFY2(QRegularExpression("^Recorded performance\\.zrec: 0:0[2-9], " + QRegularExpression::escape(size) + "$")
                  .match(label("recordingStatus"))
                  .hasMatch(),
              qPrintable(label("recordingStatus")));
+    QVERIFY(log().contains(label("recordingStatus")));
 
     // Another selection in the window; the recording brings its own back.
     box("A0")->setCurrentText("Light Sensor");

@@ -1,4 +1,5 @@
 #include "fakewindowservices.h"
+#include "setup.h"
 #include "singleinstance.h"
 #include "zintowindow.h"
 
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -29,6 +31,9 @@ private slots:
     void badFiles();
     void unsavedMarkAndClose();
     void handOverDuringQuestion();
+    void adviceAtOpen_data();
+    void adviceAtOpen();
+    void dialogStartsWhereTheLastFileWas();
 
 private:
     QComboBox *box(const char *name) { return window->findChild<QComboBox *>(name); }
@@ -38,6 +43,8 @@ private:
         fake->dialogDirectory = QFileInfo(path).path();
         fake->dialogChoice = QFileInfo(path).fileName();
     }
+
+    QString log() { return window->findChild<QTextBrowser *>("textBrowser")->toPlainText(); }
 
     QTemporaryDir scratch;
     FakeWindowServices *fake = nullptr;
@@ -219,6 +226,49 @@ void TestWindowFile::handOverDuringQuestion()
     QCOMPARE(fake->questions.size(), 1);
     QCOMPARE(window->windowTitle(), QString("handed.zinto - ZINTOprog"));
     QTest::qWait(100);
+}
+
+void TestWindowFile::adviceAtOpen_data()
+{
+    QTest::addColumn<QStringList>("modules"); // LABEL=MODULE
+    QTest::addColumn<QString>("advice");      // in the log once
+    QTest::newRow("the same I2C module twice")
+        << QStringList{"I2C1=IMU 9DOF", "I2C3=IMU 9DOF"}
+        << "Duplicate I2C modules. Please only attach one sensor module of a kind to the I2C slots.";
+    QTest::newRow("a ranger that holds up the board")
+        << QStringList{"D4=Ultrasonic Ranger"}
+        << "The Ultrasonic Ranger on D4 waits for its echo and holds up the board for up to 30 ms once per "
+           "measurement. Rangers on D2, D3, D7 or D8 do not.";
+}
+
+// As when the boxes come to hold it: once in the log, before Simulate or
+// Program would refuse or slow it; no box.
+void TestWindowFile::adviceAtOpen()
+{
+    QFETCH(QStringList, modules);
+    QFETCH(QString, advice);
+    Setup setup;
+    for (const QString &assignment : modules)
+        setup.setModule(assignment.section('=', 0, 0), assignment.section('=', 1));
+    const QString path = scratch.filePath("advice.zinto");
+    QVERIFY(setup.save(path, nullptr));
+    QVERIFY(window->openSetupFile(path));
+    QCOMPARE(log().count(advice), 1);
+    QVERIFY(fake->messages.isEmpty());
+}
+
+// A name typed with a folder of its own: the next dialog starts in that
+// folder, not in the one the dialog showed.
+void TestWindowFile::dialogStartsWhereTheLastFileWas()
+{
+    QVERIFY(QDir(scratch.path()).mkpath("takes"));
+    fake->dialogDirectory = scratch.path();
+    fake->dialogChoice = "takes/typed.zinto";
+    trigger("actionSaveAs");
+    QVERIFY(QFile::exists(scratch.filePath("takes/typed.zinto")));
+    fake->dialogChoice.clear();
+    trigger("actionOpen");
+    QCOMPARE(QDir(fake->dialogStartDirectory), QDir(scratch.filePath("takes")));
 }
 
 QTEST_MAIN(TestWindowFile)

@@ -1,13 +1,15 @@
-#include "zintowindow.h"
+#include "recordingcontrols.h"
 
 #include "bridgecommand.h"
 #include "bridgeoptions.h"
 #include "bridgesupervisor.h"
 #include "codegen.h"
+#include "filechooser.h"
+#include "setupmodel.h"
+#include "statusreader.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
@@ -36,23 +38,27 @@ QString fileSize(qint64 bytes)
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
-// The value after an option of a command line; empty without the option.
 } // namespace
 
-void ZintoWindow::setupRecording(QMenu *boardMenu)
+RecordingControls::RecordingControls(SetupModel &model, QWidget *window, FileChooser *files, const QString &setupFolder)
+    : QObject(window), model(model), window(window), files(files), setupFolder(setupFolder)
+{
+}
+
+void RecordingControls::addTo(QMenu *boardMenu, QStatusBar *statusBar)
 {
     boardMenu->addSeparator();
     recordAction = boardMenu->addAction(tr("&Record..."));
     recordAction->setObjectName("actionRecord");
     recordAction->setCheckable(true);
     recordAction->setStatusTip(tr("Records what the board sends into a file; choose it again to stop."));
-    connect(recordAction, &QAction::triggered, this, &ZintoWindow::actionRecord);
+    connect(recordAction, &QAction::triggered, this, &RecordingControls::actionRecord);
     boardMenu->addSeparator();
     playAction = boardMenu->addAction(tr("&Play recording..."));
     playAction->setObjectName("actionPlay");
     playAction->setCheckable(true);
     playAction->setStatusTip(tr("Plays a recording in place of the board; choose it again to stop."));
-    connect(playAction, &QAction::triggered, this, &ZintoWindow::actionPlay);
+    connect(playAction, &QAction::triggered, this, &RecordingControls::actionPlay);
     loopAction = boardMenu->addAction(tr("&Loop playback"));
     loopAction->setObjectName("actionLoop");
     loopAction->setCheckable(true);
@@ -60,18 +66,18 @@ void ZintoWindow::setupRecording(QMenu *boardMenu)
 
     recordingLabel = new QLabel;
     recordingLabel->setObjectName("recordingStatus");
-    statusBar()->addPermanentWidget(recordingLabel);
+    statusBar->addPermanentWidget(recordingLabel);
 }
 
-void ZintoWindow::connectRecording()
+void RecordingControls::follow(BridgeSupervisor *bridge)
 {
-    StatusReader *status = oscProcess->status();
+    StatusReader *status = bridge->status();
     // Only about the files the model names: a bridge about to be replaced
     // may still speak of the previous one.
     connect(status, &StatusReader::recording, this,
             [this](const QString &file, double seconds, qint64 bytes, const QString &stopped) {
                 if (!file.isEmpty() && file == model.recordFile())
-                    recordingProgress(seconds, bytes, stopped);
+                    progress(seconds, bytes, stopped);
             });
     connect(status, &StatusReader::replayStarted, this, [this](const QString &file, const QJsonObject &header) {
         if (file == model.playFile())
@@ -81,94 +87,94 @@ void ZintoWindow::connectRecording()
         if (file == model.playFile())
             replayEnded(message, fault);
     });
-    connect(oscProcess.get(), &BridgeSupervisor::restartScheduled, this, &ZintoWindow::bridgeEnded);
 }
 
-// A recording is made of the board or the simulated board and cannot
-// change its source midway (the bridge would start again and replace the
-// file); a played recording is the board, so it is not recorded again.
-void ZintoWindow::showBoardChoices()
+void RecordingControls::showChoices()
 {
     const bool recording = !model.recordFile().isEmpty();
     const bool playing = !model.playFile().isEmpty();
-    const std::pair<QAction *, bool> checks[] = {{simulateAction, model.simulate()},
-                                                 {recordAction, recording},
-                                                 {playAction, playing},
-                                                 {loopAction, model.loop()}};
+    const std::pair<QAction *, bool> checks[] = {{recordAction, recording}, {playAction, playing}, {loopAction, model.loop()}};
     for (const auto &[action, checked] : checks) {
         const QSignalBlocker blocker(action);
         action->setChecked(checked);
     }
-    simulateAction->setEnabled(!recording);
     playAction->setEnabled(!recording);
     recordAction->setEnabled(!playing);
     // A question about another recording, or about none, is moot.
     if (model.playFile() != offeredFor) {
         offeredFor.clear();
-        if (switchQuestion)
-            switchQuestion->close();
+        closeQuestion();
     }
 }
 
-void ZintoWindow::actionRecord(bool on)
+void RecordingControls::closeQuestion()
+{
+    if (switchQuestion)
+        switchQuestion->close();
+}
+
+void RecordingControls::actionRecord(bool on)
 {
     if (!on) {
         stopRecording(QString());
         return;
     }
-    const QString chosen = chooseFileToSave(tr("Record into"), lastFolder(), tr("ZINTO recordings (*.zrec)"), "zrec");
+    const QString chosen = files->save(tr("Record into"), tr("ZINTO recordings (*.zrec)"), "zrec");
     if (chosen.isEmpty()) {
-        showBoardChoices();
+        showChoices();
         return;
     }
     const QString file = QFileInfo(chosen).absoluteFilePath();
     writeRecordingSetup();
     recordedSeconds = 0;
     recordedBytes = 0;
+    sinceProgress.start();
+    stoppedFile.clear();
     recordingLabel->setText(tr("Recording %1").arg(fileName(file)));
     recordingLabel->setToolTip(QDir::toNativeSeparators(file));
     model.setRecordFile(file);
 }
 
-void ZintoWindow::actionPlay(bool on)
+void RecordingControls::actionPlay(bool on)
 {
     if (!on) {
         stopPlaying(QString());
         return;
     }
-    QFileDialog dialog(this, tr("Play Recording"), lastFolder(), tr("ZINTO recordings (*.zrec);;All files (*)"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (!chooseFile(dialog)) {
-        showBoardChoices();
+    const QString chosen = files->open(tr("Play Recording"), tr("ZINTO recordings (*.zrec);;All files (*)"));
+    if (chosen.isEmpty()) {
+        showChoices();
         return;
     }
-    const QString file = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
-    if (model.simulate())
-        refuseSimulation(tr("The simulated board stops: %1 plays in its place.").arg(fileName(file)));
+    const QString file = QFileInfo(chosen).absoluteFilePath();
+    if (model.simulate()) {
+        emit advised(tr("The simulated board stops: %1 plays in its place.").arg(fileName(file)),
+                     tr("%1 plays in place of the simulated board").arg(fileName(file)));
+    }
     model.setPlayFile(file);
 }
 
 // The set-up as it is when the recording starts; without the file the
 // recording is made all the same.
-void ZintoWindow::writeRecordingSetup()
+void RecordingControls::writeRecordingSetup()
 {
     QString error = tr("there is no temporary folder");
-    if (codegen->getTemporaryDir()->isValid()) {
-        const QString path = codegen->getTemporaryDir()->filePath("recording.zinto");
+    if (!setupFolder.isEmpty()) {
+        const QString path = QDir(setupFolder).filePath("recording.zinto");
         if (model.setup().save(path, &error)) {
             recordingSetupFile = path;
             return;
         }
     }
     recordingSetupFile.clear();
-    appendLog(tr("The recording will not keep its set-up: %1").arg(error));
+    emit logged(tr("The recording will not keep its set-up: %1").arg(error));
 }
 
-void ZintoWindow::recordingProgress(double seconds, qint64 bytes, const QString &stopped)
+void RecordingControls::progress(double seconds, qint64 bytes, const QString &stopped)
 {
     recordedSeconds = seconds;
     recordedBytes = bytes;
+    sinceProgress.start();
     if (!stopped.isEmpty()) {
         // "recording into FILE stopped: REASON"
         stopRecording(stopped.section(QStringLiteral(" stopped: "), -1));
@@ -178,63 +184,85 @@ void ZintoWindow::recordingProgress(double seconds, qint64 bytes, const QString 
         tr("Recording %1: %2, %3").arg(fileName(model.recordFile()), recordedTime(seconds), fileSize(bytes)));
 }
 
-void ZintoWindow::stopRecording(const QString &why)
+// Stopped by the user, the bridge records on until it is ended: the last
+// line waits for that (recorderEnded).
+void RecordingControls::stopRecording(const QString &why)
 {
-    const QString file = fileName(model.recordFile());
+    const QString file = model.recordFile();
     if (file.isEmpty())
         return;
-    const QString time = recordedTime(recordedSeconds);
-    const QString text = why.isEmpty()
-                             ? tr("Recorded %1: %2, %3").arg(file, time, fileSize(recordedBytes))
-                             : tr("Recording %1 stopped after %2 (%3): %4").arg(file, time, fileSize(recordedBytes), why);
-    recordingLabel->setText(text);
-    appendLog(text);
-    if (!why.isEmpty())
-        statusBar()->showMessage(text);
+    if (why.isEmpty()) {
+        stoppedFile = file;
+        recordingLabel->setText(tr("Ending %1").arg(fileName(file)));
+    } else {
+        const QString text = tr("Recording %1 stopped after %2 (%3): %4")
+                                 .arg(fileName(file), recordedTime(recordedSeconds), fileSize(recordedBytes), why);
+        recordingLabel->setText(text);
+        emit advised(text, tr("Recording %1 stopped").arg(fileName(file)));
+    }
     model.setRecordFile(QString());
 }
 
-void ZintoWindow::stopPlaying(const QString &why)
+// The file's size is what the bridge left on the disk; its length is the
+// last reported one and the time the bridge recorded after that report. A
+// file that is not there was never written: the last report is all there is.
+void RecordingControls::recorderEnded(const QString &file)
+{
+    if (file != stoppedFile)
+        return;
+    stoppedFile.clear();
+    const QFileInfo written(file);
+    double seconds = recordedSeconds;
+    qint64 bytes = recordedBytes;
+    if (written.isFile()) {
+        seconds += sinceProgress.elapsed() / 1000.0;
+        bytes = written.size();
+    }
+    const QString text = tr("Recorded %1: %2, %3").arg(fileName(file), recordedTime(seconds), fileSize(bytes));
+    recordingLabel->setText(text);
+    emit logged(text);
+}
+
+void RecordingControls::stopPlaying(const QString &why)
 {
     if (model.playFile().isEmpty())
         return;
     if (!why.isEmpty()) {
-        const QString text = tr("Playing %1 stopped: %2").arg(fileName(model.playFile()), why);
-        appendLog(text);
-        statusBar()->showMessage(text);
+        const QString name = fileName(model.playFile());
+        emit advised(tr("Playing %1 stopped: %2").arg(name, why), tr("Playing %1 stopped").arg(name));
     }
     model.setPlayFile(QString());
 }
 
-void ZintoWindow::endRecordingBeforeRestart()
+void RecordingControls::endBeforeRestart(const QStringList &runningArguments)
 {
-    const QString recording = BridgeCommand::value(oscProcess->arguments(), zintoboard::bridgeoption::record);
+    const QString recording = BridgeCommand::value(runningArguments, zintoboard::bridgeoption::record);
     if (!model.recordFile().isEmpty() && recording == model.recordFile())
         stopRecording(tr("the bridge starts again for a changed setting"));
 }
 
-void ZintoWindow::bridgeEnded()
+void RecordingControls::bridgeEnded(const QString &why)
 {
-    const QString why = lastBridgeError.isEmpty() ? tr("the bridge stopped") : lastBridgeError;
-    stopRecording(why);
-    stopPlaying(why);
+    const QString reason = why.isEmpty() ? tr("the bridge stopped") : why;
+    stopRecording(reason);
+    stopPlaying(reason);
 }
 
-// With --loop the recording goes on; the end of a damaged one is an error
-// line of the bridge's as well.
-void ZintoWindow::replayEnded(const QString &message, bool fault)
+// With --loop the recording goes on from its start; the end of a damaged one
+// is an error line of the bridge's as well.
+void RecordingControls::replayEnded(const QString &message, bool fault)
 {
     if (!fault)
-        appendLog(message);
+        emit logged(model.loop() ? tr("%1; it plays again from the start").arg(message) : message);
     if (!model.loop())
-        boardState(tr("%1 played to its end").arg(fileName(model.playFile())));
+        emit boardState(tr("%1 played to its end").arg(fileName(model.playFile())));
 }
 
 // Not modal: the bridge may start again, the recording stop or the window
 // close while it is open, and none of that may happen inside a nested
 // event loop. The box asks about the recording that plays when it is
 // answered; a recording no longer played closes it.
-void ZintoWindow::offerRecordedSetup(const QJsonObject &header)
+void RecordingControls::offerRecordedSetup(const QJsonObject &header)
 {
     const QString file = model.playFile();
     if (file == offeredFor)
@@ -245,7 +273,7 @@ void ZintoWindow::offerRecordedSetup(const QJsonObject &header)
     Setup recorded;
     QString error;
     if (!recorded.fromJson(QJsonDocument(header.value("setup").toObject()).toJson(), fileName(file), &error)) {
-        appendLog(tr("The set-up in the recording is not read: %1").arg(error));
+        emit logged(tr("The set-up in the recording is not read: %1").arg(error));
         return;
     }
     Setup taken = model.setup();
@@ -262,7 +290,7 @@ void ZintoWindow::offerRecordedSetup(const QJsonObject &header)
                                    "to these? The OSC output and the shaping stay as they are.")
                                     .arg(fileName(file), selection)
                                     .arg(recorded.sampleRate),
-                                QMessageBox::Yes | QMessageBox::No, this);
+                                QMessageBox::Yes | QMessageBox::No, window);
     box->setObjectName("switchSetupQuestion");
     box->button(QMessageBox::Yes)->setText(tr("&Switch"));
     box->button(QMessageBox::No)->setText(tr("&Keep these"));
