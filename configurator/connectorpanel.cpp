@@ -23,12 +23,11 @@ const int kindGap = 12;
 // Boxes narrower than this cut the longer module names.
 const int boxWidth = 300;
 
-// "A0:", "I2C:": the connector's part of its connector name, as the shield
-// prints it (the four I2C connectors alike).
+// "A0:", "I2C1:": the connector table's label, which tells the four I2C
+// connectors apart.
 QString labelText(int k)
 {
-    const QString name = QString::fromStdString(zintoboard::connectorName(k + 1, std::string()));
-    return name.left(name.size() - 1) + QLatin1Char(':');
+    return QString::fromLatin1(zintoboard::connectors[k].label) + QLatin1Char(':');
 }
 
 // The bus connectors stand in the second column when there are two.
