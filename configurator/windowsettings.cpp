@@ -16,6 +16,7 @@ const char application[] = "ZINTOprog";
 
 const char sampleRateKey[] = "Sample Rate";
 const char destinationsKey[] = "OSC Destinations";
+const char bundlesKey[] = "OSC Bundle Destinations";
 const char conditioningKey[] = "Conditioning";
 const char lastSetupKey[] = "Last Set-up";
 const char recentKey[] = "Recent Set-ups";
@@ -44,6 +45,7 @@ QString WindowSettings::describe(const QString &key)
     static const std::pair<const char *, const char *> words[] = {
         {sampleRateKey, QT_TRANSLATE_NOOP("WindowSettings", "the sample rate")},
         {destinationsKey, QT_TRANSLATE_NOOP("WindowSettings", "the OSC output")},
+        {bundlesKey, QT_TRANSLATE_NOOP("WindowSettings", "the OSC output")},
         {conditioningKey, QT_TRANSLATE_NOOP("WindowSettings", "the shaping of the values")},
         {lastSetupKey, QT_TRANSLATE_NOOP("WindowSettings", "the set-up to open at the next start")},
         {recentKey, QT_TRANSLATE_NOOP("WindowSettings", "the recent set-ups")},
@@ -63,8 +65,13 @@ Setup WindowSettings::storedSetup()
     if (Codegen::sampleRates().contains(rate))
         setup.sampleRate = rate;
     const QStringList destinations = store.value(destinationsKey).toStringList();
-    if (!destinations.isEmpty())
+    if (!destinations.isEmpty()) {
         setup.destinations = destinations;
+        // Only marks of destinations still there: a set-up holds no others.
+        for (const QString &bundled : store.value(bundlesKey).toStringList())
+            if (destinations.contains(bundled) && !setup.bundleDestinations.contains(bundled))
+                setup.bundleDestinations.append(bundled);
+    }
     setup.conditioning = QJsonDocument::fromJson(store.value(conditioningKey).toString().toUtf8()).object();
     return setup;
 }
@@ -74,6 +81,7 @@ bool WindowSettings::storeSetup(const Setup &setup, QString *failedKey)
     const std::pair<const char *, QVariant> values[] = {
         {sampleRateKey, setup.sampleRate},
         {destinationsKey, setup.destinations},
+        {bundlesKey, setup.bundleDestinations},
         {conditioningKey, QString::fromUtf8(QJsonDocument(setup.conditioning).toJson(QJsonDocument::Compact))},
     };
     for (const auto &[key, value] : values)

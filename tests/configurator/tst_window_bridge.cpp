@@ -577,13 +577,14 @@ void TestWindowBridge::destinationsReachBridgeAndReceivers()
     QTest::qWait(200);
     QCOMPARE(bridgeStarts(), starts);
 
-    // The choice outlives the window.
+    // The choice outlives the window, bundles marks included.
     closeWindow();
     fake = new FakeWindowServices;
     QVERIFY(QFile::copy(ZINTO_STUB_BRIDGE, bridgePath));
     window = new ZintoWindow(nullptr, fake);
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
-                              QStringList({"--status", "--to", "127.0.0.1:9000", "--to", "[::1]:9001"}) + config(), 10000);
+                              QStringList({"--status", "--to", "127.0.0.1:9000", "--bundle-to", "[::1]:9001"}) + config(),
+                              10000);
     QCOMPARE(window->codegen->receiverPort(), 9000);
     closeWindow();
 }
