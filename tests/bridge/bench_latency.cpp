@@ -15,6 +15,7 @@
 #include "reports.h"
 #include "udpreceiver.h"
 #include "localbridge.h"
+#include "oscaddress.h"
 
 #include <lo/lo.h>
 
@@ -178,30 +179,12 @@ std::vector<double> spreads(StampingReceiver &receiver, int count)
     return result;
 }
 
-// The ten datagrams the bridge sends for report value, as liblo encodes them.
-std::vector<Datagram> reportDatagrams(int value)
-{
-    std::vector<Datagram> datagrams;
-    for (int s = 1; s <= sensors; ++s) {
-        const std::string path = "/zinto/" + zintoboard::connectorName(s, "Sound");
-        lo_message message = lo_message_new();
-        lo_message_add_float(message, float(value));
-        std::size_t size = 0;
-        void *bytes = lo_message_serialise(message, path.c_str(), nullptr, &size);
-        const auto *begin = static_cast<unsigned char *>(bytes);
-        datagrams.emplace_back(begin, begin + size);
-        std::free(bytes);
-        lo_message_free(message);
-    }
-    return datagrams;
-}
-
 // Sends reports of ten datagrams at 1 kHz by send(report's datagrams).
 void paced(const std::function<void(const std::vector<Datagram> &)> &send)
 {
     const auto start = Clock::now() + std::chrono::milliseconds(20);
     for (int i = 0; i < reports; ++i) {
-        const std::vector<Datagram> datagrams = reportDatagrams(i);
+        const std::vector<Datagram> datagrams = soundDatagrams(sensors, float(i));
         std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
         send(datagrams);
     }
@@ -228,6 +211,26 @@ std::vector<double> measureSpreads(const std::function<void(const sockaddr_in &)
     return result;
 }
 
+// The ten sensors' info reports, written to the board's end of the pipe.
+bool announceSensors(int board)
+{
+    for (int s = 1; s <= sensors; ++s) {
+        const Report info = infoReport(static_cast<unsigned char>(s), "Sound", "f");
+        if (::write(board, info.data(), info.size()) != ssize_t(info.size()))
+            return false;
+    }
+    return true;
+}
+
+// Report i carries the value i on all ten sensors.
+Report reportOf(int i)
+{
+    std::vector<RecordBytes> records;
+    for (int s = 1; s <= sensors; ++s)
+        records.push_back({static_cast<unsigned char>(s), 0, float(i)});
+    return valueReport(records);
+}
+
 // The bridge's, through the reader loop and the sender, fed by a pipe.
 void bridgeSends(const sockaddr_in &to)
 {
@@ -236,18 +239,12 @@ void bridgeSends(const sockaddr_in &to)
         return;
     LocalBridge local(ntohs(to.sin_port));
     HIDCommunication reader(&local.bridge, std::make_unique<PipeDevice>(board[0]));
-    for (int s = 1; s <= sensors; ++s) {
-        const Report info = infoReport(static_cast<unsigned char>(s), "Sound", "f");
-        if (::write(board[1], info.data(), info.size()) != ssize_t(info.size()))
-            return;
-    }
+    if (!announceSensors(board[1]))
+        return;
     std::thread loop([&reader] { reader.run(); });
     const auto start = Clock::now() + std::chrono::milliseconds(50);
     for (int i = 0; i < reports; ++i) {
-        std::vector<RecordBytes> records;
-        for (int s = 1; s <= sensors; ++s)
-            records.push_back({static_cast<unsigned char>(s), 0, float(i)});
-        const Report report = valueReport(records);
+        const Report report = reportOf(i);
         std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
         if (::write(board[1], report.data(), report.size()) != ssize_t(report.size()))
             break;
@@ -319,11 +316,8 @@ int measure(bool threaded)
     LocalBridge local(receiver.port());
     ZintoOSC &bridge = local.bridge;
     HIDCommunication reader(&bridge, std::make_unique<PipeDevice>(board[0]));
-    for (int s = 1; s <= sensors; ++s) {
-        const Report info = infoReport(static_cast<unsigned char>(s), "Sound", "f");
-        if (::write(board[1], info.data(), info.size()) != ssize_t(info.size()))
-            return 1;
-    }
+    if (!announceSensors(board[1]))
+        return 1;
     BoardReaders readers(bridge.queue(), {});
     std::thread loop;
     if (threaded) {
@@ -339,10 +333,7 @@ int measure(bool threaded)
     std::thread producer([&] {
         const auto start = Clock::now() + std::chrono::milliseconds(50);
         for (int i = 0; i < reports; ++i) {
-            std::vector<RecordBytes> records;
-            for (int s = 1; s <= sensors; ++s)
-                records.push_back({static_cast<unsigned char>(s), 0, float(i)});
-            const Report report = valueReport(records);
+            const Report report = reportOf(i);
             std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
             written[std::size_t(i)] = Clock::now();
             if (::write(board[1], report.data(), report.size()) != ssize_t(report.size()))
@@ -351,8 +342,8 @@ int measure(bool threaded)
     });
 
     // Per report: when its first message (sensor 1) and its last (sensor 10) arrived.
-    const std::string firstAddress = "/zinto/" + zintoboard::connectorName(1, "Sound");
-    const std::string lastAddress = "/zinto/" + zintoboard::connectorName(sensors, "Sound");
+    const std::string firstAddress = zintoboard::oscAddress(zintoboard::connectorName(1, "Sound"));
+    const std::string lastAddress = zintoboard::oscAddress(zintoboard::connectorName(sensors, "Sound"));
     std::vector<std::pair<int, Clock::time_point>> firstArrivals, lastArrivals;
     while (lastArrivals.size() < std::size_t(reports)) {
         const auto datagram = receiver.receive(1000);

@@ -216,30 +216,12 @@ double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const Cond
     return reportsPerRun * sensors / secondsSince(start);
 }
 
-// The datagrams that the bridge sends for the ten sensors.
-std::vector<Datagram> bridgeDatagrams()
-{
-    std::vector<Datagram> datagrams;
-    for (int s = 1; s <= sensors; ++s) {
-        const std::string path = "/zinto/" + zintoboard::connectorName(s, "Sound");
-        lo_message message = lo_message_new();
-        lo_message_add_float(message, 512.0f);
-        std::size_t size = 0;
-        void *bytes = lo_message_serialise(message, path.c_str(), nullptr, &size);
-        const auto *begin = static_cast<unsigned char *>(bytes);
-        datagrams.emplace_back(begin, begin + size);
-        std::free(bytes);
-        lo_message_free(message);
-    }
-    return datagrams;
-}
-
 // Messages per second by bare sendto(), as liblo calls it.
 // Messages per second; each message goes to every port in turn, as the
 // bridge sends to its destinations.
 double bareRun(const std::vector<int> &ports)
 {
-    const std::vector<Datagram> datagrams = bridgeDatagrams();
+    const std::vector<Datagram> datagrams = soundDatagrams(sensors, 512.0f);
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     std::vector<sockaddr_in> destinations;
     for (int port : ports) {

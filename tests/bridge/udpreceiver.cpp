@@ -1,5 +1,8 @@
 #include "udpreceiver.h"
 
+#include "connectors.h"
+#include "oscaddress.h"
+
 #include <lo/lo.h>
 
 #include <cstring>
@@ -201,4 +204,21 @@ std::optional<std::vector<OscMessage>> UdpReceiver::receiveUntil(const std::stri
 int unusedUdpPort()
 {
     return UdpReceiver().port();
+}
+
+std::vector<Datagram> soundDatagrams(int sensors, float value)
+{
+    std::vector<Datagram> datagrams;
+    for (int s = 1; s <= sensors; ++s) {
+        const std::string path = zintoboard::oscAddress(zintoboard::connectorName(s, "Sound"));
+        lo_message message = lo_message_new();
+        lo_message_add_float(message, value);
+        std::size_t size = 0;
+        void *bytes = lo_message_serialise(message, path.c_str(), nullptr, &size);
+        const auto *begin = static_cast<unsigned char *>(bytes);
+        datagrams.emplace_back(begin, begin + size);
+        std::free(bytes);
+        lo_message_free(message);
+    }
+    return datagrams;
 }

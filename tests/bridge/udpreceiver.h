@@ -27,6 +27,12 @@ void PrintTo(const OscMessage &message, std::ostream *os);
 float floatArgument(const void *argument);
 
 // Parses one datagram with liblo; nullopt when liblo refuses it.
+// What the bridge sends for one report of `sensors` one-channel "Sound"
+// modules on the first connectors, each carrying value: one message a
+// datagram, as liblo encodes it; for benchmarks that send the same bytes
+// without the bridge.
+std::vector<Datagram> soundDatagrams(int sensors, float value);
+
 std::optional<OscMessage> parseOsc(Datagram datagram);
 
 // What a receiver makes of a datagram, read by the OSC 1.0 rules without
