@@ -39,7 +39,7 @@ bool ConnectorConditioning::usesMidi() const
     return false;
 }
 
-bool ConditioningConfig::usesMidi() const
+bool BoardConditioning::usesMidi() const
 {
     for (const auto &entry : byConnector)
         if (entry.second.conditioning.usesMidi())
@@ -50,13 +50,37 @@ bool ConditioningConfig::usesMidi() const
     return false;
 }
 
-const ConnectorConditioning *ConditioningConfig::find(int sensor, const std::string &name) const
+const ConnectorConditioning *BoardConditioning::find(int sensor, const std::string &name) const
 {
     const auto entry = byConnector.find(sensor);
     if (entry != byConnector.end() && (entry->second.module.empty() || sameText(entry->second.module, name)))
         return &entry->second.conditioning;
     const auto named = byName.find(zintoboard::connectorName(sensor, name));
     return named != byName.end() ? &named->second : nullptr;
+}
+
+bool ConditioningConfig::empty() const
+{
+    return BoardConditioning::empty() && boards.empty();
+}
+
+bool ConditioningConfig::usesMidi() const
+{
+    if (BoardConditioning::usesMidi())
+        return true;
+    for (const auto &entry : boards)
+        if (entry.second.usesMidi())
+            return true;
+    return false;
+}
+
+const ConnectorConditioning *ConditioningConfig::find(const std::string &board, int sensor,
+                                                      const std::string &name) const
+{
+    if (board.empty())
+        return find(sensor, name);
+    const auto entries = boards.find(board);
+    return entries != boards.end() ? entries->second.find(sensor, name) : nullptr;
 }
 
 ConditionRange defaultInputRange(int sensor, const std::string &name, int channel)

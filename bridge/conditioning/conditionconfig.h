@@ -54,10 +54,10 @@ struct ConnectorConditioning
     bool usesMidi() const;
 };
 
-// The whole configuration. A connector is found by its label and module (one
+// One board's conditioning. A connector is found by its label and module (one
 // connector), else by its connector name as in the OSC address (any I2C
 // connector for "I2C-IMU").
-struct ConditioningConfig
+struct BoardConditioning
 {
     struct LabelEntry
     {
@@ -73,6 +73,21 @@ struct ConditioningConfig
     bool usesMidi() const;
     // The conditioning of a sensor that announced the given short name, or null.
     const ConnectorConditioning *find(int sensor, const std::string &name) const;
+};
+
+// The whole configuration: the unnamed board's entries (keys "A0",
+// "A0-Sound"), which are all a file written for one board has, and each
+// named board's (keys "left/A0", "left/A0-Sound"). Entries of a board that
+// is not there are kept and unused.
+struct ConditioningConfig : BoardConditioning
+{
+    std::map<std::string, BoardConditioning> boards; // by name; never ""
+
+    bool empty() const;
+    bool usesMidi() const;
+    using BoardConditioning::find;
+    // The conditioning of a sensor of the board (empty: the unnamed one).
+    const ConnectorConditioning *find(const std::string &board, int sensor, const std::string &name) const;
 };
 
 // The range a module kind's channel reports in, the input range of a mapping

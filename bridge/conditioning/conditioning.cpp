@@ -1,5 +1,6 @@
 #include "conditioning.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,11 +18,12 @@ void Conditioning::setConfig(std::shared_ptr<const ConditioningConfig> newConfig
 }
 
 const std::vector<float> *Conditioning::condition(int sensor, const std::string &name,
-                                                  const std::vector<float> &raw, Clock::time_point now)
+                                                  const std::vector<float> &raw, Clock::time_point now,
+                                                  const std::string &board)
 {
-    Sensor &state = sensors[std::size_t(sensor - 1)];
+    Sensor &state = this->state(board, sensor);
     if (state.generation != generation || state.channelCount != raw.size() || state.name != name)
-        setUp(state, sensor, name, raw.size());
+        setUp(state, board, sensor, name, raw.size());
     if (!state.conditioned)
         return &raw;
     if (state.muted)
@@ -44,26 +46,58 @@ const std::vector<float> *Conditioning::condition(int sensor, const std::string 
     return state.gate.offer(state.out, now) ? &state.out : nullptr;
 }
 
-const std::vector<float> *Conditioning::due(int sensor, Clock::time_point now)
+const std::vector<float> *Conditioning::due(int sensor, Clock::time_point now, const std::string &board)
 {
-    Sensor &state = sensors[std::size_t(sensor - 1)];
+    Board *known = boardNamed(board);
+    if (!known)
+        return nullptr;
+    Sensor &state = known->sensors[std::size_t(sensor - 1)];
     if (!state.conditioned || state.muted || state.generation != generation)
         return nullptr;
     return state.gate.due(now, state.out) ? &state.out : nullptr;
 }
 
-const std::vector<MidiRoute> &Conditioning::midiRoutes(int sensor) const
+const std::vector<MidiRoute> &Conditioning::midiRoutes(int sensor, const std::string &board) const
 {
-    return sensors[std::size_t(sensor - 1)].midi;
+    static const std::vector<MidiRoute> none;
+    const Board *known = boardNamed(board);
+    return known ? known->sensors[std::size_t(sensor - 1)].midi : none;
 }
 
-void Conditioning::setUp(Sensor &state, int sensor, const std::string &name, std::size_t channelCount)
+void Conditioning::forgetBoard(const std::string &board)
+{
+    boards.erase(std::remove_if(boards.begin(), boards.end(),
+                                [&board](const std::unique_ptr<Board> &b) { return b->name == board; }),
+                 boards.end());
+}
+
+Conditioning::Sensor &Conditioning::state(const std::string &board, int sensor)
+{
+    Board *known = boardNamed(board);
+    if (!known) {
+        boards.push_back(std::make_unique<Board>());
+        known = boards.back().get();
+        known->name = board;
+    }
+    return known->sensors[std::size_t(sensor - 1)];
+}
+
+Conditioning::Board *Conditioning::boardNamed(const std::string &board) const
+{
+    for (const std::unique_ptr<Board> &b : boards)
+        if (b->name == board)
+            return b.get();
+    return nullptr;
+}
+
+void Conditioning::setUp(Sensor &state, const std::string &board, int sensor, const std::string &name,
+                         std::size_t channelCount)
 {
     state = Sensor{};
     state.generation = generation;
     state.name = name;
     state.channelCount = channelCount;
-    const ConnectorConditioning *connector = config ? config->find(sensor, name) : nullptr;
+    const ConnectorConditioning *connector = config ? config->find(board, sensor, name) : nullptr;
     if (!connector)
         return;
 

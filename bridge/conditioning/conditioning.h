@@ -18,10 +18,13 @@ struct MidiRoute
     ConditionRange range;
 };
 
-// The conditioning stage between the sensor table and the sinks: per sensor
-// and channel, range mapping, smoothing and the send gate, as the
+// The conditioning stage between the sensor table and the sinks: per board,
+// sensor and channel, range mapping, smoothing and the send gate, as the
 // configuration says. Sensors the configuration does not name pass through
-// untouched. Time comes from the caller, so that tests script it.
+// untouched. Each board has a state of its own (filters, gates, periods),
+// found by the board's name (empty: the unnamed board), so two boards' values
+// never meet in one filter. Time comes from the caller, so that tests script
+// it.
 class Conditioning
 {
 public:
@@ -35,18 +38,22 @@ public:
     // Whether a non-empty configuration is in force.
     bool configured() const { return config && !config->empty(); }
 
-    // A sensor's complete message (its announced short name and raw values).
-    // Returns the values to send now (raw itself when the sensor has no
-    // conditioning), or null when the message is held back.
+    // A sensor's complete message (its announced short name and raw values)
+    // from the board. Returns the values to send now (raw itself when the
+    // sensor has no conditioning), or null when the message is held back.
     const std::vector<float> *condition(int sensor, const std::string &name, const std::vector<float> &raw,
-                                        Clock::time_point now);
-    // Without new data: the values due now for the sensor (a change held by
-    // the rate limit, a heartbeat), or null.
-    const std::vector<float> *due(int sensor, Clock::time_point now);
+                                        Clock::time_point now, const std::string &board = std::string());
+    // Without new data: the values due now for the board's sensor (a change
+    // held by the rate limit, a heartbeat), or null.
+    const std::vector<float> *due(int sensor, Clock::time_point now, const std::string &board = std::string());
 
-    // The sensor's MIDI routes by channel, empty when none is assigned; valid
-    // for the values just returned.
-    const std::vector<MidiRoute> &midiRoutes(int sensor) const;
+    // The board's sensor's MIDI routes by channel, empty when none is
+    // assigned; valid for the values just returned.
+    const std::vector<MidiRoute> &midiRoutes(int sensor, const std::string &board = std::string()) const;
+
+    // Drops the state kept for the board's name, which the board gave up
+    // (renamed or removed): another board that takes the name starts afresh.
+    void forgetBoard(const std::string &board);
 
 private:
     struct Channel
@@ -79,10 +86,23 @@ private:
         int windowMessages = 0;
     };
 
-    void setUp(Sensor &state, int sensor, const std::string &name, std::size_t channelCount);
+    struct Board
+    {
+        std::string name;
+        std::array<Sensor, zintoboard::connectorCount> sensors;
+    };
+
+    // The board's sensor's state, made on first use.
+    Sensor &state(const std::string &board, int sensor);
+    // Null for a board that sent nothing yet.
+    Board *boardNamed(const std::string &board) const;
+    void setUp(Sensor &state, const std::string &board, int sensor, const std::string &name,
+               std::size_t channelCount);
     double period(Sensor &state, Clock::time_point now);
 
     std::shared_ptr<const ConditioningConfig> config;
     unsigned generation = 1;
-    std::array<Sensor, zintoboard::connectorCount> sensors;
+    // A few boards at most: found by name in a list. Each list entry is on
+    // the heap, so that a sensor's state stays where it is when boards come.
+    std::vector<std::unique_ptr<Board>> boards;
 };

@@ -1,5 +1,6 @@
 #include "conditionjson.h"
 
+#include "boardname.h"
 #include "conditionkeys.h"
 #include "connectors.h"
 
@@ -206,22 +207,33 @@ struct Reader
         return true;
     }
 
-    // "A0-Sound" / "I2C-IMU" (a connector name), or a label "A0", "I2C2", ...
-    bool entry(const std::string &name, const QJsonObject &object, ConditioningConfig &config)
+    // "A0-Sound" / "I2C-IMU" (a connector name), or a label "A0", "I2C2", ...,
+    // of the unnamed board, or of a named one after its name and a slash
+    // ("left/A0-Sound").
+    bool entry(const std::string &connectorKey, const QJsonObject &object, ConditioningConfig &config)
     {
-        const std::string place = std::string(key::connectors) + "." + name;
+        const std::string place = std::string(key::connectors) + "." + connectorKey;
+        const std::size_t slash = connectorKey.find(key::boardSeparator);
+        BoardConditioning *board = &config;
+        if (slash != std::string::npos) {
+            const std::string name = connectorKey.substr(0, slash);
+            if (!zintoboard::isBoardName(name))
+                return fail(place, "not a board name (1 to 16 of A-Z a-z 0-9 - _) before the slash");
+            board = &config.boards[name];
+        }
+        const std::string connector = slash == std::string::npos ? connectorKey : connectorKey.substr(slash + 1);
         ConditioningConfig::LabelEntry read;
         if (!entry(object, place, read))
             return false;
-        if (const int sensor = sensorForLabel(name)) {
-            config.byConnector[sensor] = std::move(read);
+        if (const int sensor = sensorForLabel(connector)) {
+            board->byConnector[sensor] = std::move(read);
             return true;
         }
-        const std::size_t hyphen = name.find('-');
-        if (hyphen == std::string::npos || hyphen + 1 == name.size()
-            || !beginsConnectorName(name.substr(0, hyphen + 1)))
+        const std::size_t hyphen = connector.find('-');
+        if (hyphen == std::string::npos || hyphen + 1 == connector.size()
+            || !beginsConnectorName(connector.substr(0, hyphen + 1)))
             return fail(place, "not a connector label (A0, I2C2, ...) or connector name (A0-Sound, I2C-IMU, ...)");
-        config.byName[name] = std::move(read.conditioning);
+        board->byName[connector] = std::move(read.conditioning);
         return true;
     }
 };

@@ -6,6 +6,9 @@ namespace conditionkey {
 constexpr char format[] = "format";
 constexpr char conditioning[] = "conditioning";
 constexpr char connectors[] = "connectors";
+// Between a named board's name and its connector in a key of connectors:
+// "left/A0-Sound", as in the board's addresses.
+constexpr char boardSeparator = '/';
 constexpr char module[] = "module";
 constexpr char maxRate[] = "maxRate";
 constexpr char heartbeat[] = "heartbeat";

@@ -92,6 +92,8 @@ void ZintoOSC::handle(const BoardEvent &event)
     case Kind::Removed: {
         Board &removed = board(event.board);
         removed.removed = true;
+        if (conditioning)
+            conditioning->forgetBoard(removed.sensors.board());
         for (Sink *sink : sinks)
             sink->boardRemoved(removed.path.empty() ? event.text : removed.path, removed.sensors.board());
         break;
@@ -193,6 +195,8 @@ void ZintoOSC::claim(int number, const std::string &wanted)
     Board &b = board(number);
     b.claimed = true;
     const std::string name = taken(wanted) ? zintoboard::unusedBoardName(wanted, taken) : wanted;
+    if (conditioning && name != b.sensors.board())
+        conditioning->forgetBoard(b.sensors.board());
     if (name != wanted)
         failure("the board at " + b.path
                 + (wanted.empty() ? std::string(" has no name, as another board") : " announces the name \"" + wanted
@@ -226,10 +230,9 @@ void ZintoOSC::sendValues(int number, const Sensor &sensor, Clock::time_point no
         deliver(b, sensor, sensor.values);
         return;
     }
-    lastBoardOf[std::size_t(sensor.id - 1)] = number;
     // Null: the send gate holds these values back.
     if (const std::vector<float> *values =
-            conditioning->condition(sensor.id, sensor.name, sensor.values, now))
+            conditioning->condition(sensor.id, sensor.name, sensor.values, now, sensor.board))
         deliver(b, sensor, *values);
 }
 
@@ -266,11 +269,11 @@ void ZintoOSC::failure(const std::string &message)
 void ZintoOSC::tick(Clock::time_point now)
 {
     if (conditioning && conditioning->configured())
-        for (int id = 1; id <= zintoboard::connectorCount; ++id)
-            if (const std::vector<float> *values = conditioning->due(id, now)) {
-                Board &b = board(lastBoardOf[std::size_t(id - 1)]);
-                deliver(b, b.sensors.sensor(id), *values);
-            }
+        for (Board &b : boards)
+            if (!b.removed)
+                for (int id = 1; id <= zintoboard::connectorCount; ++id)
+                    if (const std::vector<float> *values = conditioning->due(id, now, b.sensors.board()))
+                        deliver(b, b.sensors.sensor(id), *values);
     const Counts totals = counts();
     for (Sink *sink : sinks)
         sink->tick(now, totals);

@@ -124,8 +124,5 @@ private:
     // event, or run() for posted work and ticks.
     std::mutex turn;
     std::vector<Board> boards;
-    // The board whose sensor of each ID sent last: the conditioning keeps
-    // one state per sensor ID, and its due values go out for that board.
-    std::array<int, zintoboard::connectorCount> lastBoardOf{};
     Counts own;
 };

@@ -10,14 +10,15 @@ MidiSink::MidiSink(MidiOutput &output, const Conditioning &conditioning)
 
 void MidiSink::sensorValues(const Sensor &sensor, const std::vector<float> &values)
 {
-    const std::vector<MidiRoute> &routes = conditioning.midiRoutes(sensor.id);
+    const std::vector<MidiRoute> &routes = conditioning.midiRoutes(sensor.id, sensor.board);
     if (!routes.empty())
-        send(sensor.id, routes, values);
+        send(sensor.id, routes, values, sensor.board);
 }
 
-void MidiSink::send(int sensor, const std::vector<MidiRoute> &routes, const std::vector<float> &values)
+void MidiSink::send(int sensor, const std::vector<MidiRoute> &routes, const std::vector<float> &values,
+                    const std::string &board)
 {
-    std::vector<Sent> &sensorSent = sent[std::size_t(sensor - 1)];
+    std::vector<Sent> &sensorSent = sent[board][std::size_t(sensor - 1)];
     if (sensorSent.size() < routes.size())
         sensorSent.resize(routes.size());
     for (std::size_t c = 0; c < routes.size() && c < values.size(); ++c) {

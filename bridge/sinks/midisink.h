@@ -5,6 +5,8 @@
 #include "sink.h"
 
 #include <array>
+#include <map>
+#include <string>
 #include <vector>
 
 class MidiOutput;
@@ -13,14 +15,17 @@ class MidiOutput;
 // (14-bit ones as controller n, most significant 7 bits, then n + 32, least
 // significant 7 bits) or a note on/off. Only changes go out: a value that
 // gives the same controller value or note state as the last one sends nothing.
-// The assignments come from the conditioning stage.
+// The assignments come from the conditioning stage, per board and sensor,
+// and so does what was sent last.
 class MidiSink : public Sink
 {
 public:
     MidiSink(MidiOutput &output, const Conditioning &conditioning);
 
     void sensorValues(const Sensor &sensor, const std::vector<float> &values) override;
-    void send(int sensor, const std::vector<MidiRoute> &routes, const std::vector<float> &values);
+    // The board's name is empty for the unnamed board.
+    void send(int sensor, const std::vector<MidiRoute> &routes, const std::vector<float> &values,
+              const std::string &board = std::string());
 
 private:
     struct Sent
@@ -34,5 +39,6 @@ private:
 
     MidiOutput &output;
     const Conditioning &conditioning;
-    std::array<std::vector<Sent>, zintoboard::connectorCount> sent;
+    // By board name, then sensor ID.
+    std::map<std::string, std::array<std::vector<Sent>, zintoboard::connectorCount>> sent;
 };

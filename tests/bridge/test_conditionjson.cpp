@@ -169,6 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Names are matched exactly: this one would never apply.
         ErrorCase{"label_in_lower_case_in_a_name", R"({"connectors": {"a0-Sound": {}}})",
                   "connectors.a0-Sound: not a connector label (A0, I2C2, ...) or connector name (A0-Sound, I2C-IMU, ...)"},
+        ErrorCase{"board_name_with_a_blank", R"({"connectors": {"le ft/A0": {}}})",
+                  "connectors.le ft/A0: not a board name (1 to 16 of A-Z a-z 0-9 - _) before the slash"},
+        ErrorCase{"slash_without_a_board", R"({"connectors": {"/A0-Sound": {}}})",
+                  "connectors./A0-Sound: not a board name (1 to 16 of A-Z a-z 0-9 - _) before the slash"},
+        ErrorCase{"board_with_an_unknown_connector", R"({"connectors": {"left/Q7": {}}})",
+                  "connectors.left/Q7: not a connector label (A0, I2C2, ...) or connector name (A0-Sound, I2C-IMU, ...)"},
         ErrorCase{"connector_not_object", R"({"connectors": {"A0": 3}})", "connectors.A0: must be an object"},
         ErrorCase{"bad_channel_key", R"({"connectors": {"A0-Sound": {"channels": {"x": {}}}}})",
                   "connectors.A0-Sound.channels.x: a channel is \"*\" or a number from 0"},
