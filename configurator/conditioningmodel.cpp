@@ -93,7 +93,7 @@ bool ChannelShape::operator==(const ChannelShape &o) const
 
 bool ConditioningModel::operator==(const ConditioningModel &o) const
 {
-    return connector == o.connector && module == o.module && digital == o.digital && onChange == o.onChange
+    return connector == o.connector && board == o.board && module == o.module && digital == o.digital && onChange == o.onChange
            && heartbeatMs == o.heartbeatMs && maxRate == o.maxRate && mute == o.mute && channels == o.channels;
 }
 
@@ -105,8 +105,8 @@ void ConditioningModel::defaultInputRange(int connector, const Module &module, i
     high = range.high;
 }
 
-ConditioningModel::ConditioningModel(int connector, const Module &module)
-    : connector(connector), module(module.shortname), digital(module.type == "digital")
+ConditioningModel::ConditioningModel(int connector, const Module &module, const QString &board)
+    : connector(connector), board(board), module(module.shortname), digital(module.type == "digital")
 {
     channels.resize(module.channels.size());
     for (int c = 0; c < channels.size(); ++c) {
@@ -115,12 +115,13 @@ ConditioningModel::ConditioningModel(int connector, const Module &module)
     }
 }
 
-ConditioningModel ConditioningModel::read(const QJsonObject &configuration, int connector, const Module &module)
+ConditioningModel ConditioningModel::read(const QJsonObject &configuration, int connector, const Module &module,
+                                         const QString &board)
 {
-    ConditioningModel model(connector, module);
+    ConditioningModel model(connector, module, board);
     ConditioningConfig::LabelEntry entry;
     std::string refused;
-    if (!readLabelEntry(configuration, connector + 1, entry, refused)
+    if (!readLabelEntry(configuration, board.toStdString(), connector + 1, entry, refused)
         || (!entry.module.empty() && QString::fromStdString(entry.module) != model.module))
         return model;
     const ConnectorConditioning &read = entry.conditioning;
@@ -153,9 +154,9 @@ QJsonObject ConditioningModel::writeInto(const QJsonObject &configuration) const
     ConditioningConfig::LabelEntry resting;
     std::string refused;
     // Nothing shaped for this module leaves another module's entry resting.
-    if (own.isEmpty() && readLabelEntry(configuration, connector + 1, resting, refused) && !resting.module.empty()
-        && QString::fromStdString(resting.module) != module)
+    if (own.isEmpty() && readLabelEntry(configuration, board.toStdString(), connector + 1, resting, refused)
+        && !resting.module.empty() && QString::fromStdString(resting.module) != module)
         return configuration;
-    return replaceLabelEntry(configuration, connector + 1, own);
+    return replaceLabelEntry(configuration, board.toStdString(), connector + 1, own);
 }
 

@@ -37,20 +37,23 @@ struct ChannelShape
 // reader and writer of the conditioning file take from and put into the
 // configuration. The window keys its entries by connector label with the
 // module's short name, so that an entry rests while another module is
-// selected on that connector. Entries it did not write (connector names,
-// other labels) are left as they are.
+// selected on that connector; a named board's labels carry its name
+// ("left/A0"). Entries it did not write (connector names, other labels,
+// other boards) are left as they are.
 class ConditioningModel
 {
 public:
     ConditioningModel() = default;
-    // Defaults for the module on connector k (0 to 15): nothing shaped, the
-    // input ranges prefilled with the module kind's.
-    ConditioningModel(int connector, const Module &module);
+    // Defaults for the module on connector k (0 to 15) of the board (empty:
+    // the unnamed one): nothing shaped, the input ranges prefilled with the
+    // module kind's.
+    ConditioningModel(int connector, const Module &module, const QString &board = QString());
 
-    // The connector's entry in a whole configuration, or the defaults when it
-    // has none for this module (or one the bridge would refuse). Channels
-    // without an entry take the entry's "*".
-    static ConditioningModel read(const QJsonObject &configuration, int connector, const Module &module);
+    // The board's connector's entry in a whole configuration, or the defaults
+    // when it has none for this module (or one the bridge would refuse).
+    // Channels without an entry take the entry's "*".
+    static ConditioningModel read(const QJsonObject &configuration, int connector, const Module &module,
+                                  const QString &board = QString());
     // The configuration with this connector's entry replaced (removed when
     // nothing is shaped, unless it is another module's).
     QJsonObject writeInto(const QJsonObject &configuration) const;
@@ -63,6 +66,7 @@ public:
     bool operator==(const ConditioningModel &other) const;
 
     int connector = 0;
+    QString board;     // empty: the unnamed board
     QString module;    // short name
     bool digital = false; // notes on/off are offered
     bool onChange = false;

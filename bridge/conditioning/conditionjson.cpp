@@ -336,11 +336,17 @@ bool readConditioning(const QJsonObject &configuration, ConditioningConfig &conf
     return true;
 }
 
-bool readLabelEntry(const QJsonObject &configuration, int sensor, ConditioningConfig::LabelEntry &entry,
-                    std::string &error)
+std::string labelKey(const std::string &board, int sensor)
 {
-    const QJsonValue value = configuration.value(key::connectors).toObject().value(QString::fromStdString(connectorLabel(sensor)));
-    const std::string place = std::string(key::connectors) + "." + connectorLabel(sensor);
+    return board.empty() ? connectorLabel(sensor) : board + key::boardSeparator + connectorLabel(sensor);
+}
+
+bool readLabelEntry(const QJsonObject &configuration, const std::string &board, int sensor,
+                    ConditioningConfig::LabelEntry &entry, std::string &error)
+{
+    const std::string labelled = labelKey(board, sensor);
+    const QJsonValue value = configuration.value(key::connectors).toObject().value(QString::fromStdString(labelled));
+    const std::string place = std::string(key::connectors) + "." + labelled;
     if (value.isUndefined()) {
         entry = {};
         return true;

@@ -51,11 +51,6 @@ QJsonObject writeChannel(const ChannelConditioning &channel)
     return object;
 }
 
-QString labelKey(int sensor)
-{
-    return QString::fromStdString(connectorLabel(sensor));
-}
-
 } // namespace
 
 QJsonObject writeLabelEntry(const ConditioningConfig::LabelEntry &entry)
@@ -86,13 +81,15 @@ QJsonObject writeLabelEntry(const ConditioningConfig::LabelEntry &entry)
     return object;
 }
 
-QJsonObject replaceLabelEntry(QJsonObject configuration, int sensor, const QJsonObject &entry)
+QJsonObject replaceLabelEntry(QJsonObject configuration, const std::string &board, int sensor,
+                              const QJsonObject &entry)
 {
     QJsonObject connectors = configuration.value(key::connectors).toObject();
+    const QString labelled = QString::fromStdString(labelKey(board, sensor));
     if (entry.isEmpty())
-        connectors.remove(labelKey(sensor));
+        connectors.remove(labelled);
     else
-        connectors.insert(labelKey(sensor), entry);
+        connectors.insert(labelled, entry);
     configuration.insert(key::connectors, connectors);
     return configuration;
 }

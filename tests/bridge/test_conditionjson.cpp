@@ -63,7 +63,8 @@ TEST(ConditionJson, ReadsEveryMember)
 }
 
 // What the window writes for a label is what the bridge reads: an entry
-// through the writer and back, within a configuration whose other members stay.
+// through the writer and back, within a configuration whose other members
+// stay, under the unnamed board's label and under a named board's.
 TEST(ConditionJson, WriterAndReaderAgree)
 {
     ConditioningConfig::LabelEntry entry{"IMU", {}};
@@ -80,26 +81,31 @@ TEST(ConditionJson, WriterAndReaderAgree)
     written.channels[8] = {}; // keeps channel 8 from "*"
 
     const QJsonObject others = QJsonDocument::fromJson(R"({"connectors": {"A0-Sound": {}}, "later": 1})").object();
-    const QJsonObject configuration = replaceLabelEntry(others, 14, writeLabelEntry(entry));
-    ConditioningConfig::LabelEntry read;
-    std::string error;
-    ASSERT_TRUE(readLabelEntry(configuration, 14, read, error)) << error;
-    EXPECT_EQ(writeLabelEntry(read), writeLabelEntry(entry));
-    EXPECT_EQ(read.module, "IMU");
-    EXPECT_TRUE(read.conditioning.channel(5)->mapped);
-    EXPECT_FALSE(read.conditioning.channel(8)->mapped) << "the empty entry still overrides \"*\"";
-    EXPECT_EQ(read.conditioning.channel(0)->midi, written.channels[0].midi);
+    // The unnamed board's label, then a named board's.
+    for (const std::string board : {"", "left"}) {
+        SCOPED_TRACE(board);
+        const QJsonObject configuration = replaceLabelEntry(others, board, 14, writeLabelEntry(entry));
+        ConditioningConfig::LabelEntry read;
+        std::string error;
+        ASSERT_TRUE(readLabelEntry(configuration, board, 14, read, error)) << error;
+        EXPECT_EQ(writeLabelEntry(read), writeLabelEntry(entry));
+        EXPECT_EQ(read.module, "IMU");
+        EXPECT_TRUE(read.conditioning.channel(5)->mapped);
+        EXPECT_FALSE(read.conditioning.channel(8)->mapped) << "the empty entry still overrides \"*\"";
+        EXPECT_EQ(read.conditioning.channel(0)->midi, written.channels[0].midi);
 
-    ConditioningConfig whole;
-    ASSERT_TRUE(readConditioning(configuration, whole, error)) << error;
-    EXPECT_TRUE(whole.usesMidi());
-    EXPECT_TRUE(whole.byConnector.at(14).conditioning.mute);
-    EXPECT_TRUE(whole.byName.count("A0-Sound"));
+        ConditioningConfig whole;
+        ASSERT_TRUE(readConditioning(configuration, whole, error)) << error;
+        EXPECT_TRUE(whole.usesMidi());
+        EXPECT_TRUE(whole.find(board, 14, "IMU")->mute);
+        EXPECT_EQ(whole.find(board.empty() ? "left" : "", 14, "IMU"), nullptr) << "the other board's";
+        EXPECT_TRUE(whole.byName.count("A0-Sound"));
 
-    // Nothing conditioned: the entry goes, the rest stays.
-    EXPECT_EQ(replaceLabelEntry(configuration, 14, writeLabelEntry({"IMU", {}})), others);
-    EXPECT_TRUE(readLabelEntry(others, 14, read, error));
-    EXPECT_TRUE(writeLabelEntry(read).isEmpty()) << "no entry reads as an empty one";
+        // Nothing conditioned: the entry goes, the rest stays.
+        EXPECT_EQ(replaceLabelEntry(configuration, board, 14, writeLabelEntry({"IMU", {}})), others);
+        EXPECT_TRUE(readLabelEntry(others, board, 14, read, error));
+        EXPECT_TRUE(writeLabelEntry(read).isEmpty()) << "no entry reads as an empty one";
+    }
 }
 
 TEST(ConditionJson, DefaultsLeaveAChannelUntouched)

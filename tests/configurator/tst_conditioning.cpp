@@ -24,6 +24,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void entriesOfOthersStay();
+    void eachBoardItsOwnEntry();
     void learn();
     void midiOffersAHarmlessController();
 
@@ -119,6 +120,32 @@ void TestConditioning::entriesOfOthersStay()
     ConditioningModel a2(2, modules.moduleForName("Rotary Angle Sensor"));
     a2.channels[0].smooth = true;
     QCOMPARE(a2.writeInto(file).value("connectors").toObject().keys(), QStringList({"A0-Sound", "A1", "A2"}));
+}
+
+// A named board's connector reads and writes "left/A0", which the bridge
+// applies to that board only; the unnamed board's "A0" stays.
+void TestConditioning::eachBoardItsOwnEntry()
+{
+    const Module sound = modules.moduleForName("Sound Sensor");
+    const QJsonObject file = object(R"({"connectors":{"A0":{"module":"Sound","maxRate":10},)"
+                                    R"("left/A0":{"module":"Sound","maxRate":20}}})");
+    QCOMPARE(ConditioningModel::read(file, 0, sound).maxRate, 10.0);
+    ConditioningModel left = ConditioningModel::read(file, 0, sound, "left");
+    QCOMPARE(left.maxRate, 20.0);
+    QCOMPARE(ConditioningModel::read(file, 0, sound, "right").maxRate, 0.0);
+
+    left.maxRate = 30;
+    ConditioningModel right(0, sound, "right");
+    right.mute = true;
+    const QJsonObject written = right.writeInto(left.writeInto(file));
+    QCOMPARE(text(written), QString(R"({"connectors":{"A0":{"maxRate":10,"module":"Sound"},)"
+                                    R"("left/A0":{"maxRate":30,"module":"Sound"},"right/A0":{"module":"Sound","mute":true}}})"));
+    ConditioningConfig config;
+    std::string error;
+    QVERIFY2(readConditioning(text(written).toStdString(), config, error), error.c_str());
+    QCOMPARE(config.find("left", 1, "Sound")->maxRate, 30.0);
+    QVERIFY(config.find("right", 1, "Sound")->mute);
+    QCOMPARE(config.find("", 1, "Sound")->maxRate, 10.0);
 }
 
 // Learn widens the input range from the values seen while it is pressed; an
