@@ -1,9 +1,9 @@
 // Recordings: the file size per minute of a simulated board at 100 and
 // 1,000 Hz, and the timing of playback: a minute recorded at 1,000 Hz is
-// played through the playback device as the bridge's reader reads it, and
+// played by the playback as the bridge's player plays it, and
 // each report's moment is compared with its recorded offset. Also the cost of
 // recording one report.
-#include "playbackdevice.h"
+#include "playback.h"
 #include "recordingreader.h"
 #include "recordingwriter.h"
 #include "simboard.h"
@@ -96,11 +96,11 @@ int main()
     }
 
     std::string error;
-    std::unique_ptr<PlaybackDevice> device = makePlaybackDevice(dir + "/1000.zrec", false, 1.0, error);
-    if (!device || !device->open())
+    std::unique_ptr<Playback> playback = makePlayback(dir + "/1000.zrec", false, 1.0, error);
+    if (!playback || !playback->start())
         return 1;
     bool ended = false;
-    device->onEnd = [&ended](const std::string &, bool) { ended = true; };
+    playback->onEnd = [&ended](const std::string &, bool) { ended = true; };
     // The recorded offsets, read again from the file for comparison.
     RecordingReader reader;
     reader.open(dir + "/1000.zrec", error);
@@ -110,14 +110,13 @@ int main()
         recorded.push_back(double(record.micros));
 
     std::vector<double> errors;
-    unsigned char buffer[256];
     Clock::time_point first;
     while (!ended || errors.size() < recorded.size()) {
-        const int n = device->read(buffer, sizeof buffer, 100);
-        if (n == 0 && ended)
-            break;
-        if (n <= 0)
+        if (!playback->next(record, 100)) {
+            if (ended)
+                break;
             continue;
+        }
         const Clock::time_point now = Clock::now();
         if (errors.empty())
             first = now;

@@ -1,9 +1,10 @@
 // Recording files: what the writer leaves behind read back by the reader,
-// including files cut off or damaged anywhere; the playback device's
-// timing on the real clock; the CSV export of a known recording.
+// including files cut off or damaged anywhere, of one board and of
+// several; the playback's timing on the real clock; the CSV export of
+// known recordings.
 #include "conditionjson.h"
 #include "csvexport.h"
-#include "playbackdevice.h"
+#include "playback.h"
 #include "recordingheader.h"
 #include "recordingreader.h"
 #include "recordingwriter.h"
@@ -157,7 +158,7 @@ TEST_F(RecordingFiles, RefusesWhatItCannotPlay)
     write(someReports(3));
     const std::string whole = bytes();
     std::string newer = whole;
-    newer[8] = 2;
+    newer[8] = 3;
     std::string badHeader = whole;
     badHeader[20] = 'X';
     struct Case
@@ -168,7 +169,7 @@ TEST_F(RecordingFiles, RefusesWhatItCannotPlay)
     };
     for (const Case &c : {Case{"text", "ZINTO is a board\n", " is not a recording"},
                           Case{"empty", "", " is not a recording"},
-                          Case{"newer", newer, " is a recording of a newer format (2; this version reads 1)"},
+                          Case{"newer", newer, " is a recording of a newer format (3; this version reads 2)"},
                           Case{"header", badHeader, " is a damaged recording (its header does not read)"},
                           Case{"header_cut", whole.substr(0, 25), " is a damaged recording (its header does not read)"}}) {
         replaceBytes(c.content);
@@ -259,22 +260,19 @@ TEST_F(RecordingFiles, AFailedStartLeavesNoFile)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-// The moments a device read returns, from the first one, in microseconds.
-std::vector<double> playOffsets(PlaybackDevice &device, std::size_t reads, std::vector<Report> *got = nullptr)
+// The moments the records are played, from the first one, in microseconds.
+std::vector<double> playOffsets(Playback &playback, std::size_t reads, std::vector<Report> *got = nullptr)
 {
     std::vector<double> offsets;
-    unsigned char buffer[256];
+    RecordingReader::Record record;
     Clock::time_point first;
-    while (offsets.size() < reads) {
-        const int n = device.read(buffer, sizeof buffer, 100);
-        if (n <= 0)
-            break;
+    while (offsets.size() < reads && playback.next(record, 100)) {
         const Clock::time_point now = Clock::now();
         if (offsets.empty())
             first = now;
         offsets.push_back(std::chrono::duration<double, std::micro>(now - first).count());
         if (got)
-            got->emplace_back(buffer, buffer + n);
+            got->push_back(record.bytes);
     }
     return offsets;
 }
@@ -305,18 +303,18 @@ TEST_F(RecordingFiles, PlaysAtTheRecordedOffsetsAndLoopsAtThePace)
         double speed;
     };
     for (const Case c : {Case{false, 1.0}, Case{true, 1.0}, Case{true, 2.0}}) {
-        std::unique_ptr<PlaybackDevice> device = makePlaybackDevice(path, c.loop, c.speed, error);
-        ASSERT_TRUE(device) << error;
+        std::unique_ptr<Playback> playback = makePlayback(path, c.loop, c.speed, error);
+        ASSERT_TRUE(playback) << error;
         std::vector<std::string> ends;
-        device->onEnd = [&ends](const std::string &message, bool fault) {
+        playback->onEnd = [&ends](const std::string &message, bool fault) {
             ends.push_back(message + (fault ? " (fault)" : ""));
         };
-        ASSERT_TRUE(device->open());
+        ASSERT_TRUE(playback->start());
         std::vector<Report> got;
         // Two passes when looping (one without: reads then stop coming); the
         // first read of the second pass comes one mean interval (20 ms) after
         // the last of the first.
-        const std::vector<double> offsets = playOffsets(*device, 80, &got);
+        const std::vector<double> offsets = playOffsets(*playback, 80, &got);
         std::vector<double> expected;
         for (std::size_t i = 0; i < (c.loop ? 80u : 40u); ++i)
             expected.push_back(double(i) * 20000 / c.speed);
