@@ -5,11 +5,14 @@
 #include "conditionjson.h"
 #include "csvexport.h"
 #include "playback.h"
+#include "recorder.h"
 #include "recordingheader.h"
 #include "recordingreader.h"
+#include "recordingtap.h"
 #include "recordingwriter.h"
 #include "recordingfolder.h"
 #include "reports.h"
+#include "scripteddevice.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +40,31 @@ struct Entry
     Report bytes;
 };
 
+using Kind = recording::RecordKind;
+
+struct BoardEntry
+{
+    std::uint64_t micros;
+    int board;
+    Kind kind;
+    Report bytes;
+
+    bool operator==(const BoardEntry &o) const
+    {
+        return micros == o.micros && board == o.board && kind == o.kind && bytes == o.bytes;
+    }
+};
+
+void PrintTo(const BoardEntry &e, std::ostream *os)
+{
+    *os << e.micros << " board " << e.board << " kind " << int(e.kind) << " " << e.bytes.size() << " bytes";
+}
+
+Report text(const std::string &path)
+{
+    return Report(path.begin(), path.end());
+}
+
 class RecordingFiles : public RecordingFolder
 {
 protected:
@@ -47,6 +76,29 @@ protected:
         ASSERT_TRUE(writer.open(path, header, error)) << error;
         for (const Entry &e : entries)
             ASSERT_TRUE(writer.append(e.micros, e.bytes.data(), e.bytes.size(), error)) << error;
+    }
+
+    // A recording of several boards (version 2), as the recorder writes it.
+    void writeBoards(const std::vector<BoardEntry> &entries)
+    {
+        RecordingWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(path, "{\"format\":\"zinto-recording\"}", error, recording::boardsVersion)) << error;
+        for (const BoardEntry &e : entries)
+            ASSERT_TRUE(writer.append(e.micros, e.kind, e.board, e.bytes.data(), e.bytes.size(), error)) << error;
+    }
+
+    std::vector<BoardEntry> readBoards(RecordingReader::Result &end, std::string &why)
+    {
+        RecordingReader reader;
+        std::vector<BoardEntry> read;
+        if (!reader.open(path, why))
+            return read;
+        RecordingReader::Record record;
+        while ((end = reader.next(record)) == RecordingReader::Result::Record)
+            read.push_back({record.micros, record.board, record.kind, record.bytes});
+        why = reader.end();
+        return read;
     }
 
     std::string bytes() const
@@ -151,6 +203,114 @@ TEST_F(RecordingFiles, DamageInTheMiddleEndsTheRecordingThere)
     RecordingReader::Result end;
     EXPECT_EQ(readAll(end).size(), 1u);
     EXPECT_EQ(end, RecordingReader::Result::Damaged);
+}
+
+// Several boards: each record says which board and what it is; a cut
+// anywhere in the last record reads everything before it; what no bridge
+// writes is damage, and a kind of a later version is skipped.
+TEST_F(RecordingFiles, SeveralBoardsReadBackToACutOrDamage)
+{
+    const std::vector<BoardEntry> written{{1000, 0, Kind::Opened, text("/dev/hidraw3")},
+                                          {1000, 0, Kind::Report, boardNameReport("left")},
+                                          {1100, 1, Kind::Opened, text("simulated")},
+                                          {1200, 1, Kind::Report, infoReport(1, "Sound", "f")},
+                                          {2000, 0, Kind::Report, valueReport({{1, 0, 1}, {0, 0, 0}})},
+                                          {2500, 1, Kind::Removed, {}},
+                                          {3000, 0, Kind::Report, valueReport({{1, 0, 2}, {0, 0, 0}})}};
+    writeBoards(written);
+    RecordingReader::Result end = RecordingReader::Result::Record;
+    std::string why;
+    EXPECT_EQ(readBoards(end, why), written);
+    EXPECT_EQ(end, RecordingReader::Result::End);
+    EXPECT_EQ(bytes()[8], 2);
+
+    const std::string whole = bytes();
+    const std::size_t lastRecord = whole.size() - (62 + recording::boardRecordOverhead);
+    const std::vector<BoardEntry> beforeLast(written.begin(), written.end() - 1);
+    for (std::size_t length = lastRecord + 1; length < whole.size(); ++length) {
+        replaceBytes(whole.substr(0, length));
+        EXPECT_EQ(readBoards(end, why), beforeLast) << length;
+        EXPECT_EQ(end, RecordingReader::Result::Cut) << length;
+        EXPECT_NE(why.find("cut off after 0.003 s (6 records, byte " + std::to_string(lastRecord) + ")"),
+                  std::string::npos)
+            << why;
+    }
+
+    struct Case
+    {
+        const char *name;
+        BoardEntry inserted;
+        bool damage;
+    };
+    for (const Case &c : {Case{"removal_with_bytes", {2600, 0, Kind::Removed, text("x")}, true},
+                          Case{"empty_report", {2600, 0, Kind::Report, {}}, true},
+                          Case{"later_kind", {2600, 0, Kind(7), text("for a later bridge")}, false}}) {
+        std::vector<BoardEntry> entries = written;
+        entries.insert(entries.end() - 1, c.inserted);
+        writeBoards(entries);
+        const std::vector<BoardEntry> read = readBoards(end, why);
+        EXPECT_EQ(end, c.damage ? RecordingReader::Result::Damaged : RecordingReader::Result::End) << c.name;
+        EXPECT_EQ(read, c.damage ? beforeLast : written) << c.name;
+    }
+}
+
+// The taps of several boards write into one recording: each board numbered
+// from its first read, its number free again once its tap goes.
+TEST_F(RecordingFiles, TheBoardsTapsShareOneRecording)
+{
+    const Report report = valueReport({{1, 0, 1}, {0, 0, 0}});
+    const auto board = [&report](const std::string &path) {
+        auto device = std::make_unique<ScriptedDevice>(std::vector<ScriptedDevice::Step>{
+            ScriptedDevice::Step::openSucceeds(), ScriptedDevice::Step::read(report),
+            ScriptedDevice::Step::read(report)});
+        device->boardPath = path;
+        return device;
+    };
+    auto recorder = std::make_shared<Recorder>(path, recording::boardsVersion);
+    std::string error;
+    ASSERT_TRUE(recorder->start("{}", error)) << error;
+    unsigned char buffer[256];
+    {
+        RecordingTap a(board("/a"), recorder);
+        auto b = std::make_unique<RecordingTap>(board("/b"), recorder);
+        ASSERT_TRUE(a.open() && b->open());
+        a.read(buffer, sizeof buffer, 0);
+        b->read(buffer, sizeof buffer, 0);
+        a.read(buffer, sizeof buffer, 0);
+        b.reset();
+        RecordingTap c(board("/c"), recorder);
+        ASSERT_TRUE(c.open());
+        c.read(buffer, sizeof buffer, 0);
+    }
+    RecordingReader::Result end;
+    std::string why;
+    std::vector<std::tuple<int, Kind, Report>> got;
+    std::uint64_t last = 0;
+    for (const BoardEntry &e : readBoards(end, why)) {
+        got.emplace_back(e.board, e.kind, e.bytes);
+        EXPECT_GE(e.micros, last);
+        last = e.micros;
+    }
+    const std::vector<std::tuple<int, Kind, Report>> expected{
+        {0, Kind::Opened, text("/a")}, {0, Kind::Report, report}, {1, Kind::Opened, text("/b")},
+        {1, Kind::Report, report},     {0, Kind::Report, report}, {1, Kind::Removed, {}},
+        {1, Kind::Opened, text("/c")}, {1, Kind::Report, report}, {1, Kind::Removed, {}},
+        {0, Kind::Removed, {}}};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(end, RecordingReader::Result::End);
+
+    // One board: version 1, the reports alone, as a bridge of one board wrote them.
+    recorder.reset();
+    auto single = std::make_shared<Recorder>(path, recording::oneBoardVersion);
+    ASSERT_TRUE(single->start("{}", error)) << error;
+    {
+        RecordingTap a(board("/a"), single);
+        ASSERT_TRUE(a.open());
+        a.read(buffer, sizeof buffer, 0);
+    }
+    EXPECT_EQ(bytes()[8], 1);
+    EXPECT_EQ(readAll(end).size(), 1u);
+    EXPECT_EQ(end, RecordingReader::Result::End);
 }
 
 TEST_F(RecordingFiles, RefusesWhatItCannotPlay)
@@ -358,6 +518,36 @@ TEST_F(RecordingFiles, ExportsTheBoardsNameWhenItAnnouncesOne)
     EXPECT_EQ(csvOf(path), "time,board,connector,value1\n"
                            "0.002000,,A0-Sound,1\n"
                            "0.004000,left,A0-Sound,2\n");
+}
+
+// Several boards export with the name each board's addresses carry: empty
+// for the first without a name, a suffix for the others; a number given
+// again after its board was removed is a new board, which does not inherit
+// the name of the one before.
+TEST_F(RecordingFiles, ExportsABoardColumnForSeveralBoards)
+{
+    const Report sound = infoReport(1, "Sound", "f");
+    const auto value = [](float v) { return valueReport({{1, 0, v}, {0, 0, 0}}); };
+    writeBoards({{1000, 0, Kind::Opened, text("/dev/hidraw3")},
+                 {1000, 0, Kind::Report, sound},
+                 {2000, 0, Kind::Report, value(1)},
+                 {3000, 1, Kind::Opened, text("/dev/hidraw4")},
+                 {3000, 1, Kind::Report, boardNameReport("right")},
+                 {3000, 1, Kind::Report, sound},
+                 {4000, 1, Kind::Report, value(2)},
+                 {5000, 2, Kind::Report, sound},
+                 {6000, 2, Kind::Report, value(3)},
+                 {7000, 1, Kind::Removed, {}},
+                 {8000, 1, Kind::Opened, text("/dev/hidraw5")},
+                 {8000, 1, Kind::Report, sound},
+                 {9000, 1, Kind::Report, value(4)},
+                 {10000, 0, Kind::Report, value(5)}});
+    EXPECT_EQ(csvOf(path), "time,board,connector,value1\n"
+                           "0.002000,,A0-Sound,1\n"
+                           "0.004000,right,A0-Sound,2\n"
+                           "0.006000,board-2,A0-Sound,3\n"
+                           "0.009000,board-3,A0-Sound,4\n"
+                           "0.010000,,A0-Sound,5\n");
 }
 
 TEST_F(RecordingFiles, ExportsOneCsvRowPerValueSet)
