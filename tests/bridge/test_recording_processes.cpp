@@ -1,6 +1,7 @@
 // The bridge program recording and playing: a simulated board recorded
 // while it sends, then played to a second listener, and so two boards; a
-// board removed in a recording; a recording left by a
+// board removed in a recording; boards of the stand-in for hidapi plugged
+// in and out while recorded; a recording left by a
 // killed bridge; a recording stopped by a full disk while the bridge goes on;
 // closed standard descriptors; files the bridge must not record over; a
 // short recording looped fast; recordings no bridge writes, played by the
@@ -311,6 +312,68 @@ TEST_F(RecordingBridge, ABoardRemovedInTheRecordingIsRemovedInTheReplay)
         right.push_back({float(-i)});
     EXPECT_EQ(values.at("/zinto/left/A0-Sound"), left);
     EXPECT_EQ(values.at("/zinto/right/A0-Sound"), right);
+}
+
+// Boards through the stand-in for hidapi, one plugged in and out while the
+// bridge records every board found: the file holds each board's reports
+// under its own number from its path on, and the removal, and plays so.
+TEST_F(RecordingBridge, EveryBoardFoundIsRecordedWithItsComingAndGoing)
+{
+    const std::string list = dir + "/boards";
+    const auto plugIn = [&list](const std::string &boards) {
+        std::ofstream(list + ".new") << boards;
+        std::filesystem::rename(list + ".new", list);
+    };
+    plugIn("/fake/hidraw0 left\n");
+    {
+        BridgeRun bridge(ZINTOOSC_FAKEBOARD,
+                         {"--to", "127.0.0.1:" + std::to_string(unusedUdpPort()), "--record", path},
+                         {{"XDG_RUNTIME_DIR", dir}, {"ZINTO_FAKE_BOARDS", list}});
+        ::usleep(1000000);
+        plugIn("/fake/hidraw0 left\n/fake/hidraw1 left\n");
+        ::usleep(1500000);
+        plugIn("/fake/hidraw0 left\n");
+        ::usleep(1500000);
+    }
+    ASSERT_EQ(contentOf(path)[8], 2);
+    RecordingReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(path, error)) << error;
+    std::map<int, std::string> opened;
+    std::map<int, long> reports;
+    std::vector<int> removed;
+    RecordingReader::Record record;
+    while (reader.next(record) == RecordingReader::Result::Record) {
+        switch (record.kind) {
+        case recording::RecordKind::Opened:
+            EXPECT_FALSE(opened.count(record.board)) << "opened twice: " << record.board;
+            opened[record.board] = std::string(record.bytes.begin(), record.bytes.end());
+            break;
+        case recording::RecordKind::Report:
+            EXPECT_TRUE(opened.count(record.board)) << "a report before its board opened";
+            ++reports[record.board];
+            break;
+        case recording::RecordKind::Removed:
+            removed.push_back(record.board);
+            break;
+        }
+    }
+    EXPECT_EQ(opened, (std::map<int, std::string>{{0, "/fake/hidraw0"}, {1, "/fake/hidraw1"}}));
+    EXPECT_EQ(removed, std::vector<int>{1});
+    // The stand-in sends a report a millisecond.
+    EXPECT_GT(reports[0], 2000);
+    EXPECT_GT(reports[1], 500);
+
+    BridgeRun player(ZINTOOSC_BINARY, {"--replay", path, "--speed", "4", "--to",
+                                       "127.0.0.1:" + std::to_string(unusedUdpPort()), "--status"});
+    std::vector<std::pair<QString, QString>> changes;
+    while (changes.size() < 3) {
+        const auto line = statusLine(player, "board", "change");
+        ASSERT_TRUE(line) << changes.size() << " changes";
+        changes.emplace_back(line->value("change").toString(), line->value("name").toString());
+    }
+    EXPECT_EQ(changes, (std::vector<std::pair<QString, QString>>{
+                           {"named", "left"}, {"named", "left-2"}, {"removed", "left-2"}}));
 }
 
 TEST_F(RecordingBridge, ARecordingOfAKilledBridgePlaysToItsCut)
