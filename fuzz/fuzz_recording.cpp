@@ -1,18 +1,22 @@
-// The recording reader, the playback device's timing and the CSV export, on
-// any file. The first byte chooses how it is played:
+// The recording reader (both format versions), the playback's timing, the
+// boards' events and the CSV export, on any file. The first byte chooses
+// how it is played:
 //   bit 0: every check sum in the rest is made right first, so that the
 //          fuzzer gets past them to the header, the lengths and the times;
 //   bit 1: looped; bits 2-3: the speed (slowest, 1, fastest, 1).
-// The device runs on a clock of its own that moves only when it sleeps, so
-// no run waits, and what it delivers is checked against the file: every
+// The playback runs on a clock of its own that moves only when it sleeps,
+// so no run waits, and what it delivers is checked against the file: every
 // record at its recorded offset divided by the speed, and a loop never
-// faster than the board could send (a report a millisecond).
+// faster than a board could send (a record a millisecond). Each record
+// played goes through the boards' events into a pipeline.
 #include "conditionconfig.h"
 #include "conditionjson.h"
 #include "csvexport.h"
-#include "playbackdevice.h"
+#include "playback.h"
+#include "recordedboards.h"
 #include "recordingformat.h"
 #include "recordingreader.h"
+#include "zintoosc.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -28,7 +32,7 @@
 
 namespace {
 
-using Clock = PlaybackDevice::Clock;
+using Clock = Playback::Clock;
 
 // Every check sum where the layout puts it, made right.
 void fixCheckSums(std::vector<unsigned char> &file)
@@ -41,8 +45,10 @@ void fixCheckSums(std::vector<unsigned char> &file)
         return;
     std::size_t at = start + 6 + length;
     recording::putU32(&file[at], recording::crc32(&file[start], 6 + length));
-    for (at += 4; at + 10 <= file.size();) {
-        const std::size_t end = at + 10 + recording::getU16(&file[at + 8]);
+    // Version 2 has the board and the kind before the length.
+    const std::size_t head = recording::getU16(&file[start]) >= recording::boardsVersion ? 12 : 10;
+    for (at += 4; at + head <= file.size();) {
+        const std::size_t end = at + head + recording::getU16(&file[at + head - 2]);
         if (end + 4 > file.size())
             return;
         recording::putU32(&file[end], recording::crc32(&file[at], end - at));
@@ -50,11 +56,11 @@ void fixCheckSums(std::vector<unsigned char> &file)
     }
 }
 
-// Time passes only while the device sleeps.
-class PlaybackOnOwnClock : public PlaybackDevice
+// Time passes only while the playback sleeps.
+class PlaybackOnOwnClock : public Playback
 {
 public:
-    using PlaybackDevice::PlaybackDevice;
+    using Playback::Playback;
 
     Clock::time_point current = Clock::time_point(std::chrono::hours(1));
 
@@ -83,23 +89,25 @@ void play(const std::string &path, bool loop, double speed)
     RecordingReader expected;
     if (!opened->open(path, error) || !expected.open(path, error))
         return;
-    PlaybackOnOwnClock device(std::move(opened), loop, speed);
+    PlaybackOnOwnClock playback(std::move(opened), loop, speed);
     long perPass = -1;
-    device.onEnd = [&perPass, &expected](const std::string &, bool) { perPass = expected.records(); };
-    require(device.open());
+    playback.onEnd = [&perPass, &expected](const std::string &, bool) { perPass = expected.records(); };
+    require(playback.start());
+    ZintoOSC bridge;
+    RecordedBoards boards;
+    const RecordedBoards::Hand hand = [&bridge](const BoardEvent &event) { bridge.handle(event); };
 
-    const Clock::time_point start = device.current;
+    const Clock::time_point start = playback.current;
     Clock::time_point passStart = start;
     std::uint64_t firstMicros = 0;
     long delivered = 0;
     bool firstPass = true;
-    unsigned char buffer[recording::longestRead];
+    RecordingReader::Record played;
     RecordingReader::Record record;
     // A real clock never runs for centuries; neither does this one.
     const auto longest = std::chrono::hours(24 * 365 * 150);
-    for (int reads = 0; reads < 600 && device.current - start < longest; ++reads) {
-        const int n = device.read(buffer, sizeof buffer, INT_MAX);
-        if (n == 0) {
+    for (int reads = 0; reads < 600 && playback.current - start < longest; ++reads) {
+        if (!playback.next(played, INT_MAX)) {
             if (perPass >= 0 && !loop)
                 break;
             continue;
@@ -107,19 +115,20 @@ void play(const std::string &path, bool loop, double speed)
         if (expected.next(record) != RecordingReader::Result::Record) {
             // The second pass of a loop begins.
             require(loop && expected.rewind() && expected.next(record) == RecordingReader::Result::Record);
-            // The pass and its seam took at least a millisecond a report.
-            require(microsSince(passStart, device.current) >= 1000.0 * double(perPass) - 1.0);
-            passStart = device.current;
+            // The pass and its seam took at least a millisecond a record.
+            require(microsSince(passStart, playback.current) >= 1000.0 * double(perPass) - 1.0);
+            passStart = playback.current;
             firstPass = false;
         } else if (delivered == 0) {
             firstMicros = record.micros;
         }
-        require(std::size_t(n) == record.bytes.size() && std::equal(buffer, buffer + n, record.bytes.begin()));
+        require(played.board == record.board && played.kind == record.kind && played.bytes == record.bytes);
         if (firstPass) {
             // The first pass: each record at its offset, divided by the speed.
             const double due = double(record.micros - firstMicros) / speed;
-            require(std::abs(microsSince(start, device.current) - due) <= 1.0 + due * 1e-12);
+            require(std::abs(microsSince(start, playback.current) - due) <= 1.0 + due * 1e-12);
         }
+        boards.play(played, playback.current, hand);
         ++delivered;
     }
 }
@@ -165,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string error;
     if (reader.open(path, error))
         exportCsv(reader);
-    const double speeds[] = {PlaybackDevice::slowest, 1.0, PlaybackDevice::fastest, 1.0};
+    const double speeds[] = {Playback::slowest, 1.0, Playback::fastest, 1.0};
     play(path, mode & 2, speeds[(mode >> 2) & 3]);
     ::close(fd);
     return 0;

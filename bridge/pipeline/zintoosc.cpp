@@ -74,11 +74,17 @@ void ZintoOSC::handle(const BoardEvent &event)
     case Kind::Report:
         boardReport(event.board, event.report, event.time);
         break;
-    case Kind::Opened:
-        board(event.board).path = event.text;
+    case Kind::Opened: {
+        // A number opened again after its board was removed (a played
+        // recording gives numbers again) is a new board.
+        Board &opened = board(event.board);
+        if (opened.removed)
+            opened = Board{};
+        opened.path = event.text;
         for (Sink *sink : sinks)
             sink->boardOpened(event.text);
         break;
+    }
     case Kind::Lost:
         for (Sink *sink : sinks)
             sink->boardLost(event.text);

@@ -3,11 +3,10 @@
 #include "boardfacts.h"
 #include "boardname.h"
 #include "bridgeoptions.h"
-#include "playbackdevice.h"
+#include "playback.h"
 
 #include <QCommandLineParser>
 
-#include <algorithm>
 #include <QCoreApplication>
 
 namespace option = zintoboard::bridgeoption;
@@ -102,8 +101,8 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
                                   qt("Sends the MIDI assignments of --config on the virtual MIDI port "
                                      "\"ZINTO\" (ALSA or JACK)."));
     const QCommandLineOption record(qt(option::record),
-                                    qt("Records every report read from the board into FILE, with its time, while "
-                                       "the bridge runs as usual."),
+                                    qt("Records every report read from the boards into FILE, with its time and "
+                                       "board, while the bridge runs as usual."),
                                     qt("FILE"));
     const QCommandLineOption replay(qt(option::replay),
                                     qt("Plays the recording FILE in place of a board, with its recorded timing."),
@@ -193,7 +192,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
     if (parser.isSet(speed)) {
         bool ok = false;
         options.speed = parser.value(speed).toDouble(&ok);
-        if (!ok || !(options.speed >= PlaybackDevice::slowest && options.speed <= PlaybackDevice::fastest))
+        if (!ok || !(options.speed >= Playback::slowest && options.speed <= Playback::fastest))
             return failed("bad --speed \"" + std8(parser.value(speed)) + "\" (expected 0.01 to 100)");
     }
     options.setup = std8(parser.value(setup));
@@ -201,14 +200,6 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
         return failed("--setup applies only to a recording (--record)");
     if (parser.isSet(setup) && options.setup.empty())
         return failed("--setup needs a file");
-    // A recording keeps the reports of one board.
-    if (!options.record.empty() && options.boards.size() > 1)
-        return failed("--record takes one --board");
-    const auto named = [](const std::pair<std::string, std::string> &c) {
-        return c.first.find(option::simulateBoardSeparator) != std::string::npos;
-    };
-    if (!options.record.empty() && std::any_of(options.simulate.begin(), options.simulate.end(), named))
-        return failed("--record takes only the unnamed simulated board (LABEL=MODULE)");
     options.list = parser.isSet(list);
     options.status = parser.isSet(status);
     return result;

@@ -112,30 +112,22 @@ std::vector<Destination> distinct(const std::vector<Destination> &given, std::ve
     return kept;
 }
 
-// The devices the bridge reads from the start: the played recording, the
-// simulated boards, the --board paths, or with --record the first board
-// found (a recording keeps one board). None, and no error: every board
-// found, followed as they come and go.
+// The devices the bridge reads from the start: the simulated boards or the
+// --board paths, each recorded with --record. None, and no error: every
+// board found, followed as they come and go, or the played recording.
 std::vector<std::unique_ptr<HidDevice>> boardDevices(const BridgeOptions &options, RecordingSession &recording,
                                                      std::string &error)
 {
     std::vector<std::unique_ptr<HidDevice>> devices;
-    if (std::unique_ptr<HidDevice> played = recording.playback(error))
-        devices.push_back(std::move(played));
-    else if (!error.empty())
+    if (!recording.openPlayback(error))
         return {};
-    else if (!options.simulate.empty())
+    if (!options.simulate.empty())
         devices = makeSimulatedDevices(options.simulate, options.rate, error);
-    else if (!options.boards.empty())
+    else
         for (const std::string &path : options.boards)
             devices.push_back(makeHidDevice(path));
-    else if (!options.record.empty())
-        devices.push_back(makeHidDevice({}));
-    if (devices.size() == 1) {
-        devices.front() = recording.record(std::move(devices.front()), error);
-        if (!devices.front())
-            return {};
-    }
+    if (!error.empty() || !recording.record(devices, error))
+        return {};
     return devices;
 }
 
@@ -249,8 +241,9 @@ int main(int argc, char **argv)
     BoardReaders readers(bridge.queue(), BoardLock::defaultDirectory());
     for (std::unique_ptr<HidDevice> &device : devices)
         readers.add(std::move(device));
-    if (devices.empty())
-        readers.follow(listedBoards, makeHidDevice);
+    if (devices.empty() && !recording.playing())
+        readers.follow(listedBoards, recording.recorded(makeHidDevice));
+    recording.play(bridge.queue());
     bridge.run(readers);
     return 0;
 }

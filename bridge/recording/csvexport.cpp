@@ -2,6 +2,7 @@
 
 #include "conditioning.h"
 #include "hidreport.h"
+#include "recordedboards.h"
 #include "recordingreader.h"
 #include "sensortable.h"
 #include "zintoosc.h"
@@ -12,7 +13,8 @@
 namespace {
 
 // What the header row needs: the largest channel count the recording
-// announces, and whether its board announces a name.
+// announces, and whether a board has a name in the bridge: one it announces,
+// or one it is given beside another board.
 struct Columns
 {
     std::size_t widest = 1;
@@ -23,7 +25,13 @@ Columns columnsOf(RecordingReader &reader)
 {
     Columns columns;
     RecordingReader::Record record;
+    int firstBoard = -1;
     while (reader.next(record) == RecordingReader::Result::Record) {
+        if (firstBoard < 0)
+            firstBoard = record.board;
+        columns.named |= record.board != firstBoard;
+        if (record.kind != recording::RecordKind::Report)
+            continue;
         const HidReport report = decodeReport(record.bytes.data(), int(record.bytes.size()));
         if (report.kind == HidReport::Kind::Info)
             columns.widest = std::max(columns.widest, report.types.size());
@@ -50,11 +58,13 @@ void CsvExport::write(RecordingReader &reader, std::shared_ptr<const Conditionin
         conditioning.setConfig(std::move(config));
         bridge.setConditioning(&conditioning);
     }
+    RecordedBoards boards;
+    const RecordedBoards::Hand hand = [&bridge](const BoardEvent &event) { bridge.handle(event); };
     RecordingReader::Record record;
     while (reader.next(record) == RecordingReader::Result::Record) {
         rows.micros = record.micros;
         const Sink::Clock::time_point when{std::chrono::microseconds(record.micros)};
-        bridge.report(decodeReport(record.bytes.data(), int(record.bytes.size())), when);
+        boards.play(record, when, hand);
         bridge.tick(when);
     }
 }

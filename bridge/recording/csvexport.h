@@ -21,9 +21,10 @@ public:
     // Writes the whole recording through the bridge's decoder, sensor table
     // and (with config) conditioning, timed by the recorded times: a header
     // row "time,connector,value1,...", then one row per value set. A
-    // recording whose board announces a name has a board column after the
-    // time ("time,board,connector,..."). The reader is read twice, first for
-    // the largest channel count and the names.
+    // recording of several boards, or whose board announces a name, has a
+    // board column after the time ("time,board,connector,...") with the
+    // name the board's addresses carry (empty: none). The reader is read
+    // twice, first for the largest channel count and the names.
     static void write(RecordingReader &reader, std::shared_ptr<const ConditioningConfig> config,
                              std::FILE *out);
 

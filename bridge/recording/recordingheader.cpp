@@ -1,5 +1,6 @@
 #include "recordingheader.h"
 
+#include "bridgeoptions.h"
 #include "modules.h"
 #include "setup.h"
 
@@ -31,11 +32,20 @@ std::string simulatedSetup(const std::vector<std::pair<std::string, std::string>
     const Modules catalogue;
     Setup setup;
     setup.sampleRate = rateHz;
+    const auto boardOf = [](const std::string &label) {
+        const std::size_t slash = label.find(zintoboard::bridgeoption::simulateBoardSeparator);
+        return slash == std::string::npos ? std::string() : label.substr(0, slash);
+    };
     for (const auto &[label, name] : selection) {
+        // A set-up holds one board.
+        const std::string board = boardOf(label);
+        if (board != boardOf(selection.front().first))
+            return {};
         // As the window names them: labels in capitals, modules as the
         // catalogue writes them.
         const Module module = catalogue.moduleForName(qt(name));
-        setup.setModule(qt(label).toUpper(), module.name.isEmpty() ? qt(name) : module.name);
+        setup.setModule(qt(label.substr(board.empty() ? 0 : board.size() + 1)).toUpper(),
+                        module.name.isEmpty() ? qt(name) : module.name);
     }
     return setup.toJson().toStdString();
 }

@@ -14,7 +14,8 @@
 std::string recordingHeader(const std::string &bridgeVersion, const std::string &setupJson);
 
 // The set-up of a simulated board (labels and module names as --simulate
-// takes them, already checked) at rateHz, as set-up JSON.
+// takes them, already checked) at rateHz, as set-up JSON; empty for
+// several boards, which a set-up does not hold yet.
 std::string simulatedSetup(const std::vector<std::pair<std::string, std::string>> &selection, int rateHz);
 // The set-up file at path as set-up JSON; empty, with a one-line error,
 // when it does not read as a set-up.

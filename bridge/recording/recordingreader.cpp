@@ -43,6 +43,7 @@ bool RecordingReader::open(const std::string &filePath, std::string &error)
     }
     const unsigned char *fields = start + sizeof recording::magic;
     const int version = recording::getU16(fields);
+    formatVersion = version;
     if (version == 0) {
         error = path + " is not a recording (format 0 does not exist)";
         return false;
@@ -76,29 +77,53 @@ RecordingReader::Result RecordingReader::next(Record &record)
 {
     if (!file)
         return Result::End;
-    unsigned char head[10];
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    bool skipped = true;
+    Result result = Result::Record;
+    while (result == Result::Record && skipped)
+        result = read(record, skipped);
+    return result;
+}
+
+RecordingReader::Result RecordingReader::read(Record &record, bool &skipped)
+{
+    using recording::RecordKind;
+    const bool boards = formatVersion >= recording::boardsVersion;
+    // Version 2 puts the board number and the kind between time and length.
+    unsigned char head[12];
+    const std::size_t headSize = boards ? 12 : 10;
+    const std::size_t got = std::fread(head, 1, headSize, file);
     if (got == 0 && std::feof(file))
         return stop(Result::End);
-    if (got != sizeof head)
+    if (got != headSize)
         return stop(Result::Cut);
     const std::uint64_t micros = recording::getU64(head);
-    const std::uint16_t length = recording::getU16(head + 8);
-    if (length == 0 || length > recording::longestRead)
+    const int board = boards ? head[8] : 0;
+    const auto kind = boards ? RecordKind(head[9]) : RecordKind::Report;
+    const std::uint16_t length = recording::getU16(head + headSize - 2);
+    // What no bridge writes is damage: a read of nothing, a path longer
+    // than any read, a removal with bytes.
+    const bool fits = kind == RecordKind::Report ? length > 0 && length <= recording::longestRead
+                      : kind == RecordKind::Removed ? length == 0
+                                                    : length <= recording::longestRead;
+    if (!fits)
         return stop(Result::Damaged);
     record.bytes.resize(length);
     unsigned char check[4];
     if (std::fread(record.bytes.data(), 1, length, file) != length || std::fread(check, 1, 4, file) != 4)
         return stop(Result::Cut);
-    const std::uint32_t crc = recording::crc32(record.bytes.data(), length, recording::crc32(head, sizeof head));
+    const std::uint32_t crc = recording::crc32(record.bytes.data(), length, recording::crc32(head, headSize));
     // Time never runs backwards within a recording, nor leaps.
     if (crc != recording::getU32(check) || micros < last || micros - last > recording::longestGap
         || micros > recording::latestTime)
         return stop(Result::Damaged);
     record.micros = micros;
+    record.board = board;
+    record.kind = kind;
     last = micros;
-    ++count;
-    position += long(sizeof head + length + 4);
+    position += long(headSize + length + 4);
+    skipped = kind != RecordKind::Report && kind != RecordKind::Opened && kind != RecordKind::Removed;
+    if (!skipped)
+        ++count;
     return Result::Record;
 }
 
@@ -114,7 +139,9 @@ RecordingReader::Result RecordingReader::stop(Result why)
 std::string RecordingReader::end() const
 {
     char place[128];
-    std::snprintf(place, sizeof place, "after %.3f s (%ld reports, byte %ld)", double(last) / 1e6, count, position);
+    // Version 2 counts the boards' records with the reports.
+    std::snprintf(place, sizeof place, "after %.3f s (%ld %s, byte %ld)", double(last) / 1e6, count,
+                  formatVersion >= recording::boardsVersion ? "records" : "reports", position);
     switch (ended) {
     case Result::Cut:
         return "recording " + path + " is cut off " + place + ": it was not written to the end";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recordingformat.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -17,6 +19,9 @@ public:
     struct Record
     {
         std::uint64_t micros = 0;
+        // Version 1 holds reports of board 0 alone.
+        int board = 0;
+        recording::RecordKind kind = recording::RecordKind::Report;
         std::vector<unsigned char> bytes;
     };
 
@@ -31,6 +36,8 @@ public:
     bool open(const std::string &path, std::string &error);
     // The header's JSON text.
     const std::string &header() const { return headerText; }
+    // The file's format version.
+    int version() const { return formatVersion; }
 
     // The next record, or why there is none.
     Result next(Record &record);
@@ -41,16 +48,21 @@ public:
     std::string end() const;
     // After next() gave no record: whether the file ended whole.
     bool complete() const { return ended == Result::End; }
-    // Records read since open() or rewind(), and the last one's time.
+    // Records read since open() or rewind() (skipped kinds not counted),
+    // and the last one's time.
     long records() const { return count; }
     std::uint64_t lastMicros() const { return last; }
 
 private:
     Result stop(Result why);
+    // Reads the record at the file's position; Record also for a kind that
+    // is skipped (skipped then set).
+    Result read(Record &record, bool &skipped);
 
     std::FILE *file = nullptr;
     std::string path;
     std::string headerText;
+    int formatVersion = 0;
     long firstRecord = 0;
     long position = 0;
     long count = 0;

@@ -1,8 +1,10 @@
 #include "recordingsession.h"
 
 #include "lineoutput.h"
-#include "playbackdevice.h"
+#include "recorder.h"
+#include "recordingformat.h"
 #include "recordingheader.h"
+#include "recordingplayer.h"
 #include "recordingtap.h"
 #include "statusstream.h"
 #include "zintoosc.h"
@@ -40,34 +42,55 @@ std::string overwrittenBy(const std::string &path, const RecordingOptions &optio
 
 } // namespace
 
-std::unique_ptr<HidDevice> RecordingSession::playback(std::string &error)
+RecordingSession::RecordingSession(const RecordingOptions &options,
+                                   std::vector<std::pair<std::string, std::string>> simulate, int rateHz)
+    : options(options), simulate(std::move(simulate)), rateHz(rateHz)
 {
-    if (options.replay.empty())
-        return nullptr;
-    std::unique_ptr<PlaybackDevice> device = makePlaybackDevice(options.replay, options.loop, options.speed, error);
-    if (device && !checkRecordingHeader(options.replay, device->header(), error))
-        return nullptr;
-    player = device.get();
-    return device;
 }
 
-std::unique_ptr<HidDevice> RecordingSession::record(std::unique_ptr<HidDevice> device, std::string &error)
+RecordingSession::~RecordingSession() = default;
+
+bool RecordingSession::openPlayback(std::string &error)
+{
+    if (options.replay.empty())
+        return true;
+    std::unique_ptr<Playback> played = makePlayback(options.replay, options.loop, options.speed, error);
+    if (!played || !checkRecordingHeader(options.replay, played->header(), error))
+        return false;
+    player = std::make_unique<RecordingPlayer>(std::move(played));
+    return true;
+}
+
+bool RecordingSession::record(std::vector<std::unique_ptr<HidDevice>> &devices, std::string &error)
 {
     if (options.record.empty())
-        return device;
+        return true;
     const std::string overwritten = overwrittenBy(options.record, options);
     if (!overwritten.empty()) {
         error = "cannot record into " + options.record + ": " + overwritten;
-        return nullptr;
+        return false;
     }
     const std::string setup = recordedSetup(error);
     if (!error.empty())
-        return nullptr;
-    auto recorder = std::make_unique<RecordingTap>(std::move(device), options.record);
-    if (!recorder->start(recordingHeader(ZINTO_VERSION, setup), error))
-        return nullptr;
-    tap = recorder.get();
-    return recorder;
+        return false;
+    const bool oneBoard = player ? player->playback().version() < recording::boardsVersion : devices.size() == 1;
+    auto started = std::make_shared<Recorder>(options.record,
+                                              oneBoard ? recording::oneBoardVersion : recording::boardsVersion);
+    if (!started->start(recordingHeader(ZINTO_VERSION, setup), error))
+        return false;
+    recorder = std::move(started);
+    for (std::unique_ptr<HidDevice> &device : devices)
+        device = std::make_unique<RecordingTap>(std::move(device), recorder);
+    return true;
+}
+
+RecordingSession::Maker RecordingSession::recorded(Maker maker) const
+{
+    if (!recorder)
+        return maker;
+    return [maker = std::move(maker), recorder = recorder](const std::string &path) -> std::unique_ptr<HidDevice> {
+        return std::make_unique<RecordingTap>(maker(path), recorder);
+    };
 }
 
 std::string RecordingSession::recordedSetup(std::string &error) const
@@ -76,15 +99,15 @@ std::string RecordingSession::recordedSetup(std::string &error) const
         return simulatedSetup(simulate, rateHz);
     if (!options.setup.empty())
         return setupFromFile(options.setup, error);
-    return player ? setupOfRecording(player->header()) : std::string();
+    return player ? setupOfRecording(player->playback().header()) : std::string();
 }
 
 std::string RecordingSession::startupLines() const
 {
     std::string lines;
     if (player)
-        lines += "Playing " + options.replay + ", " + describeRecording(player->header()) + ".\n";
-    if (tap)
+        lines += "Playing " + options.replay + ", " + describeRecording(player->playback().header()) + ".\n";
+    if (recorder)
         lines += "Recording into " + options.record + ".\n";
     return lines;
 }
@@ -93,9 +116,9 @@ void RecordingSession::connect(ZintoOSC &bridge, LineOutput &err, StatusStream *
 {
     if (player) {
         if (status)
-            status->replaying(options.replay, player->header(), options.loop, options.speed);
-        // Told on the reader's thread; the sinks hear it on the pipeline's.
-        player->onEnd = [this, &bridge, &err, status](const std::string &message, bool fault) {
+            status->replaying(options.replay, player->playback().header(), options.loop, options.speed);
+        // Told on the player's thread; the sinks hear it on the pipeline's.
+        player->playback().onEnd = [this, &bridge, &err, status](const std::string &message, bool fault) {
             bridge.post([this, &bridge, &err, status, message, fault] {
                 if (fault)
                     bridge.failure(message);
@@ -106,17 +129,23 @@ void RecordingSession::connect(ZintoOSC &bridge, LineOutput &err, StatusStream *
             });
         };
     }
-    if (!tap)
+    if (!recorder)
         return;
-    const auto tell = [&bridge, status](const RecordingTap::Progress &progress) {
+    const auto tell = [&bridge, status](const Recorder::Progress &progress) {
         if (!progress.stopped.empty())
             bridge.failure(progress.stopped);
         if (status)
             status->recording(progress.file, progress.seconds, progress.bytes, progress.stopped);
     };
     // At once, so that a watching program shows the recording from its start.
-    tell(tap->progress());
-    tap->onProgress = [&bridge, tell](const RecordingTap::Progress &progress) {
+    tell(recorder->progress());
+    recorder->onProgress = [&bridge, tell](const Recorder::Progress &progress) {
         bridge.post([tell, progress] { tell(progress); });
     };
+}
+
+void RecordingSession::play(ReportQueue &queue)
+{
+    if (player)
+        player->start(queue, recorder);
 }

@@ -1,40 +1,24 @@
 #pragma once
 
 #include "hiddevice.h"
-#include "recordingwriter.h"
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 
-// The recorder stage: a device that hands on every read of the device it
-// wraps and appends it to a recording, with the time it arrived. A write
-// that fails stops the recording, never the reads.
+class Recorder;
+
+// The recorder stage of one board: a device that hands on every read of
+// the device it wraps and appends it to the recording that every board's
+// tap shares. The board enters the recording with its first read and
+// leaves it when the tap goes, which is when its reader ends: the board is
+// gone for good.
 class RecordingTap : public HidDevice
 {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    struct Progress
-    {
-        std::string file;
-        double seconds = 0;
-        std::uint64_t bytes = 0;
-        // Why the recording stopped; empty while it runs.
-        std::string stopped;
-    };
-
-    RecordingTap(std::unique_ptr<HidDevice> device, std::string file);
-
-    // Starts the recording (see RecordingWriter::open).
-    bool start(const std::string &header, std::string &error);
-
-    // Told from the reader's thread, about once a second while the
-    // recording runs and once when it stops.
-    std::function<void(const Progress &)> onProgress;
-    // Where the recording stands now.
-    Progress progress() const;
+    RecordingTap(std::unique_ptr<HidDevice> device, std::shared_ptr<Recorder> recorder);
+    ~RecordingTap() override;
+    RecordingTap(const RecordingTap &) = delete;
+    RecordingTap &operator=(const RecordingTap &) = delete;
 
     bool open() override;
     int read(unsigned char *buffer, std::size_t length, int timeoutMs) override;
@@ -43,13 +27,10 @@ public:
     std::string error() const override { return device->error(); }
 
 private:
-    Progress progressAt(Clock::time_point now, const std::string &stopped = {}) const;
-    void tell(Clock::time_point now, const std::string &stopped = {});
-    void tellIfDue(Clock::time_point now);
-
     std::unique_ptr<HidDevice> device;
-    std::string file;
-    RecordingWriter writer;
-    Clock::time_point started;
-    Clock::time_point nextProgress;
+    std::shared_ptr<Recorder> recorder;
+    // The board's number in the recording; below 0 before its first read
+    // (or with no number left).
+    int board = -1;
+    bool added = false;
 };

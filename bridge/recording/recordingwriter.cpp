@@ -24,10 +24,12 @@ RecordingWriter::~RecordingWriter()
     close();
 }
 
-bool RecordingWriter::open(const std::string &filePath, const std::string &header, std::string &error)
+bool RecordingWriter::open(const std::string &filePath, const std::string &header, std::string &error,
+                           std::uint16_t formatVersion)
 {
     close();
     path = filePath;
+    version = formatVersion;
     if (header.size() > recording::longestHeader) {
         error = "cannot record into " + path + ": header too long";
         return false;
@@ -62,7 +64,7 @@ bool RecordingWriter::open(const std::string &filePath, const std::string &heade
     std::vector<unsigned char> start(sizeof recording::magic + 2 + 4 + header.size() + 4);
     std::memcpy(start.data(), recording::magic, sizeof recording::magic);
     unsigned char *at = start.data() + sizeof recording::magic;
-    recording::putU16(at, recording::formatVersion);
+    recording::putU16(at, version);
     recording::putU32(at + 2, std::uint32_t(header.size()));
     std::memcpy(at + 6, header.data(), header.size());
     recording::putU32(at + 6 + header.size(), recording::crc32(at, 6 + header.size()));
@@ -81,19 +83,28 @@ bool RecordingWriter::open(const std::string &filePath, const std::string &heade
     return true;
 }
 
-bool RecordingWriter::append(std::uint64_t micros, const unsigned char *data, std::size_t length, std::string &error)
+bool RecordingWriter::append(std::uint64_t micros, recording::RecordKind kind, int board, const unsigned char *data,
+                             std::size_t length, std::string &error)
 {
-    if (fd < 0)
-        return false;
+    const bool boards = version >= recording::boardsVersion;
+    if (fd < 0 || (!boards && kind != recording::RecordKind::Report))
+        return fd >= 0;
     if (length > recording::longestRead)
         length = recording::longestRead;
-    unsigned char record[recording::longestRead + recording::recordOverhead];
+    unsigned char record[recording::longestRead + recording::boardRecordOverhead];
     recording::putU64(record, micros);
-    recording::putU16(record + 8, std::uint16_t(length));
-    std::memcpy(record + 10, data, length);
-    recording::putU32(record + 10 + length, recording::crc32(record, 10 + length));
+    std::size_t at = 8;
+    if (boards) {
+        record[at++] = static_cast<unsigned char>(board);
+        record[at++] = static_cast<unsigned char>(kind);
+    }
+    recording::putU16(record + at, std::uint16_t(length));
+    at += 2;
+    if (length > 0)
+        std::memcpy(record + at, data, length);
+    recording::putU32(record + at + length, recording::crc32(record, at + length));
     const std::uint64_t before = written;
-    if (writeAll(record, length + recording::recordOverhead))
+    if (writeAll(record, at + length + 4))
         return true;
     error = "recording into " + path + " stopped: " + systemError();
     // A part of a record would read as a cut; the file ends whole instead.

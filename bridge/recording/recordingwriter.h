@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recordingformat.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,12 +21,21 @@ public:
     RecordingWriter &operator=(const RecordingWriter &) = delete;
 
     // Starts a new recording at path with the header (JSON text), replacing
-    // what the file held. Only regular files are taken (a FIFO would block
-    // the bridge), and none that another writer records into.
-    bool open(const std::string &path, const std::string &header, std::string &error);
+    // what the file held, in version 1 (one board) or 2 (several). Only
+    // regular files are taken (a FIFO would block the bridge), and none
+    // that another writer records into.
+    bool open(const std::string &path, const std::string &header, std::string &error,
+              std::uint16_t version = recording::oneBoardVersion);
     // One read, at micros since the recording started. False when the
     // recording stopped here; error then says why.
-    bool append(std::uint64_t micros, const unsigned char *data, std::size_t length, std::string &error);
+    bool append(std::uint64_t micros, const unsigned char *data, std::size_t length, std::string &error)
+    {
+        return append(micros, recording::RecordKind::Report, 0, data, length, error);
+    }
+    // One record of board (0 to 255) in version 2; version 1 takes only
+    // reports and leaves out the board.
+    bool append(std::uint64_t micros, recording::RecordKind kind, int board, const unsigned char *data,
+                std::size_t length, std::string &error);
     void close();
 
     bool isOpen() const { return fd >= 0; }
@@ -34,6 +45,7 @@ private:
     bool writeAll(const unsigned char *data, std::size_t length);
 
     int fd = -1;
+    std::uint16_t version = recording::oneBoardVersion;
     std::string path;
     std::uint64_t written = 0;
 };

@@ -1,9 +1,10 @@
 // Recordings: the file size per minute of a simulated board at 100 and
-// 1,000 Hz, and the timing of playback: a minute recorded at 1,000 Hz is
-// played through the playback device as the bridge's reader reads it, and
+// 1,000 Hz (and of two at 1,000 Hz), and the timing of playback: a minute recorded at 1,000 Hz is
+// played by the playback as the bridge's player plays it, and
 // each report's moment is compared with its recorded offset. Also the cost of
-// recording one report.
-#include "playbackdevice.h"
+// recording one report, alone and by two boards' threads at once.
+#include "playback.h"
+#include "recorder.h"
 #include "recordingreader.h"
 #include "recordingwriter.h"
 #include "simboard.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -28,14 +30,16 @@ const std::vector<std::pair<std::string, std::string>> selection{
     {"A0", "Sound Sensor"}, {"D2", "Button"}, {"I2C1", "3-Axis Digital Accelerometer (1.5g)"}};
 
 // A minute of the simulated board at rateHz into path, timed as the board
-// sends: the reports of a pass one USB frame (1 ms) apart. Returns the
-// number of reports.
-long recordMinute(const std::string &path, int rateHz)
+// sends: the reports of a pass one USB frame (1 ms) apart; with two boards
+// each report twice, once of each board, in a recording of several boards.
+// Returns the number of reports.
+long recordMinute(const std::string &path, int rateHz, int boards)
 {
     std::vector<SimulatedConnector> connectors;
     std::string error;
     RecordingWriter writer;
-    if (!simulatedConnectors(selection, connectors, error) || !writer.open(path, "{}", error)) {
+    const std::uint16_t version = boards > 1 ? recording::boardsVersion : recording::oneBoardVersion;
+    if (!simulatedConnectors(selection, connectors, error) || !writer.open(path, "{}", error, version)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
     }
@@ -48,8 +52,9 @@ long recordMinute(const std::string &path, int rateHz)
     for (std::uint64_t pass = 0; pass < std::uint64_t(seconds) * 1000000;) {
         for (const SimulatedBoard::Report &report : board.loop(pass)) {
             sent = reports ? std::max(pass, sent + 1000) : pass;
-            writer.append(sent, report.data(), report.size(), error);
-            ++reports;
+            for (int b = 0; b < boards; ++b)
+                writer.append(sent, recording::RecordKind::Report, b, report.data(), report.size(), error);
+            reports += boards;
         }
         pass = std::max(pass + period, sent);
     }
@@ -71,14 +76,15 @@ int main()
         return 1;
     const std::string dir = pattern;
     std::printf("recording of a simulated board (A0 Sound Sensor, D2 Button, I2C1 3-axis accelerometer):\n");
-    for (int rate : {100, 1000}) {
-        const std::string path = dir + "/" + std::to_string(rate) + ".zrec";
-        const long reports = recordMinute(path, rate);
+    for (const auto &[rate, boards] : {std::pair{100, 1}, std::pair{1000, 1}, std::pair{1000, 2}}) {
+        const std::string path = dir + "/" + std::to_string(rate) + "-" + std::to_string(boards) + ".zrec";
+        const long reports = recordMinute(path, rate, boards);
         std::FILE *file = std::fopen(path.c_str(), "rb");
         std::fseek(file, 0, SEEK_END);
         const long size = std::ftell(file);
         std::fclose(file);
-        std::printf("  %4d Hz: %ld reports a minute, %.2f MB a minute (%ld bytes)\n", rate, reports, size / 1e6, size);
+        std::printf("  %4d Hz, %d board%s: %ld reports a minute, %.2f MB a minute (%ld bytes)\n", rate, boards,
+                    boards > 1 ? "s" : "", reports, size / 1e6, size);
     }
 
     // What a recording adds to each report the bridge reads: one append.
@@ -94,30 +100,50 @@ int main()
         const double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / appends;
         std::printf("  one report appended (write() to the file system of %s): %.2f us\n", dir.c_str(), micros);
     }
+    // With two boards, each reader's thread writes through the shared
+    // recorder: its lock and the clock come on top of the append.
+    {
+        Recorder recorder(dir + "/two.zrec", recording::boardsVersion);
+        std::string error;
+        recorder.start("{}", error);
+        const std::vector<unsigned char> report(62, 3);
+        constexpr int appends = 100000;
+        const Clock::time_point start = Clock::now();
+        std::vector<std::thread> readers;
+        for (int b = 0; b < 2; ++b)
+            readers.emplace_back([&recorder, &report, b] {
+                for (int i = 0; i < appends; ++i)
+                    recorder.report(b, report.data(), report.size());
+            });
+        for (std::thread &reader : readers)
+            reader.join();
+        const double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / (2 * appends);
+        std::printf("  one report recorded by two boards' threads at once through the shared recorder: %.2f us\n",
+                    micros);
+    }
 
     std::string error;
-    std::unique_ptr<PlaybackDevice> device = makePlaybackDevice(dir + "/1000.zrec", false, 1.0, error);
-    if (!device || !device->open())
+    std::unique_ptr<Playback> playback = makePlayback(dir + "/1000-1.zrec", false, 1.0, error);
+    if (!playback || !playback->start())
         return 1;
     bool ended = false;
-    device->onEnd = [&ended](const std::string &, bool) { ended = true; };
+    playback->onEnd = [&ended](const std::string &, bool) { ended = true; };
     // The recorded offsets, read again from the file for comparison.
     RecordingReader reader;
-    reader.open(dir + "/1000.zrec", error);
+    reader.open(dir + "/1000-1.zrec", error);
     RecordingReader::Record record;
     std::vector<double> recorded;
     while (reader.next(record) == RecordingReader::Result::Record)
         recorded.push_back(double(record.micros));
 
     std::vector<double> errors;
-    unsigned char buffer[256];
     Clock::time_point first;
     while (!ended || errors.size() < recorded.size()) {
-        const int n = device->read(buffer, sizeof buffer, 100);
-        if (n == 0 && ended)
-            break;
-        if (n <= 0)
+        if (!playback->next(record, 100)) {
+            if (ended)
+                break;
             continue;
+        }
         const Clock::time_point now = Clock::now();
         if (errors.empty())
             first = now;

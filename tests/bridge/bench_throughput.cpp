@@ -13,6 +13,7 @@
 #include "reports.h"
 #include "udpreceiver.h"
 #include "oscsender.h"
+#include "recorder.h"
 #include "recordingtap.h"
 #include "zintoosc.h"
 
@@ -202,11 +203,11 @@ double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const Cond
     RepeatingDevice *repeating = device.get();
     std::unique_ptr<HidDevice> read = std::move(device);
     if (!recording.empty()) {
-        auto tap = std::make_unique<RecordingTap>(std::move(read), recording);
+        auto recorder = std::make_shared<Recorder>(recording, recording::oneBoardVersion);
         std::string error;
-        if (!tap->start("{}", error))
+        if (!recorder->start("{}", error))
             return 0;
-        read = std::move(tap);
+        read = std::make_unique<RecordingTap>(std::move(read), recorder);
     }
     HIDCommunication reader(&bridge, std::move(read));
     repeating->onEnd = [&reader] { reader.stop(); };

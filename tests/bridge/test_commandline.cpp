@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "to ttl -1 board '' record 'take.zrec' setup 'stage.zinto' rate 100"},
         GoodCase{"replay_looped_slower", {"--replay", "take.zrec", "--loop", "--speed", "0.5"},
                  "to ttl -1 board '' replay 'take.zrec' speed 0.500000 loop rate 100"},
+        GoodCase{"record_two_boards", {"--board", "/dev/hidraw0", "--board", "/dev/hidraw1", "--record", "a.zrec"},
+                 "to ttl -1 board '/dev/hidraw0,/dev/hidraw1' record 'a.zrec' rate 100"},
         GoodCase{"replay_recorded_again", {"--replay", "take.zrec", "--record", "again.zrec"},
                  "to ttl -1 board '' record 'again.zrec' replay 'take.zrec' speed 1.000000 rate 100"}),
     [](const testing::TestParamInfo<GoodCase> &info) { return std::string(info.param.name); });
@@ -149,8 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"simulate_empty_board_name", {"--simulate", "/A0=Sound Sensor"},
                 "bad board name \"\" in --simulate \"/A0=Sound Sensor\" (expected 1 to 16 "
                 "characters of A-Z, a-z, 0-9, \"-\" and \"_\")"},
-        BadCase{"record_two_boards", {"--board", "/dev/hidraw0", "--board", "/dev/hidraw1", "--record", "a.zrec"},
-                "--record takes one --board"},
         BadCase{"record_empty", {"--record="}, "--record needs a file"},
         BadCase{"replay_and_simulate", {"--replay", "take.zrec", "--simulate", "A0=Sound Sensor"},
                 "--replay excludes --board and --simulate"},

@@ -1,14 +1,18 @@
 // Recording files: what the writer leaves behind read back by the reader,
-// including files cut off or damaged anywhere; the playback device's
-// timing on the real clock; the CSV export of a known recording.
+// including files cut off or damaged anywhere, of one board and of
+// several; the playback's timing on the real clock; the CSV export of
+// known recordings.
 #include "conditionjson.h"
 #include "csvexport.h"
-#include "playbackdevice.h"
+#include "playback.h"
+#include "recorder.h"
 #include "recordingheader.h"
 #include "recordingreader.h"
+#include "recordingtap.h"
 #include "recordingwriter.h"
 #include "recordingfolder.h"
 #include "reports.h"
+#include "scripteddevice.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +40,31 @@ struct Entry
     Report bytes;
 };
 
+using Kind = recording::RecordKind;
+
+struct BoardEntry
+{
+    std::uint64_t micros;
+    int board;
+    Kind kind;
+    Report bytes;
+
+    bool operator==(const BoardEntry &o) const
+    {
+        return micros == o.micros && board == o.board && kind == o.kind && bytes == o.bytes;
+    }
+};
+
+void PrintTo(const BoardEntry &e, std::ostream *os)
+{
+    *os << e.micros << " board " << e.board << " kind " << int(e.kind) << " " << e.bytes.size() << " bytes";
+}
+
+Report text(const std::string &path)
+{
+    return Report(path.begin(), path.end());
+}
+
 class RecordingFiles : public RecordingFolder
 {
 protected:
@@ -46,6 +76,29 @@ protected:
         ASSERT_TRUE(writer.open(path, header, error)) << error;
         for (const Entry &e : entries)
             ASSERT_TRUE(writer.append(e.micros, e.bytes.data(), e.bytes.size(), error)) << error;
+    }
+
+    // A recording of several boards (version 2), as the recorder writes it.
+    void writeBoards(const std::vector<BoardEntry> &entries)
+    {
+        RecordingWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.open(path, "{\"format\":\"zinto-recording\"}", error, recording::boardsVersion)) << error;
+        for (const BoardEntry &e : entries)
+            ASSERT_TRUE(writer.append(e.micros, e.kind, e.board, e.bytes.data(), e.bytes.size(), error)) << error;
+    }
+
+    std::vector<BoardEntry> readBoards(RecordingReader::Result &end, std::string &why)
+    {
+        RecordingReader reader;
+        std::vector<BoardEntry> read;
+        if (!reader.open(path, why))
+            return read;
+        RecordingReader::Record record;
+        while ((end = reader.next(record)) == RecordingReader::Result::Record)
+            read.push_back({record.micros, record.board, record.kind, record.bytes});
+        why = reader.end();
+        return read;
     }
 
     std::string bytes() const
@@ -152,12 +205,120 @@ TEST_F(RecordingFiles, DamageInTheMiddleEndsTheRecordingThere)
     EXPECT_EQ(end, RecordingReader::Result::Damaged);
 }
 
+// Several boards: each record says which board and what it is; a cut
+// anywhere in the last record reads everything before it; what no bridge
+// writes is damage, and a kind of a later version is skipped.
+TEST_F(RecordingFiles, SeveralBoardsReadBackToACutOrDamage)
+{
+    const std::vector<BoardEntry> written{{1000, 0, Kind::Opened, text("/dev/hidraw3")},
+                                          {1000, 0, Kind::Report, boardNameReport("left")},
+                                          {1100, 1, Kind::Opened, text("simulated")},
+                                          {1200, 1, Kind::Report, infoReport(1, "Sound", "f")},
+                                          {2000, 0, Kind::Report, valueReport({{1, 0, 1}, {0, 0, 0}})},
+                                          {2500, 1, Kind::Removed, {}},
+                                          {3000, 0, Kind::Report, valueReport({{1, 0, 2}, {0, 0, 0}})}};
+    writeBoards(written);
+    RecordingReader::Result end = RecordingReader::Result::Record;
+    std::string why;
+    EXPECT_EQ(readBoards(end, why), written);
+    EXPECT_EQ(end, RecordingReader::Result::End);
+    EXPECT_EQ(bytes()[8], 2);
+
+    const std::string whole = bytes();
+    const std::size_t lastRecord = whole.size() - (62 + recording::boardRecordOverhead);
+    const std::vector<BoardEntry> beforeLast(written.begin(), written.end() - 1);
+    for (std::size_t length = lastRecord + 1; length < whole.size(); ++length) {
+        replaceBytes(whole.substr(0, length));
+        EXPECT_EQ(readBoards(end, why), beforeLast) << length;
+        EXPECT_EQ(end, RecordingReader::Result::Cut) << length;
+        EXPECT_NE(why.find("cut off after 0.003 s (6 records, byte " + std::to_string(lastRecord) + ")"),
+                  std::string::npos)
+            << why;
+    }
+
+    struct Case
+    {
+        const char *name;
+        BoardEntry inserted;
+        bool damage;
+    };
+    for (const Case &c : {Case{"removal_with_bytes", {2600, 0, Kind::Removed, text("x")}, true},
+                          Case{"empty_report", {2600, 0, Kind::Report, {}}, true},
+                          Case{"later_kind", {2600, 0, Kind(7), text("for a later bridge")}, false}}) {
+        std::vector<BoardEntry> entries = written;
+        entries.insert(entries.end() - 1, c.inserted);
+        writeBoards(entries);
+        const std::vector<BoardEntry> read = readBoards(end, why);
+        EXPECT_EQ(end, c.damage ? RecordingReader::Result::Damaged : RecordingReader::Result::End) << c.name;
+        EXPECT_EQ(read, c.damage ? beforeLast : written) << c.name;
+    }
+}
+
+// The taps of several boards write into one recording: each board numbered
+// from its first read, its number free again once its tap goes.
+TEST_F(RecordingFiles, TheBoardsTapsShareOneRecording)
+{
+    const Report report = valueReport({{1, 0, 1}, {0, 0, 0}});
+    const auto board = [&report](const std::string &path) {
+        auto device = std::make_unique<ScriptedDevice>(std::vector<ScriptedDevice::Step>{
+            ScriptedDevice::Step::openSucceeds(), ScriptedDevice::Step::read(report),
+            ScriptedDevice::Step::read(report)});
+        device->boardPath = path;
+        return device;
+    };
+    auto recorder = std::make_shared<Recorder>(path, recording::boardsVersion);
+    std::string error;
+    ASSERT_TRUE(recorder->start("{}", error)) << error;
+    unsigned char buffer[256];
+    {
+        RecordingTap a(board("/a"), recorder);
+        auto b = std::make_unique<RecordingTap>(board("/b"), recorder);
+        ASSERT_TRUE(a.open() && b->open());
+        a.read(buffer, sizeof buffer, 0);
+        b->read(buffer, sizeof buffer, 0);
+        a.read(buffer, sizeof buffer, 0);
+        b.reset();
+        RecordingTap c(board("/c"), recorder);
+        ASSERT_TRUE(c.open());
+        c.read(buffer, sizeof buffer, 0);
+    }
+    RecordingReader::Result end;
+    std::string why;
+    std::vector<std::tuple<int, Kind, Report>> got;
+    std::uint64_t last = 0;
+    for (const BoardEntry &e : readBoards(end, why)) {
+        got.emplace_back(e.board, e.kind, e.bytes);
+        EXPECT_GE(e.micros, last);
+        last = e.micros;
+    }
+    const std::vector<std::tuple<int, Kind, Report>> expected{
+        {0, Kind::Opened, text("/a")}, {0, Kind::Report, report}, {1, Kind::Opened, text("/b")},
+        {1, Kind::Report, report},     {0, Kind::Report, report}, {1, Kind::Removed, {}},
+        {1, Kind::Opened, text("/c")}, {1, Kind::Report, report}, {1, Kind::Removed, {}},
+        {0, Kind::Removed, {}}};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(end, RecordingReader::Result::End);
+
+    // One board: version 1, the reports alone, as a bridge of one board wrote them.
+    recorder.reset();
+    auto single = std::make_shared<Recorder>(path, recording::oneBoardVersion);
+    ASSERT_TRUE(single->start("{}", error)) << error;
+    {
+        RecordingTap a(board("/a"), single);
+        ASSERT_TRUE(a.open());
+        a.read(buffer, sizeof buffer, 0);
+    }
+    EXPECT_EQ(bytes()[8], 1);
+    EXPECT_EQ(readAll(end).size(), 1u);
+    EXPECT_EQ(end, RecordingReader::Result::End);
+}
+
 TEST_F(RecordingFiles, RefusesWhatItCannotPlay)
 {
     write(someReports(3));
     const std::string whole = bytes();
     std::string newer = whole;
-    newer[8] = 2;
+    newer[8] = 3;
     std::string badHeader = whole;
     badHeader[20] = 'X';
     struct Case
@@ -168,7 +329,7 @@ TEST_F(RecordingFiles, RefusesWhatItCannotPlay)
     };
     for (const Case &c : {Case{"text", "ZINTO is a board\n", " is not a recording"},
                           Case{"empty", "", " is not a recording"},
-                          Case{"newer", newer, " is a recording of a newer format (2; this version reads 1)"},
+                          Case{"newer", newer, " is a recording of a newer format (3; this version reads 2)"},
                           Case{"header", badHeader, " is a damaged recording (its header does not read)"},
                           Case{"header_cut", whole.substr(0, 25), " is a damaged recording (its header does not read)"}}) {
         replaceBytes(c.content);
@@ -259,22 +420,19 @@ TEST_F(RecordingFiles, AFailedStartLeavesNoFile)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-// The moments a device read returns, from the first one, in microseconds.
-std::vector<double> playOffsets(PlaybackDevice &device, std::size_t reads, std::vector<Report> *got = nullptr)
+// The moments the records are played, from the first one, in microseconds.
+std::vector<double> playOffsets(Playback &playback, std::size_t reads, std::vector<Report> *got = nullptr)
 {
     std::vector<double> offsets;
-    unsigned char buffer[256];
+    RecordingReader::Record record;
     Clock::time_point first;
-    while (offsets.size() < reads) {
-        const int n = device.read(buffer, sizeof buffer, 100);
-        if (n <= 0)
-            break;
+    while (offsets.size() < reads && playback.next(record, 100)) {
         const Clock::time_point now = Clock::now();
         if (offsets.empty())
             first = now;
         offsets.push_back(std::chrono::duration<double, std::micro>(now - first).count());
         if (got)
-            got->emplace_back(buffer, buffer + n);
+            got->push_back(record.bytes);
     }
     return offsets;
 }
@@ -305,18 +463,18 @@ TEST_F(RecordingFiles, PlaysAtTheRecordedOffsetsAndLoopsAtThePace)
         double speed;
     };
     for (const Case c : {Case{false, 1.0}, Case{true, 1.0}, Case{true, 2.0}}) {
-        std::unique_ptr<PlaybackDevice> device = makePlaybackDevice(path, c.loop, c.speed, error);
-        ASSERT_TRUE(device) << error;
+        std::unique_ptr<Playback> playback = makePlayback(path, c.loop, c.speed, error);
+        ASSERT_TRUE(playback) << error;
         std::vector<std::string> ends;
-        device->onEnd = [&ends](const std::string &message, bool fault) {
+        playback->onEnd = [&ends](const std::string &message, bool fault) {
             ends.push_back(message + (fault ? " (fault)" : ""));
         };
-        ASSERT_TRUE(device->open());
+        ASSERT_TRUE(playback->start());
         std::vector<Report> got;
         // Two passes when looping (one without: reads then stop coming); the
         // first read of the second pass comes one mean interval (20 ms) after
         // the last of the first.
-        const std::vector<double> offsets = playOffsets(*device, 80, &got);
+        const std::vector<double> offsets = playOffsets(*playback, 80, &got);
         std::vector<double> expected;
         for (std::size_t i = 0; i < (c.loop ? 80u : 40u); ++i)
             expected.push_back(double(i) * 20000 / c.speed);
@@ -360,6 +518,36 @@ TEST_F(RecordingFiles, ExportsTheBoardsNameWhenItAnnouncesOne)
     EXPECT_EQ(csvOf(path), "time,board,connector,value1\n"
                            "0.002000,,A0-Sound,1\n"
                            "0.004000,left,A0-Sound,2\n");
+}
+
+// Several boards export with the name each board's addresses carry: empty
+// for the first without a name, a suffix for the others; a number given
+// again after its board was removed is a new board, which does not inherit
+// the name of the one before.
+TEST_F(RecordingFiles, ExportsABoardColumnForSeveralBoards)
+{
+    const Report sound = infoReport(1, "Sound", "f");
+    const auto value = [](float v) { return valueReport({{1, 0, v}, {0, 0, 0}}); };
+    writeBoards({{1000, 0, Kind::Opened, text("/dev/hidraw3")},
+                 {1000, 0, Kind::Report, sound},
+                 {2000, 0, Kind::Report, value(1)},
+                 {3000, 1, Kind::Opened, text("/dev/hidraw4")},
+                 {3000, 1, Kind::Report, boardNameReport("right")},
+                 {3000, 1, Kind::Report, sound},
+                 {4000, 1, Kind::Report, value(2)},
+                 {5000, 2, Kind::Report, sound},
+                 {6000, 2, Kind::Report, value(3)},
+                 {7000, 1, Kind::Removed, {}},
+                 {8000, 1, Kind::Opened, text("/dev/hidraw5")},
+                 {8000, 1, Kind::Report, sound},
+                 {9000, 1, Kind::Report, value(4)},
+                 {10000, 0, Kind::Report, value(5)}});
+    EXPECT_EQ(csvOf(path), "time,board,connector,value1\n"
+                           "0.002000,,A0-Sound,1\n"
+                           "0.004000,right,A0-Sound,2\n"
+                           "0.006000,board-2,A0-Sound,3\n"
+                           "0.009000,board-3,A0-Sound,4\n"
+                           "0.010000,,A0-Sound,5\n");
 }
 
 TEST_F(RecordingFiles, ExportsOneCsvRowPerValueSet)

@@ -1,5 +1,7 @@
 // The bridge program recording and playing: a simulated board recorded
-// while it sends, then played to a second listener; a recording left by a
+// while it sends, then played to a second listener, and so two boards; a
+// board removed in a recording; boards of the stand-in for hidapi plugged
+// in and out while recorded; a recording left by a
 // killed bridge; a recording stopped by a full disk while the bridge goes on;
 // closed standard descriptors; files the bridge must not record over; a
 // short recording looped fast; recordings no bridge writes, played by the
@@ -8,6 +10,7 @@
 #include "recordingfolder.h"
 #include "recordingformat.h"
 #include "recordingreader.h"
+#include "recordingwriter.h"
 #include "reports.h"
 #include "udpreceiver.h"
 
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -180,6 +184,8 @@ TEST_F(RecordingBridge, PlaysTheSameDatagramsInOrderAtTheRecordedTimes)
         recorded = listen(live, 3000);
     }
     ASSERT_GT(recorded.size(), 500u);
+    // One board: a recording of version 1, which bridges of one board play.
+    EXPECT_EQ(contentOf(path)[8], 1);
 
     BridgeRun player(ZINTOOSC_BINARY, {"--replay", path, "--to", to(played), "--status"});
     const auto replay = statusLine(player, "replay", "header");
@@ -209,6 +215,165 @@ TEST_F(RecordingBridge, PlaysTheSameDatagramsInOrderAtTheRecordedTimes)
     const auto ended = statusLine(player, "replay", "ended");
     ASSERT_TRUE(ended);
     EXPECT_FALSE(ended->value("fault").toBool());
+}
+
+// Each address's values in the order they arrived.
+std::map<std::string, std::vector<std::vector<float>>> byAddress(const std::vector<Arrival> &arrivals)
+{
+    std::map<std::string, std::vector<std::vector<float>>> values;
+    for (const Arrival &arrival : arrivals) {
+        const auto message = parseOsc(arrival.datagram);
+        if (message)
+            values[message->address].push_back(message->floats);
+    }
+    return values;
+}
+
+// Two simulated boards recorded while they send, then played to a second
+// listener: every address comes back with its board's name and the values
+// it had, in order.
+TEST_F(RecordingBridge, SeveralBoardsPlayBackEachAsItsOwnBoard)
+{
+    UdpReceiver live, played;
+    std::vector<Arrival> recorded;
+    {
+        BridgeRun bridge(ZINTOOSC_BINARY, {"--simulate", "left/A0=Sound Sensor", "right/A0=Light Sensor",
+                                           "right/D2=Button", "--rate", "200", "--to", to(live), "--record", path});
+        recorded = listen(live, 2000);
+    }
+    ASSERT_EQ(contentOf(path)[8], 2);
+    const auto live_ = byAddress(recorded);
+    ASSERT_EQ(live_.size(), 3u);
+    for (const char *address : {"/zinto/left/A0-Sound", "/zinto/right/A0-Light", "/zinto/right/D2-Button"})
+        ASSERT_GT(live_.count(address) ? live_.at(address).size() : 0u, 200u) << address;
+    // Two boards with different values, or the test could not tell them apart.
+    ASSERT_NE(live_.at("/zinto/left/A0-Sound"), live_.at("/zinto/right/A0-Light"));
+
+    BridgeRun player(ZINTOOSC_BINARY, {"--replay", path, "--to", to(played), "--status"});
+    const auto again = byAddress(listen(played, 10000));
+    ASSERT_EQ(again.size(), live_.size());
+    for (const auto &[address, values] : live_) {
+        // The recording may hold a report or two more than was sent before the kill.
+        ASSERT_GE(again.at(address).size(), values.size()) << address;
+        EXPECT_TRUE(std::equal(values.begin(), values.end(), again.at(address).begin())) << address;
+    }
+    const auto ended = statusLine(player, "replay", "ended");
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(ended->value("fault").toBool());
+    EXPECT_NE(player.errorOutput().find("records, byte "), std::string::npos);
+}
+
+// A board removed while it was recorded is removed when played, and the
+// other board's values go on; a number given again is a new board.
+TEST_F(RecordingBridge, ABoardRemovedInTheRecordingIsRemovedInTheReplay)
+{
+    using recording::RecordKind;
+    RecordingWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(path, recordingHeader, error, recording::boardsVersion)) << error;
+    const auto append = [&](std::uint64_t micros, RecordKind kind, int board, const Report &bytes) {
+        ASSERT_TRUE(writer.append(micros, kind, board, bytes.data(), bytes.size(), error)) << error;
+    };
+    append(0, RecordKind::Opened, 0, Report{'/', 'a'});
+    append(0, RecordKind::Report, 0, boardNameReport("left"));
+    append(0, RecordKind::Report, 0, soundInfo);
+    append(0, RecordKind::Opened, 1, Report{'/', 'b'});
+    append(0, RecordKind::Report, 1, boardNameReport("right"));
+    append(0, RecordKind::Report, 1, soundInfo);
+    for (int i = 1; i <= 40; ++i) {
+        const std::uint64_t at = std::uint64_t(i) * 10000;
+        append(at, RecordKind::Report, 0, valueReport({{1, 0, float(i)}, {0, 0, 0}}));
+        if (i < 20)
+            append(at, RecordKind::Report, 1, valueReport({{1, 0, float(-i)}, {0, 0, 0}}));
+        if (i == 20)
+            append(at, RecordKind::Removed, 1, {});
+    }
+    writer.close();
+
+    UdpReceiver played;
+    BridgeRun player(ZINTOOSC_BINARY, {"--replay", path, "--to", to(played), "--status"});
+    const auto first = statusLine(player, "board", "change");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->value("name").toString(), "left");
+    const auto second = statusLine(player, "board", "change");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->value("name").toString(), "right");
+    const auto gone = statusLine(player, "board", "change");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->value("change").toString(), "removed");
+    EXPECT_EQ(gone->value("name").toString(), "right");
+    EXPECT_EQ(gone->value("path").toString(), "recording");
+
+    const auto values = byAddress(listen(played, 5000));
+    std::vector<std::vector<float>> left, right;
+    for (int i = 1; i <= 40; ++i)
+        left.push_back({float(i)});
+    for (int i = 1; i < 20; ++i)
+        right.push_back({float(-i)});
+    EXPECT_EQ(values.at("/zinto/left/A0-Sound"), left);
+    EXPECT_EQ(values.at("/zinto/right/A0-Sound"), right);
+}
+
+// Boards through the stand-in for hidapi, one plugged in and out while the
+// bridge records every board found: the file holds each board's reports
+// under its own number from its path on, and the removal, and plays so.
+TEST_F(RecordingBridge, EveryBoardFoundIsRecordedWithItsComingAndGoing)
+{
+    const std::string list = dir + "/boards";
+    const auto plugIn = [&list](const std::string &boards) {
+        std::ofstream(list + ".new") << boards;
+        std::filesystem::rename(list + ".new", list);
+    };
+    plugIn("/fake/hidraw0 left\n");
+    {
+        BridgeRun bridge(ZINTOOSC_FAKEBOARD,
+                         {"--to", "127.0.0.1:" + std::to_string(unusedUdpPort()), "--record", path},
+                         {{"XDG_RUNTIME_DIR", dir}, {"ZINTO_FAKE_BOARDS", list}});
+        ::usleep(1000000);
+        plugIn("/fake/hidraw0 left\n/fake/hidraw1 left\n");
+        ::usleep(1500000);
+        plugIn("/fake/hidraw0 left\n");
+        ::usleep(1500000);
+    }
+    ASSERT_EQ(contentOf(path)[8], 2);
+    RecordingReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(path, error)) << error;
+    std::map<int, std::string> opened;
+    std::map<int, long> reports;
+    std::vector<int> removed;
+    RecordingReader::Record record;
+    while (reader.next(record) == RecordingReader::Result::Record) {
+        switch (record.kind) {
+        case recording::RecordKind::Opened:
+            EXPECT_FALSE(opened.count(record.board)) << "opened twice: " << record.board;
+            opened[record.board] = std::string(record.bytes.begin(), record.bytes.end());
+            break;
+        case recording::RecordKind::Report:
+            EXPECT_TRUE(opened.count(record.board)) << "a report before its board opened";
+            ++reports[record.board];
+            break;
+        case recording::RecordKind::Removed:
+            removed.push_back(record.board);
+            break;
+        }
+    }
+    EXPECT_EQ(opened, (std::map<int, std::string>{{0, "/fake/hidraw0"}, {1, "/fake/hidraw1"}}));
+    EXPECT_EQ(removed, std::vector<int>{1});
+    // The stand-in sends a report a millisecond.
+    EXPECT_GT(reports[0], 2000);
+    EXPECT_GT(reports[1], 500);
+
+    BridgeRun player(ZINTOOSC_BINARY, {"--replay", path, "--speed", "4", "--to",
+                                       "127.0.0.1:" + std::to_string(unusedUdpPort()), "--status"});
+    std::vector<std::pair<QString, QString>> changes;
+    while (changes.size() < 3) {
+        const auto line = statusLine(player, "board", "change");
+        ASSERT_TRUE(line) << changes.size() << " changes";
+        changes.emplace_back(line->value("change").toString(), line->value("name").toString());
+    }
+    EXPECT_EQ(changes, (std::vector<std::pair<QString, QString>>{
+                           {"named", "left"}, {"named", "left-2"}, {"removed", "left-2"}}));
 }
 
 TEST_F(RecordingBridge, ARecordingOfAKilledBridgePlaysToItsCut)

@@ -1,4 +1,4 @@
-#include "playbackdevice.h"
+#include "playback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +16,12 @@ constexpr std::uint64_t usbFrameMicros = 1000;
 
 } // namespace
 
-PlaybackDevice::PlaybackDevice(std::unique_ptr<RecordingReader> reader, bool loop, double speed)
+Playback::Playback(std::unique_ptr<RecordingReader> reader, bool loop, double speed)
     : reader(std::move(reader)), loop(loop), speed(speed)
 {
 }
 
-bool PlaybackDevice::open()
+bool Playback::start()
 {
     // The reader's sleeps end when a report is due, not up to 50 us later
     // (the default timer slack): the timing is what a recording is for.
@@ -33,24 +33,19 @@ bool PlaybackDevice::open()
     return reader->rewind();
 }
 
-int PlaybackDevice::read(unsigned char *buffer, std::size_t length, int timeoutMs)
+bool Playback::next(RecordingReader::Record &record, int timeoutMs)
 {
-    if (timeoutMs >= 0)
-        return readWithin(buffer, length, now() + std::chrono::milliseconds(timeoutMs));
-    int n = 0;
-    while (n == 0)
-        n = readWithin(buffer, length, now() + std::chrono::seconds(1));
-    return n;
+    return nextWithin(record, now() + std::chrono::milliseconds(timeoutMs));
 }
 
-int PlaybackDevice::readWithin(unsigned char *buffer, std::size_t length, Clock::time_point deadline)
+bool Playback::nextWithin(RecordingReader::Record &record, Clock::time_point deadline)
 {
     if (!hasPending && !fetch()) {
         sleepUntil(deadline);
-        return 0;
+        return false;
     }
     // Compared in microseconds after base, as doubles, before it becomes a
-    // point of the clock: a report due in years at a hundredth of the speed
+    // point of the clock: a record due in years at a hundredth of the speed
     // lies beyond what the clock can hold.
     using Micros = std::chrono::duration<double, std::micro>;
     const double due = double(pending.micros - firstMicros + loopShift) / speed;
@@ -59,16 +54,15 @@ int PlaybackDevice::readWithin(unsigned char *buffer, std::size_t length, Clock:
         base = current - std::chrono::duration_cast<Clock::duration>(Micros(due));
     if (due > Micros(deadline - base).count()) {
         sleepUntil(deadline);
-        return 0;
+        return false;
     }
     sleepUntil(base + std::chrono::duration_cast<Clock::duration>(Micros(due)));
     hasPending = false;
-    const std::size_t size = std::min(length, pending.bytes.size());
-    std::memcpy(buffer, pending.bytes.data(), size);
-    return int(size);
+    std::swap(record, pending);
+    return true;
 }
 
-bool PlaybackDevice::fetch()
+bool Playback::fetch()
 {
     if (finished)
         return false;
@@ -108,25 +102,24 @@ bool PlaybackDevice::fetch()
     return true;
 }
 
-PlaybackDevice::Clock::time_point PlaybackDevice::now() const
+Playback::Clock::time_point Playback::now() const
 {
     return Clock::now();
 }
 
-void PlaybackDevice::sleepUntil(Clock::time_point when)
+void Playback::sleepUntil(Clock::time_point when)
 {
     std::this_thread::sleep_until(when);
 }
 
-std::unique_ptr<PlaybackDevice> makePlaybackDevice(const std::string &path, bool loop, double speed,
-                                                   std::string &error)
+std::unique_ptr<Playback> makePlayback(const std::string &path, bool loop, double speed, std::string &error)
 {
-    if (!(speed >= PlaybackDevice::slowest && speed <= PlaybackDevice::fastest)) {
+    if (!(speed >= Playback::slowest && speed <= Playback::fastest)) {
         error = "playback speed out of range";
         return nullptr;
     }
     auto reader = std::make_unique<RecordingReader>();
     if (!reader->open(path, error))
         return nullptr;
-    return std::make_unique<PlaybackDevice>(std::move(reader), loop, speed);
+    return std::make_unique<Playback>(std::move(reader), loop, speed);
 }
