@@ -343,6 +343,23 @@ class StalledClient(unittest.TestCase):
         self.assertIn(b"FRAMES_DROPPED", seen)
 
 
+class StatusStream(unittest.TestCase):
+    def test_started_tells_the_port(self):
+        process = subprocess.Popen([BRIDGE, "--status", "--oscquery", "0", "--to", "127.0.0.1:9",
+                                    "--simulate", "A0=Sound Sensor"], stdout=subprocess.PIPE, text=True)
+        try:
+            started = json.loads(process.stdout.readline())
+            self.assertEqual(started["event"], "started")
+            connection = http.client.HTTPConnection("127.0.0.1", started["oscquery"], timeout=5)
+            connection.request("GET", "/?HOST_INFO")
+            self.assertEqual(connection.getresponse().status, 200)
+            connection.close()
+        finally:
+            process.kill()
+            process.wait()
+            process.stdout.close()
+
+
 class BoardsComeAndGo(unittest.TestCase):
     def test_path_added_and_removed(self):
         with tempfile.NamedTemporaryFile("w", suffix=".boards", delete=False) as boards:
