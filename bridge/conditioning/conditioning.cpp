@@ -90,6 +90,13 @@ Conditioning::Board *Conditioning::boardNamed(const std::string &board) const
     return nullptr;
 }
 
+const ChannelConditioning *Conditioning::shaping(const std::string &board, int sensor, const std::string &name,
+                                                 int channel) const
+{
+    const ConnectorConditioning *connector = config ? config->find(board, sensor, name) : nullptr;
+    return connector ? connector->channel(channel) : nullptr;
+}
+
 void Conditioning::setUp(Sensor &state, const std::string &board, int sensor, const std::string &name,
                          std::size_t channelCount)
 {

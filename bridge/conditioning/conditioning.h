@@ -55,6 +55,15 @@ public:
     // (renamed or removed): another board that takes the name starts afresh.
     void forgetBoard(const std::string &board);
 
+    // What the configuration in force does to a channel of the board's
+    // sensor that announced name, or null when it leaves the channel as it
+    // is: for a description of the values that go out (their range once
+    // mapped).
+    const ChannelConditioning *shaping(const std::string &board, int sensor, const std::string &name,
+                                       int channel) const;
+    // Changes with every setConfig: what shaping() told may have changed.
+    unsigned configGeneration() const { return generation; }
+
 private:
     struct Channel
     {
