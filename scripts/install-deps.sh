@@ -10,6 +10,7 @@ run_packages=(
   qtbase5-dev libqt5serialport5-dev
   libhidapi-dev liblo-dev
   librtmidi-dev      # the bridge's MIDI port (ALSA or JACK)
+  libavahi-client-dev   # the bridge announces its OSCQuery server (zeroconf)
   arduino            # the IDE's command line compiles and uploads the sketch
   xvfb xauth         # a virtual display where there is no real one
 )
@@ -25,6 +26,8 @@ test_packages=(
   lintian dpkg-dev fakeroot file   # build (cpack -G DEB) and check the Debian package
   procps             # pgrep: the package test finds the installed window and its bridge
   clang libclang-rt-14-dev   # the fuzz targets (fuzz/): clang with libFuzzer and the sanitizers' runtimes
+  avahi-daemon avahi-utils dbus iproute2   # the zeroconf test: its own daemons in a private network namespace
+  chromium           # the live page's test: a real browser, headless
 )
 
 packages=("${run_packages[@]}")
