@@ -34,5 +34,10 @@ constexpr char setup[] = "setup";
 // BOARD/LABEL=MODULE: --simulate's connector on the simulated board of that
 // name (boardname.h's rule); LABEL=MODULE alone is on the unnamed board.
 constexpr char simulateBoardSeparator = '/';
+// PORT: the OSCQuery server (HTTP and WebSocket) on this TCP port; 0: one
+// the system picks, told at start. Off without it.
+constexpr char oscquery[] = "oscquery";
+// ADDRESS: the IP address the OSCQuery server listens on (127.0.0.1 without it).
+constexpr char oscqueryListen[] = "oscquery-listen";
 
 } // namespace zintoboard::bridgeoption

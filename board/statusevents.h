@@ -9,13 +9,15 @@ namespace zintoboard::status {
 
 constexpr char eventKey[] = "event";
 
-// Once, first: the bridge's version, its destinations (HOST:PORT texts) and
-// whether it reads the simulated board.
+// Once, first: the bridge's version, its destinations (HOST:PORT texts),
+// whether it reads the simulated board and, when its OSCQuery server runs,
+// the server's TCP port.
 namespace started {
 constexpr char event[] = "started";
 constexpr char version[] = "version";
 constexpr char destinations[] = "destinations";
 constexpr char simulated[] = "simulated";
+constexpr char oscquery[] = "oscquery";
 } // namespace started
 
 // A board was opened and reads: its path, or one of the names of boards

@@ -57,6 +57,12 @@ const std::vector<MidiRoute> &Conditioning::midiRoutes(int sensor) const
     return sensors[std::size_t(sensor - 1)].midi;
 }
 
+const ChannelConditioning *Conditioning::shaping(int sensor, const std::string &name, int channel) const
+{
+    const ConnectorConditioning *connector = config ? config->find(sensor, name) : nullptr;
+    return connector ? connector->channel(channel) : nullptr;
+}
+
 void Conditioning::setUp(Sensor &state, int sensor, const std::string &name, std::size_t channelCount)
 {
     state = Sensor{};

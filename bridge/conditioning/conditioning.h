@@ -48,6 +48,13 @@ public:
     // for the values just returned.
     const std::vector<MidiRoute> &midiRoutes(int sensor) const;
 
+    // What the configuration in force does to a channel of a sensor that
+    // announced name, or null when it leaves the channel as it is: for a
+    // description of the values that go out (their range once mapped).
+    const ChannelConditioning *shaping(int sensor, const std::string &name, int channel) const;
+    // Changes with every setConfig: what shaping() told may have changed.
+    unsigned configGeneration() const { return generation; }
+
 private:
     struct Channel
     {

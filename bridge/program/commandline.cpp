@@ -114,8 +114,16 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
     const QCommandLineOption setup(qt(option::setup),
                                    qt("Keeps the set-up FILE (.zinto) the board runs in the header of --record."),
                                    qt("FILE"));
+    const QCommandLineOption oscquery(qt(option::oscquery),
+                                      qt("Describes the sensors to OSCQuery clients and sends them values over a "
+                                         "WebSocket, on TCP port PORT (0: any free port, told at start)."),
+                                      qt("PORT"));
+    const QCommandLineOption oscqueryListen(qt(option::oscqueryListen),
+                                            qt("Serves OSCQuery on the IP ADDRESS (default 127.0.0.1, this machine "
+                                               "only; 0.0.0.0: every network)."),
+                                            qt("ADDRESS"));
     parser.addOptions({help, version, to, bundleTo, ttl, board, list, status, simulate, rate, config, midi, record, replay, loop,
-                       speed, setup});
+                       speed, setup, oscquery, oscqueryListen});
 
     QStringList qtArguments;
     for (const std::string &a : arguments)
@@ -209,6 +217,13 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
     };
     if (!options.record.empty() && std::any_of(options.simulate.begin(), options.simulate.end(), named))
         return failed("--record takes only the unnamed simulated board (LABEL=MODULE)");
+    if (parser.isSet(oscquery) && !readInt(parser.value(oscquery), 0, 65535, options.oscquery))
+        return failed("bad --oscquery \"" + std8(parser.value(oscquery)) + "\" (expected a port, 0 to 65535)");
+    if (parser.isSet(oscqueryListen)) {
+        if (options.oscquery < 0)
+            return failed("--oscquery-listen applies only to the OSCQuery server (--oscquery)");
+        options.oscqueryListen = std8(parser.value(oscqueryListen));
+    }
     options.list = parser.isSet(list);
     options.status = parser.isSet(status);
     return result;

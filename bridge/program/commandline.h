@@ -19,6 +19,8 @@ struct BridgeOptions : RecordingOptions
     std::vector<std::pair<std::string, std::string>> simulate;
     int rate = 100;
     bool midi = false;
+    int oscquery = -1; // the OSCQuery server's port; below 0: no server
+    std::string oscqueryListen = "127.0.0.1";
 };
 
 struct CommandLine

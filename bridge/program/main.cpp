@@ -12,6 +12,8 @@
 #include "midilink.h"
 #include "midirtmidi.h"
 #include "midisink.h"
+#include "oscnamespace.h"
+#include "oscqueryserver.h"
 #include "oscsender.h"
 #include "recordingsession.h"
 #include "simulateddevice.h"
@@ -92,6 +94,15 @@ std::string startupLine(const BridgeOptions &options, const std::vector<Destinat
     for (std::size_t i = 0; i < destinations.size(); ++i)
         line += (i ? ", " : "") + formatDestination(destinations[i]) + (destinations[i].bundles ? " (in bundles)" : "");
     return line + ".";
+}
+
+// Where the OSCQuery server listens, a line: the port the system picked
+// when --oscquery 0 asked it to.
+std::string oscqueryLine(const BridgeOptions &options, int port)
+{
+    const bool v6 = options.oscqueryListen.find(':') != std::string::npos;
+    return "Serving OSCQuery on http://" + (v6 ? "[" + options.oscqueryListen + "]" : options.oscqueryListen) + ":"
+           + std::to_string(port) + "/\n";
 }
 
 // The destinations without repeats (each would get every message twice);
@@ -194,8 +205,23 @@ int main(int argc, char **argv)
     if (devices.empty() && !error.empty())
         return failAtStart(options, error);
 
+    // The conditioning before the OSCQuery namespace that reads its ranges.
+    Conditioning conditioning;
+    std::optional<OscNamespace> space;
+    std::optional<OscQueryServer> oscquery;
+    if (options.oscquery >= 0) {
+        space.emplace(&conditioning);
+        const Destination &first = destinations.front();
+        oscquery.emplace(*space, OscQueryServer::Options{options.oscqueryListen, options.oscquery, "ZintoOSC",
+                                                         first.host, first.port});
+        if (!oscquery->start(error))
+            return failAtStart(options, error);
+    }
+
     if (!options.status)
-        std::cout << startupLine(options, destinations) << std::endl << recording.startupLines() << std::flush;
+        std::cout << startupLine(options, destinations) << std::endl
+                  << (oscquery ? oscqueryLine(options, oscquery->port()) : std::string()) << recording.startupLines()
+                  << std::flush;
     LineOutput err(2);
     StderrLog log(err);
     std::optional<LineOutput> out;
@@ -204,9 +230,11 @@ int main(int argc, char **argv)
     if (options.status) {
         out.emplace(1);
         status.emplace(*out);
-        status->started(ZINTO_VERSION, destinations, !options.simulate.empty());
+        status->started(ZINTO_VERSION, destinations, !options.simulate.empty(), oscquery ? oscquery->port() : -1);
         bridge.addSink(&*status);
     }
+    if (space)
+        bridge.addSink(&*space);
     sender.onFailure = [&bridge](const std::string &message) {
         bridge.post([&bridge, message] { bridge.failure(message); });
     };
@@ -215,7 +243,6 @@ int main(int argc, char **argv)
         err.write("ZintoOSC: destination " + text + " is given more than once; it gets each message once");
     sender.open();
 
-    Conditioning conditioning;
     bridge.setConditioning(&conditioning);
     if (status)
         status->showRawBeside(&conditioning);

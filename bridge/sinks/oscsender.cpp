@@ -1,8 +1,7 @@
 #include "oscsender.h"
 
+#include "oscmessage.h"
 #include "sensortable.h"
-
-#include <lo/lo.h>
 
 #include <netinet/in.h>
 #include <unistd.h>
@@ -195,18 +194,11 @@ std::uint64_t OscSender::timeTag(SystemClock::time_point at)
 
 void OscSender::add(const std::string &address, const std::vector<float> &values)
 {
-    lo_message message = lo_message_new();
-    if (!message)
-        return;
-    for (float value : values)
-        lo_message_add_float(message, value);
     // Encoded once for all destinations.
-    std::size_t size = lo_message_length(message, address.c_str());
     const std::size_t start = gathered.size();
-    gathered.resize(start + size);
-    lo_message_serialise(message, address.c_str(), gathered.data() + start, &size);
-    lo_message_free(message);
-    messageEnds.push_back(start + size);
+    appendOscMessage(gathered, address, values);
+    if (gathered.size() > start)
+        messageEnds.push_back(gathered.size());
 }
 
 void OscSender::send(const std::string &address, const std::vector<float> &values)

@@ -75,14 +75,17 @@ StatusStream::StatusStream(LineOutput &output)
 }
 
 void StatusStream::started(const std::string &version, const std::vector<zintoboard::Destination> &destinations,
-                           bool simulated)
+                           bool simulated, int oscqueryPort)
 {
     QJsonArray names;
     for (const zintoboard::Destination &d : destinations)
         names.append(text(zintoboard::formatDestination(d)));
-    write(output, event(status::started::event, {{status::started::version, text(version)},
-                                                 {status::started::destinations, names},
-                                                 {status::started::simulated, simulated}}));
+    QJsonObject line = event(status::started::event, {{status::started::version, text(version)},
+                                                      {status::started::destinations, names},
+                                                      {status::started::simulated, simulated}});
+    if (oscqueryPort >= 0)
+        line.insert(QLatin1String(status::started::oscquery), oscqueryPort);
+    write(output, line);
 }
 
 void StatusStream::midi(bool available, const std::string &message)

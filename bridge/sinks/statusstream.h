@@ -25,7 +25,9 @@ class StatusStream : public Sink
 public:
     explicit StatusStream(LineOutput &output);
 
-    void started(const std::string &version, const std::vector<zintoboard::Destination> &destinations, bool simulated);
+    // oscqueryPort: the OSCQuery server's; below 0: none runs.
+    void started(const std::string &version, const std::vector<zintoboard::Destination> &destinations, bool simulated,
+                 int oscqueryPort = -1);
     // Whether the MIDI port opened; message says why not.
     void midi(bool available, const std::string &message);
     // A recording's time and size; with stopped, why it stopped.
