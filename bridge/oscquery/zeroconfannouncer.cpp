@@ -19,6 +19,10 @@ const char serviceType[] = "_oscjson._tcp";
 // Without a system bus the client cannot even wait for the daemon, and a
 // client that lost it is dead: a new one is tried this often.
 const unsigned retrySeconds = 2;
+// A daemon that restarts is back within this: it is said to be missing only
+// when it stays away longer.
+const unsigned graceSeconds = 3;
+const char noDaemon[] = "no Avahi daemon runs: the OSCQuery server is announced on the network once one does";
 
 // The loopback interface's index; AVAHI_IF_UNSPEC where there is none.
 int loopbackIndex()
@@ -43,6 +47,7 @@ struct ZeroconfAnnouncer::Callbacks
         auto *self = static_cast<ZeroconfAnnouncer *>(data);
         switch (state) {
         case AVAHI_CLIENT_S_RUNNING:
+            self->at(self->absentNotice, std::nullopt);
             self->announce(c);
             break;
         case AVAHI_CLIENT_S_COLLISION:
@@ -56,14 +61,12 @@ struct ZeroconfAnnouncer::Callbacks
             // Created without a daemon, or the daemon went away: the client
             // waits for one, and the group died with the old daemon.
             self->dropGroup();
-            self->tell("no Avahi daemon runs: the OSCQuery server is announced on the network once one starts");
+            self->at(self->absentNotice, graceSeconds);
             break;
         case AVAHI_CLIENT_FAILURE:
-            // The system bus went away (or the daemon failed): a new client
-            // after a while, outside this callback of the old one.
-            self->tell(std::string("the Avahi daemon is lost (") + avahi_strerror(avahi_client_errno(c))
-                       + "): the OSCQuery server is announced on the network again once it is back");
-            self->retryLater(retrySeconds);
+            // The daemon or the system bus went away: a new client after a
+            // while, outside this callback of the old one, tells what it finds.
+            self->at(self->retry, retrySeconds);
             break;
         }
     }
@@ -98,6 +101,11 @@ struct ZeroconfAnnouncer::Callbacks
     {
         static_cast<ZeroconfAnnouncer *>(data)->connect();
     }
+
+    static void stillAbsent(AvahiTimeout *, void *data)
+    {
+        static_cast<ZeroconfAnnouncer *>(data)->tell(noDaemon);
+    }
 };
 
 ZeroconfAnnouncer::ZeroconfAnnouncer(std::string name, std::uint16_t port, bool thisComputerOnly, Report onFailure)
@@ -111,6 +119,9 @@ ZeroconfAnnouncer::ZeroconfAnnouncer(std::string name, std::uint16_t port, bool 
         tell("zeroconf announcement failed: out of memory");
         return;
     }
+    const AvahiPoll *api = avahi_threaded_poll_get(poll);
+    retry = api->timeout_new(api, nullptr, Callbacks::retry, this);
+    absentNotice = api->timeout_new(api, nullptr, Callbacks::stillAbsent, this);
     connect();
     if (avahi_threaded_poll_start(poll) < 0)
         tell("zeroconf announcement failed: cannot start its thread");
@@ -124,7 +135,7 @@ ZeroconfAnnouncer::~ZeroconfAnnouncer()
     dropGroup();
     if (client)
         avahi_client_free(client);
-    // Frees the retry timeout with it.
+    // Frees the timeouts with it.
     avahi_threaded_poll_free(poll);
 }
 
@@ -139,21 +150,21 @@ void ZeroconfAnnouncer::connect()
     // follows it when it restarts. The callback may run before this returns.
     client = avahi_client_new(avahi_threaded_poll_get(poll), AVAHI_CLIENT_NO_FAIL, Callbacks::client, this, &error);
     if (!client) {
-        tell(std::string("no Avahi daemon reachable (") + avahi_strerror(error)
-             + "): the OSCQuery server is announced on the network once one is");
-        retryLater(retrySeconds);
+        // Without a system bus Avahi says its daemon is not running, which
+        // is as true: either way there is none to announce through.
+        tell(error == AVAHI_ERR_NO_DAEMON ? std::string(noDaemon)
+                                          : std::string("zeroconf announcement failed (") + avahi_strerror(error)
+                                                + "); trying again");
+        at(retry, retrySeconds);
     }
 }
 
-void ZeroconfAnnouncer::retryLater(unsigned seconds)
+void ZeroconfAnnouncer::at(AvahiTimeout *timeout, std::optional<unsigned> seconds)
 {
-    const AvahiPoll *api = avahi_threaded_poll_get(poll);
     timeval when;
-    avahi_elapse_time(&when, seconds * 1000, 0);
-    if (retry)
-        api->timeout_update(retry, &when);
-    else
-        retry = api->timeout_new(api, &when, Callbacks::retry, this);
+    if (seconds)
+        avahi_elapse_time(&when, *seconds * 1000, 0);
+    avahi_threaded_poll_get(poll)->timeout_update(timeout, seconds ? &when : nullptr);
 }
 
 void ZeroconfAnnouncer::announce(AvahiClient *c)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 struct AvahiClient;
@@ -17,7 +18,8 @@ struct AvahiTimeout;
 // one that starts later, restarts or loses its host name, and another
 // service with the same name (then Avahi's alternative, "NAME #2", is
 // taken). Each failure is told once through onFailure, on Avahi's thread,
-// until the service is announced again; the bridge goes on meanwhile.
+// until the service is announced again; a daemon missing for a few seconds
+// only (a restart) is not told. The bridge goes on meanwhile.
 class ZeroconfAnnouncer
 {
 public:
@@ -37,7 +39,8 @@ private:
     friend struct Callbacks;
 
     void connect();
-    void retryLater(unsigned seconds);
+    // Arms timeout to fire once in seconds; nullopt disarms it.
+    void at(AvahiTimeout *timeout, std::optional<unsigned> seconds);
     void announce(AvahiClient *client);
     void dropGroup();
     void tell(const std::string &message);
@@ -51,5 +54,6 @@ private:
     AvahiThreadedPoll *poll = nullptr;
     AvahiClient *client = nullptr;
     AvahiEntryGroup *group = nullptr;
-    AvahiTimeout *retry = nullptr;
+    AvahiTimeout *retry = nullptr;        // a new client
+    AvahiTimeout *absentNotice = nullptr; // the daemon said missing
 };
