@@ -9,6 +9,7 @@ run_packages=(
   g++ cmake make pkg-config
   qtbase5-dev libqt5serialport5-dev
   libhidapi-dev liblo-dev
+  libboost-dev       # Asio and Beast (header-only): the bridge's OSCQuery server
   librtmidi-dev      # the bridge's MIDI port (ALSA or JACK)
   libavahi-client-dev   # the bridge announces its OSCQuery server (zeroconf)
   arduino            # the IDE's command line compiles and uploads the sketch
@@ -25,6 +26,7 @@ test_packages=(
   simavr libsimavr-dev binutils-avr  # cycles per loop of the Leonardo firmware (avr-nm finds the marker)
   lintian dpkg-dev fakeroot file   # build (cpack -G DEB) and check the Debian package
   procps             # pgrep: the package test finds the installed window and its bridge
+  python3-websockets # the OSCQuery client of the bridge's tests
   clang libclang-rt-14-dev   # the fuzz targets (fuzz/): clang with libFuzzer and the sanitizers' runtimes
   avahi-daemon avahi-utils dbus iproute2   # the zeroconf test: its own daemons in a private network namespace
   chromium           # the live page's test: a real browser, headless

@@ -16,6 +16,7 @@ namespace {
 
 // Commands are a line of JSON; the limit keeps a client from filling memory.
 constexpr std::size_t maxCommandBytes = 8 * 1024;
+constexpr int sendBufferBytes = 64 * 1024;
 
 } // namespace
 
@@ -42,6 +43,11 @@ void WsClient::start(Request request)
     socket.set_option(websocket::stream_base::decorator(
         [](websocket::response_type &response) { response.set(beast::http::field::server, "ZintoOSC"); }));
     socket.read_message_max(maxCommandBytes);
+    // Left to itself the system lets a socket's send buffer grow to
+    // megabytes: held small, the queue is what bounds a slow client.
+    beast::error_code ignored;
+    beast::get_lowest_layer(socket).socket().set_option(boost::asio::socket_base::send_buffer_size(sendBufferBytes),
+                                                        ignored);
     socket.async_accept(request, [self = shared_from_this()](beast::error_code error) {
         if (error)
             return;

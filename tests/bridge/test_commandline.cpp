@@ -32,6 +32,8 @@ std::string summary(const BridgeOptions &o)
         s += " setup '" + o.setup + "'";
     if (!o.replay.empty())
         s += " replay '" + o.replay + "' speed " + std::to_string(o.speed) + (o.loop ? " loop" : "");
+    if (o.oscquery >= 0)
+        s += " oscquery " + o.oscqueryListen + ":" + std::to_string(o.oscquery);
     return s + " rate " + std::to_string(o.rate);
 }
 
@@ -86,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "to ttl -1 board '' record 'take.zrec' setup 'stage.zinto' rate 100"},
         GoodCase{"replay_looped_slower", {"--replay", "take.zrec", "--loop", "--speed", "0.5"},
                  "to ttl -1 board '' replay 'take.zrec' speed 0.500000 loop rate 100"},
+        GoodCase{"oscquery_on_local_host", {"--oscquery", "5678"}, "to ttl -1 board '' oscquery 127.0.0.1:5678 rate 100"},
+        GoodCase{"oscquery_any_port_every_network", {"--oscquery-listen", "0.0.0.0", "--oscquery", "0"},
+                 "to ttl -1 board '' oscquery 0.0.0.0:0 rate 100"},
         GoodCase{"replay_recorded_again", {"--replay", "take.zrec", "--record", "again.zrec"},
                  "to ttl -1 board '' record 'again.zrec' replay 'take.zrec' speed 1.000000 rate 100"}),
     [](const testing::TestParamInfo<GoodCase> &info) { return std::string(info.param.name); });
@@ -126,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"second_destination_bad", {"--to", "127.0.0.1:9000", "--to", "::1:9000"},
                 "destination \"::1:9000\": put an IPv6 address in brackets, as in [::1]:9000"},
         BadCase{"bundle_to_without_value", {"--bundle-to"}, "Missing value after '--bundle-to'."},
+        BadCase{"oscquery_port_too_high", {"--oscquery", "65536"}, "bad --oscquery \"65536\" (expected a port, 0 to 65535)"},
+        BadCase{"oscquery_port_not_a_number", {"--oscquery", "http"}, "bad --oscquery \"http\" (expected a port, 0 to 65535)"},
+        BadCase{"oscquery_listen_alone", {"--oscquery-listen", "0.0.0.0"},
+                "--oscquery-listen applies only to the OSCQuery server (--oscquery)"},
         BadCase{"bundle_destination_without_port", {"--bundle-to", "studio"},
                 "destination \"studio\": no port (expected HOST:PORT)"},
         BadCase{"bundle_destination_port_zero", {"--bundle-to", "[::1]:0"},

@@ -161,6 +161,12 @@ const BridgeCase bridgeCases[] = {
      {{"/zinto/A0-Sound", 1, analog},
       {"/zinto/D2-Button", 1, digital},
       {"/zinto/I2C-Accelerometer", 3, accelerometer}}},
+    // The same datagrams with the OSCQuery server running beside.
+    {"sound_button_accelerometer_with_oscquery",
+     {"--oscquery", "0", "--simulate", "A0=Sound Sensor", "D2=Button", "I2C1=3-Axis Digital Accelerometer (1.5g)"},
+     {{"/zinto/A0-Sound", 1, analog},
+      {"/zinto/D2-Button", 1, digital},
+      {"/zinto/I2C-Accelerometer", 3, accelerometer}}},
     {"ranger_imu_gps_at_200",
      {"--simulate", "D4=Ultrasonic Ranger", "--simulate", "I2C2=IMU 9DOF", "--simulate", "UART=GPS", "--rate", "200"},
      {{"/zinto/D4-US_Ranger", 1, ranger}, {"/zinto/I2C-IMU", 9, imu}, {"/zinto/UART-GPS", 3, gps}}},
@@ -283,6 +289,11 @@ const RefusedCase refusedCases[] = {
     {"unknown_module", {"--simulate", "A0=Sound Sensor", "--simulate", "D2=Buttons"}, "unknown module \"Buttons\" on D2"},
     {"unknown_module_on_a_named_board", {"--simulate", "left/A0=Sound Sensor", "right/D2=Buttons"},
      "unknown module \"Buttons\" on D2"},
+    {"oscquery_on_no_address", {"--oscquery", "0", "--oscquery-listen", "stage", "--simulate", "A0=Sound Sensor"},
+     "bad OSCQuery address \"stage\" (expected an IP address)"},
+    {"oscquery_on_an_address_not_here", {"--oscquery", "0", "--oscquery-listen", "192.0.2.1", "--simulate",
+                                         "A0=Sound Sensor"},
+     "cannot serve OSCQuery on 192.0.2.1 port 0: "},
 };
 
 class SimulatedBridgeRefuses : public testing::TestWithParam<RefusedCase>
