@@ -241,10 +241,12 @@ void ZintoWindow::actionOscQuery()
     if (oscQuery.on) {
         // Opened beyond this computer: an address a phone on the network can type.
         QString host = QStringLiteral("127.0.0.1");
-        for (const QHostAddress &address : QNetworkInterface::allAddresses())
-            if (oscQuery.beyondThisComputer && address.protocol() == QAbstractSocket::IPv4Protocol
-                && !address.isLoopback() && host.startsWith(QLatin1String("127.")))
-                host = address.toString();
+        if (oscQuery.beyondThisComputer)
+            for (const QHostAddress &address : QNetworkInterface::allAddresses())
+                if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
+                    host = address.toString();
+                    break;
+                }
         appendLog(tr("The sensors are described at http://%1:%2/ (a browser shows their values live there).")
                       .arg(host)
                       .arg(oscQuery.port));
