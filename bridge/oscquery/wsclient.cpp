@@ -17,6 +17,9 @@ namespace {
 // Commands are a line of JSON; the limit keeps a client from filling memory.
 constexpr std::size_t maxCommandBytes = 8 * 1024;
 constexpr int sendBufferBytes = 64 * 1024;
+// Addresses a client may listen to at once: sixteen boards' connectors.
+// Beyond, LISTEN is ignored, so that a client cannot fill memory with them.
+constexpr std::size_t maxListened = 16 * 16;
 
 } // namespace
 
@@ -48,7 +51,8 @@ void WsClient::start(Request request)
     beast::error_code ignored;
     beast::get_lowest_layer(socket).socket().set_option(boost::asio::socket_base::send_buffer_size(sendBufferBytes),
                                                         ignored);
-    socket.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+    upgrade = std::move(request);
+    socket.async_accept(upgrade, [self = shared_from_this()](beast::error_code error) {
         if (error)
             return;
         self->registry.add(self.get());
@@ -77,8 +81,10 @@ void WsClient::heard(const std::string &text)
     if (!parseListenCommand(text, command))
         return;
     std::lock_guard<std::mutex> guard(lock);
-    if (command.kind == ListenCommand::Kind::Listen)
-        listening.insert(command.path);
+    if (command.kind == ListenCommand::Kind::Listen) {
+        if (listening.size() < maxListened)
+            listening.insert(command.path);
+    }
     else
         listening.erase(command.path);
 }

@@ -50,6 +50,7 @@ private:
     void end();
 
     boost::beast::websocket::stream<boost::beast::tcp_stream> socket;
+    Request upgrade; // kept while it is answered
     boost::beast::flat_buffer incoming;
     ClientRegistry &registry;
     bool registered = false;
