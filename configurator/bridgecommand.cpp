@@ -20,7 +20,8 @@ QString flag(const char *name)
 
 } // namespace
 
-QStringList BridgeCommand::arguments(const Modules &modules, const SetupModel &model, const Files &files)
+QStringList BridgeCommand::arguments(const Modules &modules, const SetupModel &model, const Files &files,
+                                     const OscQuery &oscQuery)
 {
     const Setup &setup = model.setup();
     QStringList arguments{flag(option::status)};
@@ -44,6 +45,12 @@ QStringList BridgeCommand::arguments(const Modules &modules, const SetupModel &m
         arguments << flag(option::record) << model.recordFile();
         if (!files.setup.isEmpty())
             arguments << flag(option::setup) << files.setup;
+    }
+    if (oscQuery.on) {
+        arguments << flag(option::oscquery) << QString::number(oscQuery.port);
+        // Every IPv4 interface: phones and tablets on the stage network.
+        if (oscQuery.beyondThisComputer)
+            arguments << flag(option::oscqueryListen) << QStringLiteral("0.0.0.0");
     }
     return arguments;
 }

@@ -23,11 +23,25 @@ public:
         QString setup;
     };
 
+    // The OSCQuery server (the sensors described on the network, with the
+    // live page) that the window asks of the bridge: off unless chosen.
+    struct OscQuery {
+        // Beside the OSC port, for a port easy to remember.
+        static constexpr quint16 defaultPort = 9877;
+
+        bool on = false;
+        quint16 port = defaultPort;
+        // Open to other computers and phones, not this computer alone.
+        bool beyondThisComputer = false;
+    };
+
     // With simulate and at least one module chosen, the simulated board
     // plays the selection at the rate the board would keep; a played
     // recording takes the board's place; a recording records whichever
     // plays, with the set-up file in its header.
-    static QStringList arguments(const Modules &modules, const SetupModel &model, const Files &files);
+    // With oscQuery on, the bridge also describes the sensors on its port.
+    static QStringList arguments(const Modules &modules, const SetupModel &model, const Files &files,
+                                 const OscQuery &oscQuery);
     // The simulated board's part of the command line; empty when no module
     // is chosen, as there is nothing to play.
     static QStringList simulation(const Modules &modules, const Setup &setup);

@@ -21,6 +21,9 @@ const char conditioningKey[] = "Conditioning";
 const char lastSetupKey[] = "Last Set-up";
 const char recentKey[] = "Recent Set-ups";
 const char lastFolderKey[] = "Last Folder";
+const char oscQueryKey[] = "OSCQuery";
+const char oscQueryPortKey[] = "OSCQuery Port";
+const char oscQueryBeyondKey[] = "OSCQuery Beyond This Computer";
 const int recentCount = 8;
 
 } // namespace
@@ -33,6 +36,16 @@ bool WindowSettings::store(const QString &key, const QVariant &value)
     store.setValue(key, value);
     store.sync();
     return store.status() == QSettings::NoError;
+}
+
+bool WindowSettings::storeEach(std::initializer_list<std::pair<const char *, QVariant>> values, QString *failedKey)
+{
+    for (const auto &[key, value] : values)
+        if (!store(key, value)) {
+            *failedKey = key;
+            return false;
+        }
+    return true;
 }
 
 QString WindowSettings::fileName()
@@ -50,6 +63,9 @@ QString WindowSettings::describe(const QString &key)
         {lastSetupKey, QT_TRANSLATE_NOOP("WindowSettings", "the set-up to open at the next start")},
         {recentKey, QT_TRANSLATE_NOOP("WindowSettings", "the recent set-ups")},
         {lastFolderKey, QT_TRANSLATE_NOOP("WindowSettings", "the folder of the last chosen file")},
+        {oscQueryKey, QT_TRANSLATE_NOOP("WindowSettings", "the sensors' description on the network")},
+        {oscQueryPortKey, QT_TRANSLATE_NOOP("WindowSettings", "the sensors' description on the network")},
+        {oscQueryBeyondKey, QT_TRANSLATE_NOOP("WindowSettings", "the sensors' description on the network")},
     };
     for (const auto &[name, text] : words)
         if (key == QLatin1String(name))
@@ -78,18 +94,14 @@ Setup WindowSettings::storedSetup()
 
 bool WindowSettings::storeSetup(const Setup &setup, QString *failedKey)
 {
-    const std::pair<const char *, QVariant> values[] = {
-        {sampleRateKey, setup.sampleRate},
-        {destinationsKey, setup.destinations},
-        {bundlesKey, setup.bundleDestinations},
-        {conditioningKey, QString::fromUtf8(QJsonDocument(setup.conditioning).toJson(QJsonDocument::Compact))},
-    };
-    for (const auto &[key, value] : values)
-        if (!store(key, value)) {
-            *failedKey = key;
-            return false;
-        }
-    return true;
+    return storeEach({
+                         {sampleRateKey, setup.sampleRate},
+                         {destinationsKey, setup.destinations},
+                         {bundlesKey, setup.bundleDestinations},
+                         {conditioningKey,
+                          QString::fromUtf8(QJsonDocument(setup.conditioning).toJson(QJsonDocument::Compact))},
+                     },
+                     failedKey);
 }
 
 QString WindowSettings::lastSetup()
@@ -129,6 +141,28 @@ QString WindowSettings::lastFolder()
 bool WindowSettings::rememberChosen(const QString &path)
 {
     return store(lastFolderKey, QFileInfo(path).absolutePath());
+}
+
+BridgeCommand::OscQuery WindowSettings::oscQuery()
+{
+    BridgeCommand::OscQuery oscQuery;
+    QSettings store(organisation, application);
+    oscQuery.on = store.value(oscQueryKey, oscQuery.on).toBool();
+    // A port edited by hand into something else keeps the default.
+    bool isNumber = false;
+    const int port = store.value(oscQueryPortKey, oscQuery.port).toInt(&isNumber);
+    if (isNumber && port >= 1 && port <= 65535)
+        oscQuery.port = quint16(port);
+    oscQuery.beyondThisComputer = store.value(oscQueryBeyondKey, oscQuery.beyondThisComputer).toBool();
+    return oscQuery;
+}
+
+bool WindowSettings::storeOscQuery(const BridgeCommand::OscQuery &oscQuery, QString *failedKey)
+{
+    return storeEach({{oscQueryKey, oscQuery.on},
+                      {oscQueryPortKey, oscQuery.port},
+                      {oscQueryBeyondKey, oscQuery.beyondThisComputer}},
+                     failedKey);
 }
 
 QString WindowSettings::conditioningPath()

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "bridgecommand.h"
 #include "setup.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
+#include <utility>
+
 // The window's settings store: every key it keeps, and what each holds, in
 // one place. Besides the Arduino IDE's path (kept by the upload's own code)
 // the store holds the set-up of the next start when no set-up file is
-// opened, the recent set-up files and the folder of the last chosen file.
+// opened, the recent set-up files, the folder of the last chosen file and
+// the bridge's OSCQuery server.
 class WindowSettings
 {
 public:
@@ -36,7 +41,17 @@ public:
     static QString lastFolder();
     static bool rememberChosen(const QString &path);
 
+    // Whether the bridge describes the sensors on the network, and how: a
+    // setting of this computer, not of a set-up.
+    static BridgeCommand::OscQuery oscQuery();
+    static bool storeOscQuery(const BridgeCommand::OscQuery &oscQuery, QString *failedKey);
+
     // Where the bridge reads the shaping: beside the settings, so that it
     // can also be started by hand with the window's conditioning.
     static QString conditioningPath();
+
+private:
+    // Writes each value; false at the first that cannot be written, whose
+    // key goes to failedKey.
+    static bool storeEach(std::initializer_list<std::pair<const char *, QVariant>> values, QString *failedKey);
 };

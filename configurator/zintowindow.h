@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridgecommand.h"
 #include "connectors.h"
 #include "modules.h"
 #include "setupmodel.h"
@@ -78,6 +79,7 @@ private slots:
     void actionAbout();
     void actionSimulate(bool on);
     void actionOscOutput();
+    void actionOscQuery();
     void actionNew();
     void actionOpen();
     void actionSave();
@@ -140,6 +142,8 @@ private:
     std::unique_ptr<Ui_ZintoWindow> ui;
     Modules modules;
     SetupModel model;
+    // A setting of this computer beside the set-up, kept in the store.
+    BridgeCommand::OscQuery oscQuery;
     std::unique_ptr<Codegen> codegen;
     WindowServices *services;
     std::unique_ptr<BridgeSupervisor> oscProcess;

@@ -11,6 +11,7 @@
 #include "conditioningdialog.h"
 #include "destinationsdialog.h"
 #include "liveview.h"
+#include "oscquerydialog.h"
 #include "plotwindow.h"
 #include "recordingcontrols.h"
 #include "ratelimit.h"
@@ -25,6 +26,7 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkInterface>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -83,6 +85,11 @@ void ZintoWindow::setupBridgeView()
     oscOutput->setObjectName("actionOscOutput");
     ui->menuSettings->addAction(oscOutput);
     connect(oscOutput, &QAction::triggered, this, &ZintoWindow::actionOscOutput);
+    oscQuery = WindowSettings::oscQuery();
+    auto *describe = new QAction(tr("&Describe sensors on the network (OSCQuery)..."), this);
+    describe->setObjectName("actionOscQuery");
+    ui->menuSettings->addAction(describe);
+    connect(describe, &QAction::triggered, this, &ZintoWindow::actionOscQuery);
 }
 
 void ZintoWindow::connectBridge()
@@ -143,7 +150,7 @@ void ZintoWindow::bridgeRunning(bool running)
 
 QStringList ZintoWindow::bridgeArguments() const
 {
-    return BridgeCommand::arguments(modules, model, {conditioningFile, recording->setupFile()});
+    return BridgeCommand::arguments(modules, model, {conditioningFile, recording->setupFile()}, oscQuery);
 }
 
 // A running bridge reads a rewritten conditioning file by itself. The
@@ -218,6 +225,33 @@ void ZintoWindow::actionOscOutput()
     if (services->execDialog(dialog) != QDialog::Accepted || !dialog.acceptable())
         return;
     model.setDestinations(dialog.destinations(), dialog.bundleDestinations());
+}
+
+// Kept for the next start; in force at once, even where the store cannot be
+// written.
+void ZintoWindow::actionOscQuery()
+{
+    OscQueryDialog dialog(oscQuery, this);
+    if (services->execDialog(dialog) != QDialog::Accepted)
+        return;
+    oscQuery = dialog.oscQuery();
+    QString failed;
+    if (!WindowSettings::storeOscQuery(oscQuery, &failed))
+        settingsNotSaved(WindowSettings::describe(failed));
+    if (oscQuery.on) {
+        // Opened beyond this computer: an address a phone on the network can type.
+        QString host = QStringLiteral("127.0.0.1");
+        if (oscQuery.beyondThisComputer)
+            for (const QHostAddress &address : QNetworkInterface::allAddresses())
+                if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
+                    host = address.toString();
+                    break;
+                }
+        appendLog(tr("The sensors are described at http://%1:%2/ (a browser shows their values live there).")
+                      .arg(host)
+                      .arg(oscQuery.port));
+    }
+    followModel();
 }
 
 void ZintoWindow::selectionChanged(int connector)

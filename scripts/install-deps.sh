@@ -11,6 +11,7 @@ run_packages=(
   libhidapi-dev liblo-dev
   libboost-dev       # Asio and Beast (header-only): the bridge's OSCQuery server
   librtmidi-dev      # the bridge's MIDI port (ALSA or JACK)
+  libavahi-client-dev   # the bridge announces its OSCQuery server (zeroconf)
   arduino            # the IDE's command line compiles and uploads the sketch
   xvfb xauth         # a virtual display where there is no real one
 )
@@ -27,6 +28,8 @@ test_packages=(
   procps             # pgrep: the package test finds the installed window and its bridge
   python3-websockets # the OSCQuery client of the bridge's tests
   clang libclang-rt-14-dev   # the fuzz targets (fuzz/): clang with libFuzzer and the sanitizers' runtimes
+  avahi-daemon avahi-utils dbus iproute2   # the zeroconf test: its own daemons in a private network namespace
+  chromium           # the live page's test: a real browser, headless
 )
 
 packages=("${run_packages[@]}")

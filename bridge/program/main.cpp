@@ -20,7 +20,10 @@
 #include "standardstreams.h"
 #include "statusstream.h"
 #include "stderrlog.h"
+#include "zeroconfannouncer.h"
 #include "zintoosc.h"
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <chrono>
@@ -103,6 +106,17 @@ std::string oscqueryLine(const BridgeOptions &options, int port)
     const bool v6 = options.oscqueryListen.find(':') != std::string::npos;
     return "Serving OSCQuery on http://" + (v6 ? "[" + options.oscqueryListen + "]" : options.oscqueryListen) + ":"
            + std::to_string(port) + "/\n";
+}
+
+// Whether the OSCQuery server listens on this computer only (127.x.x.x,
+// ::1): then it is announced there alone.
+bool isLoopback(const std::string &address)
+{
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 // The destinations without repeats (each would get every message twice);
@@ -201,10 +215,12 @@ int main(int argc, char **argv)
     Conditioning conditioning;
     std::optional<OscNamespace> space;
     std::optional<OscQueryServer> oscquery;
+    // HOST_INFO's name, and the service's on the network.
+    const std::string oscqueryName = "ZintoOSC";
     if (options.oscquery >= 0) {
         space.emplace(&conditioning);
         const Destination &first = destinations.front();
-        oscquery.emplace(*space, OscQueryServer::Options{options.oscqueryListen, options.oscquery, "ZintoOSC",
+        oscquery.emplace(*space, OscQueryServer::Options{options.oscqueryListen, options.oscquery, oscqueryName,
                                                          first.host, first.port});
         if (!oscquery->start(error))
             return failAtStart(options, error);
@@ -227,9 +243,14 @@ int main(int argc, char **argv)
     }
     if (space)
         bridge.addSink(&*space);
-    sender.onFailure = [&bridge](const std::string &message) {
+    // For failures met on threads of their own.
+    const auto postFailure = [&bridge](const std::string &message) {
         bridge.post([&bridge, message] { bridge.failure(message); });
     };
+    sender.onFailure = postFailure;
+    std::optional<ZeroconfAnnouncer> zeroconf;
+    if (oscquery)
+        zeroconf.emplace(oscqueryName, std::uint16_t(oscquery->port()), isLoopback(options.oscqueryListen), postFailure);
     recording.connect(bridge, err, status ? &*status : nullptr);
     for (const std::string &text : repeated)
         err.write("ZintoOSC: destination " + text + " is given more than once; it gets each message once");

@@ -7,6 +7,8 @@
 // processor time per report and the bridge's memory. Its processor time includes the simulated boards, which
 // run in the bridge.
 #include "bridgerun.h"
+#include "fullselection.h"
+#include "processfigures.h"
 #include "udpreceiver.h"
 
 #include <QJsonArray>
@@ -16,54 +18,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Sixteen connectors: four analog, seven digital, four accelerometers, the
-// GPS: 26 values, three reports a pass.
-const char *const selection[] = {"A0=Sound Sensor", "A1=Light Sensor", "A2=Rotary Angle Sensor",
-                                 "A3=Temperature Sensor", "D2=Button", "D3=Touch", "D4=Switch", "D5=Tilt",
-                                 "D6=PIR Motion Sensor", "D7=Hall Sensor", "D8=Button",
-                                 "I2C1=3-Axis Digital Accelerometer (1.5g)", "I2C2=3-Axis Digital Accelerometer (1.5g)",
-                                 "I2C3=3-Axis Digital Accelerometer (1.5g)", "I2C4=3-Axis Digital Accelerometer (1.5g)",
-                                 "UART=GPS"};
-
-// User and system time of the process, in seconds.
-double processorSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 1; i <= 13 && fields >> field; ++i) {
-        if (i == 12)
-            utime = std::stol(field);
-        if (i == 13)
-            stime = std::stol(field);
-    }
-    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
-}
-
-// A line of /proc/<pid>/status in kB ("VmHWM", "VmRSS").
-long statusKilobytes(pid_t pid, const std::string &key)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stol(line.substr(key.size() + 1));
-    return 0;
-}
 
 struct Figures
 {
@@ -102,7 +62,7 @@ Figures run(int boards)
     std::vector<std::string> arguments{"--status", "--rate", "1000", "--to",
                                        "127.0.0.1:" + std::to_string(receiver.port()), "--simulate"};
     for (int b = 1; b <= boards; ++b)
-        for (const char *connector : selection)
+        for (const char *connector : fullSelection)
             arguments.push_back("b" + std::to_string(b) + "/" + connector);
     BridgeRun bridge(ZINTOOSC_BINARY, arguments);
 

@@ -15,6 +15,8 @@ class TestBridgeCommand : public QObject
 private slots:
     void arguments_data();
     void arguments();
+    void oscQueryArguments_data();
+    void oscQueryArguments();
     void modelTellsEachChange();
 };
 
@@ -153,7 +155,47 @@ void TestBridgeCommand::arguments()
         else
             QFAIL(qPrintable(choice));
     }
-    QCOMPARE(BridgeCommand::arguments(Modules(), model, {file, setupFile}), expected);
+    QCOMPARE(BridgeCommand::arguments(Modules(), model, {file, setupFile}, {}), expected);
+}
+
+void TestBridgeCommand::oscQueryArguments_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("beyondThisComputer");
+    QTest::addColumn<bool>("simulate");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList base{"--status", "--to", "127.0.0.1:9876"};
+    const QStringList simulated{"--simulate", "A0=Sound Sensor", "--rate", "100"};
+    QTest::newRow("off") << false << 9877 << false << false << base;
+    // The port and the opening are kept for when it is on again.
+    QTest::newRow("off, opening kept") << false << 5000 << true << false << base;
+    QTest::newRow("this computer only") << true << 9877 << false << false
+                                        << base + QStringList{"--oscquery", "9877"};
+    QTest::newRow("open to the network") << true << 65535 << true << false
+                                         << base + QStringList{"--oscquery", "65535", "--oscquery-listen", "0.0.0.0"};
+    QTest::newRow("beside the simulated board")
+        << true << 1 << false << true << base + simulated + QStringList{"--oscquery", "1"};
+}
+
+void TestBridgeCommand::oscQueryArguments()
+{
+    QFETCH(bool, on);
+    QFETCH(int, port);
+    QFETCH(bool, beyondThisComputer);
+    QFETCH(bool, simulate);
+    QFETCH(QStringList, expected);
+    Setup setup;
+    QVERIFY(setup.setModule("A0", "Sound Sensor"));
+    SetupModel model;
+    model.reset(setup, QString());
+    model.setSimulate(simulate);
+    BridgeCommand::OscQuery oscQuery;
+    oscQuery.on = on;
+    oscQuery.port = quint16(port);
+    oscQuery.beyondThisComputer = beyondThisComputer;
+    QCOMPARE(BridgeCommand::arguments(Modules(), model, {}, oscQuery), expected);
 }
 
 // Every field marks the set-up modified and is told once; setting what is

@@ -239,7 +239,8 @@ void TestZintoWindow::menus()
     QCOMPARE(texts("menuExport"), QStringList({"Copy &Max Patch to Clipboard", "Copy Super&Collider Code to Clipboard",
                                                "-", "Create Pd-&extended patch...", "Create &Pd patch (vanilla)...",
                                                "Save &Arduino Sketch..."}));
-    QCOMPARE(texts("menuSettings"), QStringList({"Set &Arduino Path...", "&OSC output...", "Sample &Rate"}));
+    QCOMPARE(texts("menuSettings"), QStringList({"Set &Arduino Path...", "&OSC output...",
+                                                 "&Describe sensors on the network (OSCQuery)...", "Sample &Rate"}));
     QCOMPARE(texts("menuBoard"), QStringList({"&Simulate board", "-", "&Record...", "-", "&Play recording...",
                                               "&Loop playback"}));
     QCOMPARE(texts("menuHelp"), QStringList({"&Documentation", "&About ZINTOprog"}));

@@ -5,6 +5,7 @@
 #include "destinationsdialog.h"
 #include "fakewindowservices.h"
 #include "liveview.h"
+#include "oscquerydialog.h"
 #include "setup.h"
 #include "windowsettings.h"
 #include "zintowindow.h"
@@ -67,6 +68,7 @@ private slots:
     void destinationsDialog();
     void destinationsDialogBundleBoxes();
     void destinationsReachBridgeAndReceivers();
+    void oscQueryReachesBridge();
     void simulateBoard();
     void drifts_data();
     void drifts();
@@ -586,6 +588,39 @@ void TestWindowBridge::destinationsReachBridgeAndReceivers()
                               QStringList({"--status", "--to", "127.0.0.1:9000", "--bundle-to", "[::1]:9001"}) + config(),
                               10000);
     QCOMPARE(window->codegen->receiverPort(), 9000);
+    closeWindow();
+}
+
+// Settings > Describe sensors on the network: the bridge serves OSCQuery on
+// the chosen port, open to the network when chosen, at the next start too.
+void TestWindowBridge::oscQueryReachesBridge()
+{
+    const QStringList plain = QStringList({"--status", "--to", "127.0.0.1:9876"}) + config();
+    const QStringList described = plain + QStringList{"--oscquery", "9878", "--oscquery-listen", "0.0.0.0"};
+    const auto choose = [this](bool on) {
+        fake->answerDialog = [on](QDialog &dialog) {
+            BridgeCommand::OscQuery chosen;
+            chosen.on = on;
+            chosen.port = 9878;
+            chosen.beyondThisComputer = true;
+            static_cast<OscQueryDialog &>(dialog).setOscQuery(chosen);
+            return int(QDialog::Accepted);
+        };
+        window->findChild<QAction *>("actionOscQuery")->trigger();
+    };
+    openWindow({started});
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), plain, 10000);
+    choose(true);
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), described, 10000);
+    QVERIFY(log().contains(":9878/"));
+
+    closeWindow();
+    fake = new FakeWindowServices;
+    QVERIFY(QFile::copy(ZINTO_STUB_BRIDGE, bridgePath));
+    window = new ZintoWindow(nullptr, fake);
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), described, 10000);
+    choose(false);
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), plain, 10000);
     closeWindow();
 }
 
