@@ -21,15 +21,6 @@
 #include <QMenuBar>
 #include <QTimer>
 
-namespace {
-
-// The top-level fields this version of the set-up model reads; any other
-// field (from a later addition) is kept as it was and written back.
-const QStringList knownFields = {"format", "version", "connectors", "sampleRate", "destinations", "bundles",
-                                 "conditioning"};
-
-} // namespace
-
 void ZintoWindow::setupFileMenu()
 {
     menuFile = new QMenu(tr("&File"), this);
@@ -114,7 +105,9 @@ bool ZintoWindow::openSetupFile(const QString &path)
         return false;
     }
     QJsonObject extras = QJsonDocument::fromJson(document).object();
-    for (const QString &field : knownFields)
+    // Any field this version does not read (from a later addition) is kept
+    // as it was and written back.
+    for (const QString &field : Setup::fields())
         extras.remove(field);
     setupExtras = extras;
     model.reset(setup, QFileInfo(path).absoluteFilePath());
