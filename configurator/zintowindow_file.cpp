@@ -52,10 +52,12 @@ void ZintoWindow::storeSetup()
 void ZintoWindow::modelChanged()
 {
     const Setup &setup = model.setup();
-    for (int k = 0; k < zintoboard::connectorCount; ++k)
-        panel->box(k)->setCurrentText(setup.moduleAt(k));
+    followBoards();
+    for (int b = 0; b < setup.boardCount(); ++b)
+        for (int k = 0; k < zintoboard::connectorCount; ++k)
+            tabs[b].panel->box(k)->setCurrentText(setup.moduleAt(b, k));
     for (QAction *action : rateGroup->actions())
-        action->setChecked(action->data().toInt() == setup.sampleRate);
+        action->setChecked(action->data().toInt() == sampleRate());
     showBoardChoices();
     codegen->setReceiverPort(setup.receiverPort());
     findShapedConnectors();

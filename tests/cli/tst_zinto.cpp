@@ -129,7 +129,7 @@ void TestZinto::invocations_data()
     QTest::newRow("generate from an unknown module") << QStringList{"generate", "@unknown.zinto", "@out"} << 1 << ""
         << "zinto: @/unknown.zinto names an unknown module \"Theremin\" on A0.\n";
     QTest::newRow("generate from a newer format") << QStringList{"generate", "@newer.zinto", "@out"} << 1 << ""
-        << "zinto: @/newer.zinto comes from a newer ZINTO (set-up format 7); this one reads format 1.\n";
+        << "zinto: @/newer.zinto comes from a newer ZINTO (set-up format 7); this one reads format 2.\n";
     QTest::newRow("generate into a folder that cannot be") << QStringList{"generate", "@class.zinto", "/proc/zinto"}
         << 1 << "" << "zinto: Cannot create the folder /proc/zinto.\n";
     QTest::newRow("receivers for SuperCollider on the first destination's port")
