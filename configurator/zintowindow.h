@@ -25,7 +25,8 @@ class QActionGroup;
 class QComboBox;
 class QIODevice;
 class QMenu;
-class QTabWidget;
+class QStackedWidget;
+class QTabBar;
 class QTimer;
 class RecordingControls;
 class Ui_ZintoWindow;
@@ -185,7 +186,8 @@ private:
     QByteArray uploadPartialLine;
     QTimer *logFlush = nullptr;
 
-    QTabWidget *boardTabs = nullptr;
+    QTabBar *boardTabs = nullptr;
+    QStackedWidget *boardPages = nullptr;
     std::vector<BoardTab> tabs;
     BridgeStatusBar *bridgeStatus = nullptr;
     RecordingControls *recording = nullptr;

@@ -13,20 +13,27 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
-// The boards' tabs take the place the one connector panel had; in document
-// mode and without a tab bar, one unnamed board's tab is that panel alone.
+// The boards' panels, one page each, take the place the one connector panel
+// had, and a tab bar above them shows the boards' names. A tab bar apart
+// from the pages (not a tab widget, whose frame and size hint are its own)
+// leaves one unnamed board's window as it was: the panel, on a page of the
+// same size, and no tab bar.
 void ZintoWindow::setupPanel()
 {
-    boardTabs = new QTabWidget;
+    boardTabs = new QTabBar;
     boardTabs->setObjectName("boardTabs");
     boardTabs->setDocumentMode(true);
-    boardTabs->tabBar()->hide();
+    boardTabs->setExpanding(false);
+    boardTabs->hide();
+    boardPages = new QStackedWidget;
+    boardPages->setObjectName("boardPages");
+    ui->verticalLayout_2->insertWidget(0, boardPages);
     ui->verticalLayout_2->insertWidget(0, boardTabs);
-    // The menus and the boxes follow the board in view.
-    connect(boardTabs, &QTabWidget::currentChanged, this, &ZintoWindow::modelChanged);
+    // The page, the menus and the boxes follow the board in view.
+    connect(boardTabs, &QTabBar::currentChanged, this, &ZintoWindow::modelChanged);
     addPanel();
 }
 
@@ -57,7 +64,8 @@ void ZintoWindow::addPanel()
         // A first tab becomes the current one: the window follows the model
         // once the tab is whole.
         const QSignalBlocker blocker(boardTabs);
-        boardTabs->addTab(panel, QString());
+        boardTabs->addTab(QString());
+        boardPages->addWidget(panel);
     }
     liveViews = tabs.front().panel->liveViews();
 
@@ -89,6 +97,7 @@ void ZintoWindow::followBoards()
     while (int(tabs.size()) < setup.boardCount())
         addPanel();
     while (int(tabs.size()) > setup.boardCount()) {
+        boardTabs->removeTab(boardTabs->count() - 1);
         delete tabs.back().panel;
         tabs.pop_back();
     }
@@ -98,7 +107,8 @@ void ZintoWindow::followBoards()
         for (LiveView *view : tabs[b].panel->liveViews())
             view->setBoard(setup.boardName(b));
     }
-    boardTabs->tabBar()->setVisible(setup.boardCount() > 1 || !setup.boardName(0).isEmpty());
+    boardTabs->setVisible(setup.boardCount() > 1 || !setup.boardName(0).isEmpty());
+    boardPages->setCurrentIndex(currentBoard());
     renameBoardAction->setText(setup.boardName(0).isEmpty() && setup.boardCount() == 1 ? tr("&Name board...")
                                                                                          : tr("Re&name board..."));
     removeBoardAction->setEnabled(setup.boardCount() > 1);
@@ -210,6 +220,7 @@ void ZintoWindow::actionRemoveBoard()
         return;
     // Its panel goes: the panels after it show the boards after it.
     const QSignalBlocker blocker(boardTabs);
+    boardTabs->removeTab(b);
     delete tabs[b].panel;
     tabs.erase(tabs.begin() + b);
     model.removeBoard(b);

@@ -15,7 +15,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -431,7 +431,7 @@ void TestZintoWindow::programsCurrentBoard()
         ports->setTextValue("ttyACM5");
         return int(QDialog::Accepted);
     };
-    window->findChild<QTabWidget *>("boardTabs")->setCurrentIndex(1);
+    window->findChild<QTabBar *>("boardTabs")->setCurrentIndex(1);
     window->findChild<QAction *>("actionBoardPort")->trigger();
     QCOMPARE(window->currentSetup().board(1).port, QString("ttyACM5"));
     QVERIFY(window->currentSetup().board(0).port.isEmpty());

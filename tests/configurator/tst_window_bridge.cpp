@@ -27,7 +27,6 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
@@ -654,8 +653,8 @@ void TestWindowBridge::severalBoards()
         input->setTextValue(typed.takeFirst());
         return int(QDialog::Accepted);
     };
-    auto *tabWidget = window->findChild<QTabWidget *>("boardTabs");
-    QVERIFY(!tabWidget->tabBar()->isVisibleTo(window));
+    auto *tabBar = window->findChild<QTabBar *>("boardTabs");
+    QVERIFY(!tabBar->isVisibleTo(window));
     typed = QStringList{"left", "bad name", "left", "right"};
     window->findChild<QAction *>("actionAddBoard")->trigger();
     QCOMPARE(window->currentSetup().boardCount(), 2);
@@ -665,10 +664,10 @@ void TestWindowBridge::severalBoards()
     QCOMPARE(asked.size(), 4);
     QVERIFY2(asked[2].contains("Refused: \"bad name\" is no board name"), qPrintable(asked[2]));
     QVERIFY2(asked[3].contains("Refused: another board is named \"left\""), qPrintable(asked[3]));
-    QCOMPARE(tabWidget->count(), 2);
-    QCOMPARE(tabWidget->tabText(1), QString("right"));
-    QCOMPARE(tabWidget->currentIndex(), 1);
-    QVERIFY(tabWidget->tabBar()->isVisibleTo(window));
+    QCOMPARE(tabBar->count(), 2);
+    QCOMPARE(tabBar->tabText(1), QString("right"));
+    QCOMPARE(tabBar->currentIndex(), 1);
+    QVERIFY(tabBar->isVisibleTo(window));
     QVERIFY(window->windowTitle().startsWith('*'));
 
     ConnectorPanel *left = window->tabs[0].panel;
@@ -698,25 +697,25 @@ void TestWindowBridge::severalBoards()
     typed = QStringList{"left", "back"};
     window->findChild<QAction *>("actionRenameBoard")->trigger();
     QCOMPARE(window->currentSetup().boardName(1), QString("back"));
-    QCOMPARE(tabWidget->tabText(1), QString("back"));
+    QCOMPARE(tabBar->tabText(1), QString("back"));
     QCOMPARE(right->view(4)->toolTip().section('\n', 0, 0), QString("/zinto/back/D2-Button"));
 
     // The first board goes; the second takes its place, with its modules.
-    tabWidget->setCurrentIndex(0);
+    tabBar->setCurrentIndex(0);
     fake->answers = {QMessageBox::Cancel, QMessageBox::Ok};
     window->findChild<QAction *>("actionRemoveBoard")->trigger();
     QCOMPARE(window->currentSetup().boardCount(), 2);
     window->findChild<QAction *>("actionRemoveBoard")->trigger();
     QCOMPARE(window->currentSetup().boardCount(), 1);
-    QCOMPARE(tabWidget->count(), 1);
+    QCOMPARE(tabBar->count(), 1);
     QCOMPARE(window->tabs[0].panel, right);
     QCOMPARE(window->currentSetup().module("D2"), QString("Button"));
-    QVERIFY(tabWidget->tabBar()->isVisibleTo(window)); // named still
+    QVERIFY(tabBar->isVisibleTo(window)); // named still
     QVERIFY(!window->findChild<QAction *>("actionRemoveBoard")->isEnabled());
     typed = QStringList{""};
     window->findChild<QAction *>("actionRenameBoard")->trigger();
     QCOMPARE(window->currentSetup().boardName(0), QString());
-    QVERIFY(!tabWidget->tabBar()->isVisibleTo(window));
+    QVERIFY(!tabBar->isVisibleTo(window));
     QCOMPARE(window->liveViews[4], right->view(4));
     closeWindow();
 }
