@@ -114,22 +114,34 @@ bool Codegen::copySketchTo(const QString &directory)
            && SketchFolder::copyTo(files, directory, &writeError);
 }
 
+void Codegen::setReceiverBoards(const BoardSelections &boards)
+{
+    receiverBoards = boards;
+}
+
+BoardSelections Codegen::receiverSelections() const
+{
+    if (receiverBoards)
+        return *receiverBoards;
+    return {{QString(), selectionOf(modules, assignments)}};
+}
+
 QString Codegen::makePatcher(int port)
 {
-    return MaxGenerator::text(selectionOf(modules, assignments), port);
+    return MaxGenerator::text(receiverSelections(), port);
 }
 
 int Codegen::makePdFile(int port, QIODevice *file)
 {
-    return writeAll(file, PdExtendedGenerator::text(selectionOf(modules, assignments), port));
+    return writeAll(file, PdExtendedGenerator::text(receiverSelections(), port));
 }
 
 int Codegen::makePdVanillaFile(int port, QIODevice *file)
 {
-    return writeAll(file, PdVanillaGenerator::text(selectionOf(modules, assignments), port));
+    return writeAll(file, PdVanillaGenerator::text(receiverSelections(), port));
 }
 
 QString Codegen::makeSupercollider(int port)
 {
-    return SuperColliderGenerator::text(selectionOf(modules, assignments), port);
+    return SuperColliderGenerator::text(receiverSelections(), port);
 }

@@ -3,6 +3,7 @@
 #include "boardfacts.h"
 #include "connectors.h"
 #include "modules.h"
+#include "selection.h"
 #include "sketchfolder.h"
 
 #include <QString>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QVarLengthArray>
 #include <QVector>
+
+#include <optional>
 
 class QIODevice;
 class Setup;
@@ -65,6 +68,10 @@ public:
     bool copySketchTo(const QString &directory);
     QString errorString() const { return writeError; }
 
+    // The boards the receivers cover, each with its name and selection. Until
+    // this is called they cover one unnamed board with the assignment.
+    void setReceiverBoards(const BoardSelections &boards);
+
     // The receivers, listening on port. The Pd patches are written to file:
     // 0 when the whole patch was written, -1 when writing failed.
     QString makePatcher(int port);
@@ -78,6 +85,9 @@ public:
     int receiverPort() const { return listenPort; }
 
 private:
+    BoardSelections receiverSelections() const;
+
+    std::optional<BoardSelections> receiverBoards;
     int listenPort = zintoboard::defaultPort;
     int rate = zintoboard::defaultSampleRate;
     QString board;

@@ -5,6 +5,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPair>
+#include <QVector>
 
 #include <algorithm>
 
@@ -46,21 +48,27 @@ int commentWidth(const QString &text)
 
 } // namespace
 
-QString MaxGenerator::text(const Selection &selection, int port)
+QString MaxGenerator::text(const BoardSelections &boards, int port)
 {
-    return MaxGenerator().build(selection, port);
+    return MaxGenerator().build(boards, port);
 }
 
-QString MaxGenerator::build(const Selection &selection, int port)
+QString MaxGenerator::build(const BoardSelections &boards, int port)
 {
+    // Every used connector with what the route knows it by.
+    QVector<QPair<SelectedConnector, QString>> used;
+    for (const BoardSelection &board : boards)
+        for (const SelectedConnector &connector : board.selection)
+            used.append({connector, addressBelowRoot(board.board, connector)});
+
     boxList.append(wrapped("box", newObject("udpreceive", QStringLiteral("udpreceive %1").arg(port), 1, 1, QJsonArray(),
                                             rect(32, 30, 80, 20))));
     const QString root = QString::fromStdString(zintoboard::oscRoot());
     boxList.append(wrapped("box", newObject("regexp", QStringLiteral("regexp %1/ @substitute \" \"").arg(root), 2, 2,
                                             QJsonArray(), rect(32, 70, 80, 20))));
     QString route = QStringLiteral("route ");
-    for (const SelectedConnector &used : selection)
-        route += used.connectorName() + QLatin1Char(' ');
+    for (const auto &entry : used)
+        route += entry.second + QLatin1Char(' ');
     boxList.append(wrapped("box", newObject("secondroute", route, 2, 12, QJsonArray(), rect(32, 110, 80, 20))));
 
     connect("udpreceive", 0, "regexp", 0);
@@ -71,10 +79,10 @@ QString MaxGenerator::build(const Selection &selection, int port)
     // moves on by at least the label's width.
     int column = 0;
     int channelRow = 0;
-    for (int k = 1; k <= selection.size(); ++k) {
-        const Module &module = selection[k - 1].module;
+    for (int k = 1; k <= used.size(); ++k) {
+        const Module &module = used[k - 1].first.module;
         const int x = column + 32;
-        const QString name = selection[k - 1].connectorName();
+        const QString &name = used[k - 1].second;
         makeComment(x, 156, name);
         const int n = module.channels.size();
         if (n == 1) {

@@ -3,12 +3,14 @@
 #include "oscaddress.h"
 #include "pdpatch.h"
 
-QString PdExtendedGenerator::text(const Selection &selection, int port)
+QString PdExtendedGenerator::text(const BoardSelections &boards, int port)
 {
-    QString route = QStringLiteral("OSCroute ");
-    for (const SelectedConnector &used : selection)
-        route += '/' + used.connectorName() + ' ';
     return PdPatch::text({QStringLiteral("dumpOSC %1").arg(port),
-                          QStringLiteral("OSCroute ") + QString::fromStdString(zintoboard::oscRoot()), route},
-                         selection);
+                          QStringLiteral("OSCroute ") + QString::fromStdString(zintoboard::oscRoot())},
+                         boards, [](const QStringList &keys) {
+                             QString route = QStringLiteral("OSCroute ");
+                             for (const QString &key : keys)
+                                 route += '/' + key + ' ';
+                             return route;
+                         });
 }

@@ -3,7 +3,7 @@
 #include "oscaddress.h"
 #include "pdpatch.h"
 
-QString PdVanillaGenerator::text(const Selection &selection, int port)
+QString PdVanillaGenerator::text(const BoardSelections &boards, int port)
 {
     QStringList chain{QStringLiteral("netreceive -u -b %1").arg(port), QStringLiteral("oscparse"),
                       QStringLiteral("list trim")};
@@ -11,9 +11,10 @@ QString PdVanillaGenerator::text(const Selection &selection, int port)
     for (const QString &part : root.split(QLatin1Char('/')))
         if (!part.isEmpty())
             chain << QStringLiteral("route ") + part;
-    QString route = QStringLiteral("route");
-    for (const SelectedConnector &used : selection)
-        route += ' ' + used.connectorName();
-    chain << route;
-    return PdPatch::text(chain, selection);
+    return PdPatch::text(chain, boards, [](const QStringList &keys) {
+        QString route = QStringLiteral("route");
+        for (const QString &key : keys)
+            route += ' ' + key;
+        return route;
+    });
 }

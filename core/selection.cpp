@@ -1,10 +1,29 @@
 #include "selection.h"
 
 #include "modules.h"
+#include "oscaddress.h"
+
+#include <algorithm>
 
 QString SelectedConnector::connectorName() const
 {
     return QString::fromStdString(zintoboard::connectorName(connector, module.shortname.toStdString()));
+}
+
+QString addressBelowRoot(const QString &board, const SelectedConnector &used)
+{
+    const std::string address = zintoboard::oscAddress(used.connectorName().toStdString(), board.toStdString());
+    return QString::fromStdString(address.substr(zintoboard::oscRoot().size() + 1));
+}
+
+QString boardBelowRoot(const QString &board)
+{
+    return QString::fromStdString(zintoboard::oscRoot(board.toStdString()).substr(zintoboard::oscRoot().size() + 1));
+}
+
+bool routesByBoard(const BoardSelections &boards)
+{
+    return std::any_of(boards.begin(), boards.end(), [](const BoardSelection &b) { return !b.board.isEmpty(); });
 }
 
 Selection selectionOf(const Modules &catalogue, const QString *assignments)

@@ -23,6 +23,21 @@ struct SelectedConnector
 // What every generator takes: the used connectors in connector order.
 using Selection = QVector<SelectedConnector>;
 
+// One board's name (empty: the one unnamed board) and the connectors used on it.
+struct BoardSelection { QString board; Selection selection; };
+using BoardSelections = QVector<BoardSelection>;
+
+// A used connector's address below the root, which the receivers route by
+// and show: "A0-Sound", or "left/A0-Sound" on the board "left".
+QString addressBelowRoot(const QString &board, const SelectedConnector &used);
+
+// A named board's part of its addresses: its name as the address carries it.
+QString boardBelowRoot(const QString &board);
+
+// Whether a receiver routes by board before the connector: when any board
+// has a name.
+bool routesByBoard(const BoardSelections &boards);
+
 // Sixteen selections in connector order, each a module's display name or
 // "No Device" (any case).
 using Assignments = std::array<QString, zintoboard::connectorCount>;

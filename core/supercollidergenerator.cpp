@@ -48,19 +48,23 @@ const char receiverTemplate[] =
 
 } // namespace
 
-QString SuperColliderGenerator::text(const Selection &selection, int port)
+QString SuperColliderGenerator::text(const BoardSelections &boards, int port)
 {
-    // A connector name appears once even when it is used twice (the I2C
-    // connectors share their label), as one responder serves both.
+    // A connector name appears once on a board even when it is used twice
+    // (the I2C connectors share their label), as one responder serves both.
     QStringList addresses;
-    for (const SelectedConnector &used : selection) {
-        const QString address =
-            QLatin1Char('\'') + QString::fromStdString(zintoboard::oscAddress(used.connectorName().toStdString()))
-            + QLatin1Char('\'');
-        if (!addresses.contains(address))
-            addresses << address;
+    for (const BoardSelection &board : boards) {
+        for (const SelectedConnector &used : board.selection) {
+            const std::string address =
+                zintoboard::oscAddress(used.connectorName().toStdString(), board.board.toStdString());
+            const QString quoted = QLatin1Char('\'') + QString::fromStdString(address) + QLatin1Char('\'');
+            if (!addresses.contains(quoted))
+                addresses << quoted;
+        }
     }
-    const QString example = QString::fromStdString(zintoboard::oscAddress(zintoboard::connectorName(1, "Sound")));
+    const std::string firstBoard = boards.isEmpty() ? std::string() : boards.first().board.toStdString();
+    const QString example =
+        QString::fromStdString(zintoboard::oscAddress(zintoboard::connectorName(1, "Sound"), firstBoard));
     return QString::fromLatin1(receiverTemplate)
         .arg(addresses.join(QStringLiteral(", ")), QString::number(port), example);
 }

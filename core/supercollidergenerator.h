@@ -4,11 +4,11 @@
 
 #include <QString>
 
-// The SuperCollider receiver for a selection: one OSC responder per
-// connector address, which keeps the latest values in ~zinto for user code
+// The SuperCollider receiver for every board's selection: one OSC responder
+// per connector address ("/zinto/A0-Sound", "/zinto/left/A0-Sound"), which keeps the latest values in ~zinto for user code
 // and posts the connectors that sent once a second.
 class SuperColliderGenerator
 {
 public:
-    static QString text(const Selection &selection, int port);
+    static QString text(const BoardSelections &boards, int port);
 };

@@ -24,6 +24,7 @@ private slots:
     void supercolliderSoundButton();
     void supercollider_data();
     void supercollider();
+    void severalBoards();
 };
 
 // The selection of examples/sound-button-accelerometer.zinto, by connector number.
@@ -426,6 +427,62 @@ void TestReceivers::supercollider()
     expected.replace("['/zinto/A0-Sound', '/zinto/D2-Button']", '[' + addresses.join(", ") + ']');
     expected.replace("9876", QString::number(port));
     QCOMPARE(codegen.makeSupercollider(port), expected);
+}
+
+// A named board with a one-value and a three-value module, the unnamed board
+// and a second named board with the first one's connector. The SuperCollider
+// and Pd vanilla receivers for several boards run in sclang and pd in
+// tst_receivers_live; here the Pd-extended patch and the Max patcher, which
+// nothing here runs.
+void TestReceivers::severalBoards()
+{
+    Modules catalogue;
+    const Module sound = catalogue.moduleForName("Sound Sensor");
+    Codegen codegen;
+    select(codegen, {"2=Light Sensor"}); // the assignment is not used once boards are given
+    codegen.setReceiverBoards({{"left", {{1, sound}, {12, catalogue.moduleForName("3-Axis Digital Accelerometer (1.5g)")}}},
+                               {"", {{5, catalogue.moduleForName("Button")}}},
+                               {"right", {{1, sound}}}});
+
+    // The top route by board name, or by connector for the unnamed board;
+    // under it a route per named board; labels with the board.
+    QCOMPARE(pdLines(codegen, &Codegen::makePdFile),
+             (QStringList{"#N canvas 0 22 532 360 10;",
+                          "#X obj 20 20 dumpOSC 9876;",
+                          "#X obj 20 60 OSCroute /zinto;",
+                          "#X obj 20 100 OSCroute /left /D2-Button /right ;",
+                          "#X obj 20 140 OSCroute /A0-Sound /I2C-Accelerometer ;",
+                          "#X floatatom 20 190 8 0 0 2 left/A0-Sound - -;",
+                          "#X obj 121 190 unpack 0 0 0;",
+                          "#X floatatom 20 240 8 0 0 2 x - -;",
+                          "#X floatatom 80 240 8 0 0 2 y - -;",
+                          "#X floatatom 140 240 8 0 0 2 z - -;",
+                          "#X floatatom 296 190 8 0 0 2 D2-Button - -;",
+                          "#X obj 369 140 OSCroute /A0-Sound ;",
+                          "#X floatatom 369 190 8 0 0 2 right/A0-Sound - -;",
+                          "#X text 121 170 left/I2C-Accelerometer;",
+                          "#X connect 2 0 3 0;",
+                          "#X connect 3 0 4 0;",
+                          "#X connect 3 1 5 0;",
+                          "#X connect 5 0 6 0;",
+                          "#X connect 5 1 7 0;",
+                          "#X connect 5 2 8 0;",
+                          "#X connect 2 1 9 0;",
+                          "#X connect 2 2 10 0;",
+                          "#X connect 10 0 11 0;",
+                          "#X connect 0 0 1 0;",
+                          "#X connect 1 0 2 0;"}));
+
+    // Max takes "left/A0-Sound" as one symbol: one route tells both apart.
+    const QJsonArray boxes = QJsonDocument::fromJson(codegen.makePatcher(9876).toUtf8()).object()["boxes"].toArray();
+    QStringList texts;
+    for (const QJsonValue &box : boxes)
+        texts << box.toObject()["box"].toObject()["id"].toString() + ' '
+                     + box.toObject()["box"].toObject()["text"].toString();
+    QCOMPARE(texts.mid(2, 4), (QStringList{"secondroute route left/A0-Sound left/I2C-Accelerometer D2-Button right/A0-Sound ",
+                                           "comment left/A0-Sound", "flonum-1 ", "comment left/I2C-Accelerometer"}));
+    QVERIFY(texts.contains("comment right/A0-Sound"));
+    QVERIFY(texts.contains("flonum-4 "));
 }
 
 QTEST_GUILESS_MAIN(TestReceivers)

@@ -2,6 +2,8 @@
 #include "livepeers.h"
 #include "oscsender.h"
 
+#include "oscaddress.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,8 +12,9 @@
 
 // The generated receivers in the real music programs: sclang runs the
 // SuperCollider code, pd the vanilla patch, while real OSC datagrams arrive
-// on port 9876 as the bridge sends them; sclang takes them in bundles too,
-// from the bridge's own sender.
+// on port 9876 as the bridge sends them, for one unnamed board and for two
+// named ones; sclang and pd take them in bundles too, from the bridge's own
+// sender.
 class TestReceiversLive : public QObject
 {
     Q_OBJECT
@@ -29,22 +32,55 @@ private:
 
 namespace {
 
-// One module of each shape: one float, one boolean, a name with a blank,
-// three and nine values.
-const struct
+struct Used
 {
+    const char *board; // empty: the unnamed board
     int connector;
     const char *module;
     const char *name;
     int channels;
-} used[] = {
-    {1, "Sound Sensor", "A0-Sound", 1},
-    {5, "Button", "D2-Button", 1},
-    {7, "Ultrasonic Ranger", "D4-US_Ranger", 1},
-    {12, "3-Axis Digital Accelerometer (1.5g)", "I2C-Accelerometer", 3},
-    {14, "IMU 9DOF", "I2C-IMU", 9},
-    {16, "GPS", "UART-GPS", 3},
 };
+
+// One unnamed board with one module of each shape: one float, one boolean,
+// a name with a blank, three and nine values.
+const QVector<Used> oneBoard{
+    {"", 1, "Sound Sensor", "A0-Sound", 1},
+    {"", 5, "Button", "D2-Button", 1},
+    {"", 7, "Ultrasonic Ranger", "D4-US_Ranger", 1},
+    {"", 12, "3-Axis Digital Accelerometer (1.5g)", "I2C-Accelerometer", 3},
+    {"", 14, "IMU 9DOF", "I2C-IMU", 9},
+    {"", 16, "GPS", "UART-GPS", 3},
+};
+
+// Two named boards, the same connector and module on both.
+const QVector<Used> twoBoards{
+    {"left", 1, "Sound Sensor", "A0-Sound", 1},
+    {"left", 12, "3-Axis Digital Accelerometer (1.5g)", "I2C-Accelerometer", 3},
+    {"right", 1, "Sound Sensor", "A0-Sound", 1},
+    {"right", 5, "Button", "D2-Button", 1},
+    {"right", 16, "GPS", "UART-GPS", 3},
+};
+
+// Addresses that no receiver routes: an unused connector, another root, a
+// board that is not there; with named boards, the unnamed board's form and a
+// connector used on the other board only.
+QStringList strays(const QVector<Used> &used)
+{
+    QStringList addresses{"/zinto/A1-Light", "/other/A0-Sound", "/zinto/middle/A0-Sound"};
+    if (used == twoBoards)
+        addresses << "/zinto/A0-Sound" << "/zinto/left/D2-Button";
+    return addresses;
+}
+
+bool operator==(const Used &a, const Used &b)
+{
+    return QByteArray(a.board) == b.board && a.connector == b.connector;
+}
+
+std::string address(const Used &entry)
+{
+    return zintoboard::oscAddress(entry.name, entry.board);
+}
 
 // Distinct values that both programs print the same way: never whole
 // numbers (sclang would print "2.0", pd "2") and exact as 32-bit floats.
@@ -53,56 +89,71 @@ float value(int position, int channel)
     return float(position) + float(2 * channel + 1) / 16;
 }
 
-void selectUsed(Codegen &codegen)
+// The one unnamed board through the assignment, as the window fills it;
+// named boards through their selections.
+void selectUsed(Codegen &codegen, const QVector<Used> &used)
 {
     for (QString &assignment : codegen.assignments)
         assignment = QStringLiteral("No Device");
-    for (const auto &entry : used)
-        codegen.assignments[entry.connector - 1] = QString::fromLatin1(entry.module);
+    if (used == oneBoard) {
+        for (const auto &entry : used)
+            codegen.assignments[entry.connector - 1] = QString::fromLatin1(entry.module);
+        return;
+    }
+    Modules catalogue;
+    BoardSelections boards;
+    for (const auto &entry : used) {
+        if (boards.isEmpty() || boards.last().board != QLatin1String(entry.board))
+            boards.append({QString::fromLatin1(entry.board), {}});
+        boards.last().selection.append({entry.connector, catalogue.moduleForName(entry.module)});
+    }
+    codegen.setReceiverBoards(boards);
 }
 
-void send(const QString &address, int values, int position)
+void send(const std::string &address, int values, int position)
 {
     lo_address target = lo_address_new("127.0.0.1", "9876");
     lo_message message = lo_message_new();
     for (int i = 0; i < values; ++i)
         lo_message_add_float(message, value(position, i));
-    lo_send_message(target, address.toUtf8().constData(), message);
+    lo_send_message(target, address.c_str(), message);
     lo_message_free(message);
     lo_address_free(target);
 }
 
-// Addresses that no receiver routes, then every used connector's values.
-void sendAll()
+// The strays, then every used connector's values.
+void sendAll(const QVector<Used> &used)
 {
-    send(QStringLiteral("/zinto/A1-Light"), 1, 90);
-    send(QStringLiteral("/other/A0-Sound"), 1, 91);
-    int position = 0;
+    int position = 90;
+    for (const QString &stray : strays(used))
+        send(stray.toStdString(), 1, position++);
+    position = 0;
     for (const auto &entry : used)
-        send(QStringLiteral("/zinto/") + entry.name, entry.channels, position++);
+        send(address(entry), entry.channels, position++);
 }
 
 // The same messages in one bundle, by the bridge's sender.
-void sendAllInABundle()
+void sendAllInABundle(const QVector<Used> &used)
 {
     zintoboard::Destination destination{"127.0.0.1", 9876};
     destination.bundles = true;
     OscSender sender({destination});
     sender.open();
-    sender.add("/zinto/A1-Light", {value(90, 0)});
-    sender.add("/other/A0-Sound", {value(91, 0)});
-    int position = 0;
+    int position = 90;
+    for (const QString &stray : strays(used))
+        sender.add(stray.toStdString(), {value(position++, 0)});
+    position = 0;
     for (const auto &entry : used) {
         std::vector<float> values;
         for (int i = 0; i < entry.channels; ++i)
             values.push_back(value(position, i));
-        sender.add(std::string("/zinto/") + entry.name, values);
+        sender.add(address(entry), values);
         ++position;
     }
     sender.flush(OscSender::SystemClock::now());
 }
 
-int valueCount()
+int valueCount(const QVector<Used> &used)
 {
     int count = 0;
     for (const auto &entry : used)
@@ -118,6 +169,8 @@ bool writeFile(const QString &path, const QString &text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(QVector<Used>)
+
 void TestReceiversLive::initTestCase()
 {
     QVERIFY(dir.isValid());
@@ -125,29 +178,33 @@ void TestReceiversLive::initTestCase()
 
 void TestReceiversLive::supercollider_data()
 {
+    QTest::addColumn<QVector<Used>>("used");
     QTest::addColumn<bool>("bundled");
-    QTest::newRow("one message a datagram") << false;
-    QTest::newRow("one bundle") << true;
+    QTest::newRow("one board, one message a datagram") << oneBoard << false;
+    QTest::newRow("one board, one bundle") << oneBoard << true;
+    QTest::newRow("two boards, one message a datagram") << twoBoards << false;
+    QTest::newRow("two boards, one bundle") << twoBoards << true;
 }
 
 void TestReceiversLive::supercollider()
 {
+    QFETCH(QVector<Used>, used);
     QFETCH(bool, bundled);
     Codegen codegen;
-    selectUsed(codegen);
+    selectUsed(codegen, used);
     const std::unique_ptr<livepeers::Peer> peer = livepeers::startSclang(dir.path(), codegen.makeSupercollider(9876));
     if (!peer)
         QSKIP("sclang (SuperCollider) is not installed; the SuperCollider receiver is not run");
     QVERIFY2(peer->waitForReady(), qPrintable(peer->output()));
     if (bundled)
-        sendAllInABundle();
+        sendAllInABundle(used);
     else
-        sendAll();
+        sendAll(used);
 
     QStringList expected;
     int position = 0;
     for (const auto &entry : used) {
-        QString line = QStringLiteral("/zinto/") + entry.name + ' ';
+        QString line = QString::fromStdString(address(entry)) + ' ';
         for (int i = 0; i < entry.channels; ++i)
             line += QString::number(value(position, i)) + ' ';
         expected << line;
@@ -165,9 +222,10 @@ void TestReceiversLive::pureData_data()
 
 void TestReceiversLive::pureData()
 {
+    QFETCH(QVector<Used>, used);
     QFETCH(bool, bundled);
     Codegen codegen;
-    selectUsed(codegen);
+    selectUsed(codegen, used);
     const QString generated = dir.filePath(QStringLiteral("receiver.pd"));
     {
         QFile file(generated);
@@ -178,7 +236,7 @@ void TestReceiversLive::pureData()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QList<int> numberBoxes;
     const QString patch = livepeers::pdWithPrints(QString::fromUtf8(file.readAll()), &numberBoxes);
-    QCOMPARE(numberBoxes.size(), valueCount());
+    QCOMPARE(numberBoxes.size(), valueCount(used));
     const QString copy = dir.filePath(QStringLiteral("receiver-printing.pd"));
     QVERIFY(writeFile(copy, patch));
 
@@ -187,9 +245,9 @@ void TestReceiversLive::pureData()
         QSKIP("pd (Pure Data) is not installed; the Pd vanilla receiver is not run");
     QVERIFY2(peer->waitForReady(), qPrintable(peer->output()));
     if (bundled)
-        sendAllInABundle();
+        sendAllInABundle(used);
     else
-        sendAll();
+        sendAll(used);
 
     // The number boxes stand in the patch in the order of the connectors and
     // their channels.
