@@ -1,5 +1,6 @@
 #include "zintowindow.h"
 
+#include "boardselections.h"
 #include "bridgestatusbar.h"
 #include "bridgesupervisor.h"
 #include "codegen.h"
@@ -155,6 +156,7 @@ void ZintoWindow::setupCodegen()
     const int board = currentBoard();
     codegen->assign(model.setup().boardAlone(board));
     codegen->setBoardName(model.setup().boardName(board));
+    codegen->setReceiverBoards(boardSelections(modules, model.setup()));
 }
 
 bool ZintoWindow::uniqueI2cModules() const

@@ -54,7 +54,8 @@ public:
     // Fills a connector box once, at start: the module names after its
     // first entry ("No Device"); it sets up nothing else.
     void setupCombo(QComboBox *box, QVarLengthArray<QString, 256> names);
-    // The current tab's board, with its name.
+    // The current tab's board, with its name, for the sketch; every board
+    // for the receivers.
     void setupCodegen();
     bool uniqueI2cModules() const;
     QString arduinoPath();
