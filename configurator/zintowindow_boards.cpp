@@ -73,7 +73,8 @@ void ZintoWindow::addPanel()
             [this, panel](int k) { selectionChanged(boardOf(panel), k); });
     for (int k = 0; k < zintoboard::connectorCount; ++k) {
         LiveView *view = panel->view(k);
-        connect(view, &LiveView::conditioningRequested, this, [this, panel, k] { editConditioning(boardOf(panel), k); });
+        connect(view, &LiveView::conditioningRequested, this,
+                [this, panel, k] { editConditioning(boardOf(panel), k); });
         connect(view, &LiveView::muteRequested, this,
                 [this, panel, k](bool mute) { muteConnector(boardOf(panel), k, mute); });
         connect(view, &LiveView::addressCopied, this, [this](const QString &address) {

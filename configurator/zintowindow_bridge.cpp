@@ -361,7 +361,9 @@ void ZintoWindow::editConditioning(int board, int connector)
             dialog.seen(raw.isEmpty() ? values : raw);
     };
     connect(oscProcess->status(), &StatusReader::values, &dialog,
-            [learn](int id, const StatusValues &values, const StatusValues &raw) { learn(QString(), id, values, raw); });
+            [learn](int id, const StatusValues &values, const StatusValues &raw) {
+                learn(QString(), id, values, raw);
+            });
     connect(oscProcess->status(), &StatusReader::namedValues, &dialog, learn);
     if (services->execDialog(dialog) != QDialog::Accepted || !dialog.acceptable())
         return;

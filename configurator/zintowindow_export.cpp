@@ -24,7 +24,8 @@ QString chosenConnectors(const Setup &setup)
     for (int b = 0; b < setup.boardCount(); ++b)
         for (int k = 0; k < zintoboard::connectorCount; ++k)
             count += Codegen::isDevice(setup.moduleAt(b, k)) && !setup.moduleAt(b, k).isEmpty();
-    const QString connectors = count == 1 ? ZintoWindow::tr("1 connector") : ZintoWindow::tr("%1 connectors").arg(count);
+    const QString connectors =
+        count == 1 ? ZintoWindow::tr("1 connector") : ZintoWindow::tr("%1 connectors").arg(count);
     return setup.boardCount() == 1 ? connectors
                                    : ZintoWindow::tr("%1 on %2 boards").arg(connectors).arg(setup.boardCount());
 }

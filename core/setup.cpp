@@ -124,7 +124,8 @@ bool readBoards(const QJsonValue &boardsValue, const QString &source, Setup *rea
         // Checked first: the first board would be refused only when the
         // second is added, under the second's number.
         if (boards.size() > 1 && named.isEmpty())
-            return fail(QStringLiteral("%1, board %2: %3.").arg(source).arg(b + 1).arg(Setup().boardNameProblem(1, named)));
+            return fail(
+                QStringLiteral("%1, board %2: %3.").arg(source).arg(b + 1).arg(Setup().boardNameProblem(1, named)));
         Setup::Board board = Setup().board(0);
         const QString where = named.isEmpty() ? source : QStringLiteral("%1 (board \"%2\")").arg(source, named);
         if (!readBoard(object, where, &board, error))
@@ -191,6 +192,8 @@ Setup::Board Setup::board(int b) const
 
 void Setup::putBoard(int b, const Board &board)
 {
+    if (b < 0 || b >= boardCount())
+        return;
     if (b > 0) {
         laterBoards[b - 1] = board;
         return;
@@ -213,7 +216,7 @@ bool Setup::setModule(int b, const QString &label, const QString &module)
 {
     Board changed = board(b);
     const int index = connectorLabels().indexOf(label);
-    if (index < 0 || b < 0 || b >= boardCount())
+    if (index < 0 || changed.modules.isEmpty())
         return false;
     changed.modules[index] = module;
     putBoard(b, changed);
@@ -276,6 +279,8 @@ bool Setup::addBoard(const QString &name, QString *error)
 
 bool Setup::renameBoard(int b, const QString &name, QString *error)
 {
+    if (b < 0 || b >= boardCount())
+        return false;
     const QString problem = boardNameProblem(b, name);
     if (!problem.isEmpty()) {
         if (error)

@@ -48,7 +48,8 @@ public:
     Setup();
 
     int boardCount() const { return 1 + laterBoards.size(); }
-    // b: 0 to boardCount() - 1.
+    // b: 0 to boardCount() - 1; any other b reads as a board of no
+    // modules, and the edits below change nothing for it.
     Board board(int b) const;
     QString boardName(int b) const { return board(b).name; }
     // The board of that name; -1 when none has it.

@@ -318,6 +318,15 @@ void TestSetup::boardEdits()
     QCOMPARE(right.module(QStringLiteral("I2C2")), QStringLiteral("IMU 9DOF"));
     QCOMPARE(right.destinations, setup.destinations);
 
+    // Boards that are not there change nothing.
+    const Setup before = setup;
+    QVERIFY(!setup.setModule(2, QStringLiteral("A0"), QStringLiteral("Sound Sensor")));
+    setup.setSampleRate(-1, 200);
+    setup.setPort(5, QStringLiteral("ttyACM0"));
+    QVERIFY(!setup.renameBoard(3, QStringLiteral("far"), &error));
+    QVERIFY(!setup.removeBoard(2));
+    QVERIFY(setup == before);
+
     QVERIFY(setup.removeBoard(0));
     QCOMPARE(setup.boardName(0), QStringLiteral("right"));
     QVERIFY(!setup.removeBoard(0)); // the only board stays

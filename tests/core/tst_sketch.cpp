@@ -16,9 +16,9 @@ const QStringList templateNames = {
 };
 
 // Connector number -> assignment; every other connector gets "No Device".
-using Selection = QMap<int, QString>;
+using ModulesByConnector = QMap<int, QString>;
 
-void assign(Codegen &codegen, const Selection &selection)
+void assign(Codegen &codegen, const ModulesByConnector &selection)
 {
     for (int c = 1; c <= Codegen::connectorCount; ++c)
         codegen.assignments[c - 1] = selection.value(c, QStringLiteral("No Device"));
@@ -206,7 +206,7 @@ void loop() {
     ConI2C4::loop();
 )" PACED_LOOP_END;
 
-const Selection soundButtonAccelerometerSelection = {
+const ModulesByConnector soundButtonAccelerometerSelection = {
     {1, "Sound Sensor"}, {5, "Button"}, {12, "3-Axis Digital Accelerometer (1.5g)"}};
 
 } // namespace
@@ -234,22 +234,22 @@ private slots:
 
 void TestSketch::generate_data()
 {
-    QTest::addColumn<Selection>("selection");
+    QTest::addColumn<ModulesByConnector>("selection");
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<int>("lines");
 
     QTest::newRow("sound, button, accelerometer") << soundButtonAccelerometerSelection << QByteArray(soundButtonAccelerometer) << 48;
-    QTest::newRow("nothing used") << Selection{} << QByteArray(emptySketch) << 14;
+    QTest::newRow("nothing used") << ModulesByConnector{} << QByteArray(emptySketch) << 14;
     QTest::newRow("unknown name, lower case names")
-        << Selection{{3, "no device"}, {7, "Theremin"}, {16, "gps"}} << QByteArray(unknownAndCase) << 27;
+        << ModulesByConnector{{3, "no device"}, {7, "Theremin"}, {16, "gps"}} << QByteArray(unknownAndCase) << 27;
     QTest::newRow("same driver on two connectors")
-        << Selection{{1, "Sound Sensor"}, {3, "Sound Sensor"}, {13, "IMU 9DOF"}, {15, "IMU 9DOF"}}
+        << ModulesByConnector{{1, "Sound Sensor"}, {3, "Sound Sensor"}, {13, "IMU 9DOF"}, {15, "IMU 9DOF"}}
         << QByteArray(sameDriverTwice) << 54;
 }
 
 void TestSketch::generate()
 {
-    QFETCH(Selection, selection);
+    QFETCH(ModulesByConnector, selection);
     QFETCH(QByteArray, expected);
     QFETCH(int, lines);
 
@@ -263,18 +263,18 @@ void TestSketch::generate()
 
 void TestSketch::pollsBetweenSlowDrivers_data()
 {
-    QTest::addColumn<Selection>("selection");
+    QTest::addColumn<ModulesByConnector>("selection");
     QTest::addColumn<QString>("loopBody");  // between "void loop() {" and the flush
 
     QTest::newRow("no on/off module: no poll")
-        << Selection{{13, "IMU 9DOF"}, {15, "IMU 9DOF"}, {16, "GPS"}}
+        << ModulesByConnector{{13, "IMU 9DOF"}, {15, "IMU 9DOF"}, {16, "GPS"}}
         << "    ConI2C2::loop();\n    ConI2C4::loop();\n    ConUART::loop();\n";
     QTest::newRow("a button among slow drivers: a poll after each, none before the flush")
-        << Selection{{5, "Button"}, {13, "IMU 9DOF"}, {15, "IMU 9DOF"}, {16, "GPS"}}
+        << ModulesByConnector{{5, "Button"}, {13, "IMU 9DOF"}, {15, "IMU 9DOF"}, {16, "GPS"}}
         << "    ConD2::loop();\n    ConI2C2::loop();\n    Zinto.poll();\n    ConI2C4::loop();\n"
            "    Zinto.poll();\n    ConUART::loop();\n";
     QTest::newRow("smaller drivers add up to a poll")
-        << Selection{{1, "Sound Sensor"}, {2, "Sound Sensor"}, {3, "Sound Sensor"}, {4, "Sound Sensor"},
+        << ModulesByConnector{{1, "Sound Sensor"}, {2, "Sound Sensor"}, {3, "Sound Sensor"}, {4, "Sound Sensor"},
                      {5, "Button"}, {12, "3-Axis Digital Accelerometer (1.5g)"}, {16, "GPS"}}
         << "    ConA0::loop();\n    ConA1::loop();\n    ConA2::loop();\n    ConA3::loop();\n"
            "    ConD2::loop();\n    ConI2C1::loop();\n    Zinto.poll();\n    ConUART::loop();\n";
@@ -285,7 +285,7 @@ void TestSketch::pollsBetweenSlowDrivers_data()
 // millisecond or more.
 void TestSketch::pollsBetweenSlowDrivers()
 {
-    QFETCH(Selection, selection);
+    QFETCH(ModulesByConnector, selection);
     QFETCH(QString, loopBody);
 
     Codegen codegen;
