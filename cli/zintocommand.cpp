@@ -2,6 +2,7 @@
 
 #include "arduinoupload.h"
 #include "boardname.h"
+#include "boardselections.h"
 #include "codegen.h"
 #include "conditionfile.h"
 #include "csvexport.h"
@@ -40,7 +41,9 @@ const char usageText[] =
     "                                      values), raw or conditioned as FILE says\n"
     "  zinto --help | --version\n"
     "SETUP is a set-up file (.zinto) as the window saves it. NAME is the name the board\n"
-    "announces, which its addresses then carry (/zinto/NAME/A0-Sound).\n";
+    "announces, which its addresses then carry (/zinto/NAME/A0-Sound); with a set-up of\n"
+    "several boards, the name of the board to generate or program (the receivers cover\n"
+    "every board).\n";
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -158,9 +161,10 @@ int ZintoCommand::generate(const QStringList &arguments)
         return fail(tr("Cannot create the folder %1.").arg(QDir::toNativeSeparators(out)));
 
     Codegen codegen;
-    codegen.assign(setup);
-    if (!nameBoard(parser, codegen, status))
+    codegen.setReceiverBoards(boardSelections(Modules(), setup));
+    if (!chooseBoard(parser, setup, codegen, status))
         return status;
+    codegen.assign(setup);
     if (!codegen.generateCode())
         return fail(ArduinoUpload::sketchNotWrittenMessage(codegen.getTemporaryDir()->path(), codegen.errorString()));
     if (!codegen.copySketchTo(out))
@@ -192,15 +196,19 @@ int ZintoCommand::program(const QStringList &arguments)
     if (!loadSetup(parser.positionalArguments()[0], setup))
         return 1;
 
-    // The command names ports under /dev, as the window does.
+    Codegen codegen;
+    if (!chooseBoard(parser, setup, codegen, status))
+        return status;
+
+    // The command names ports under /dev, as the window does; without
+    // --port, the port the set-up chose for the board, or the Leonardo found.
     ProgramJob::Request request;
-    request.port = parser.isSet(portOption) ? parser.value(portOption) : ArduinoUpload::leonardoPort(serialPorts());
+    request.port = parser.isSet(portOption)        ? parser.value(portOption)
+                   : !setup.board(0).port.isEmpty() ? setup.board(0).port
+                                                    : ArduinoUpload::leonardoPort(serialPorts());
     if (request.port.startsWith(QLatin1String("/dev/")))
         request.port = request.port.mid(5);
     request.idePath = ArduinoUpload::storedPath();
-    Codegen codegen;
-    if (!nameBoard(parser, codegen, status))
-        return status;
     ProgramJob job;
     char lastByte = '\n';
     QObject::connect(&job, &ProgramJob::output, [&](const QByteArray &output) {
@@ -269,7 +277,7 @@ int ZintoCommand::receivers(const QStringList &arguments)
     if (!loadSetup(parser.positionalArguments()[0], setup))
         return 1;
     Codegen codegen;
-    codegen.assign(setup);
+    codegen.setReceiverBoards(boardSelections(Modules(), setup));
     const QString path = parser.positionalArguments().value(1);
     QByteArray text;
     QString error;
@@ -348,10 +356,23 @@ QCommandLineOption ZintoCommand::boardOption()
     return QCommandLineOption(QStringLiteral("board"), tr("The name the board announces."), QStringLiteral("NAME"));
 }
 
-bool ZintoCommand::nameBoard(const QCommandLineParser &parser, Codegen &codegen, int &status)
+bool ZintoCommand::chooseBoard(const QCommandLineParser &parser, Setup &setup, Codegen &codegen, int &status)
 {
-    const QString name = parser.value(QStringLiteral("board"));
-    if (parser.isSet(QStringLiteral("board")) && (name.isEmpty() || !codegen.setBoardName(name))) {
+    const bool given = parser.isSet(QStringLiteral("board"));
+    const QString name = given ? parser.value(QStringLiteral("board")) : setup.boardName(0);
+    if (setup.boardCount() > 1) {
+        QStringList names;
+        for (int b = 0; b < setup.boardCount(); ++b)
+            names << setup.boardName(b);
+        const int chosen = setup.boardIndex(name);
+        if (!given || chosen < 0) {
+            status = usageError(tr("the set-up has several boards (%1): choose one with --board NAME")
+                                    .arg(names.join(QStringLiteral(", "))));
+            return false;
+        }
+        setup = setup.boardAlone(chosen);
+    }
+    if ((given && name.isEmpty()) || !codegen.setBoardName(name)) {
         status = usageError(tr("bad board name \"%1\" (expected %2)")
                                 .arg(name, QString::fromStdString(zintoboard::boardNameRule())));
         return false;

@@ -30,10 +30,13 @@ private:
     bool parse(QCommandLineParser &parser, const QString &command, const QStringList &arguments,
                const QStringList &positionals, int required, int &status);
     bool loadSetup(const QString &path, Setup &setup);
-    // --board NAME of generate and program, and its name given to codegen;
-    // false (after saying why, status 2) for a name against the rule.
+    // --board NAME of generate and program: the board of a set-up of
+    // several boards that is meant, which setup then holds alone, or the
+    // name given to a set-up's one board; its name goes to codegen. False
+    // (after saying why, status 2) for a name against the rule, and for a
+    // set-up of several boards without one of its names.
     static QCommandLineOption boardOption();
-    bool nameBoard(const QCommandLineParser &parser, Codegen &codegen, int &status);
+    bool chooseBoard(const QCommandLineParser &parser, Setup &setup, Codegen &codegen, int &status);
     int usage();
     int usageError(const QString &problem);
     int fail(const QString &message);

@@ -55,19 +55,31 @@ QStringList BridgeCommand::arguments(const Modules &modules, const SetupModel &m
     return arguments;
 }
 
+// Each board's modules under its name (none for one unnamed board, as
+// before there were several); the bridge takes one rate for every simulated
+// board: the fastest board's, as the board would keep it.
 QStringList BridgeCommand::simulation(const Modules &modules, const Setup &setup)
 {
-    std::array<QString, Codegen::connectorCount> assignments;
     QStringList played;
-    for (int k = 0; k < Codegen::connectorCount; ++k) {
-        assignments[k] = setup.moduleAt(k);
-        if (Codegen::isDevice(assignments[k]))
+    int rate = 0;
+    for (int b = 0; b < setup.boardCount(); ++b) {
+        const QString name = setup.boardName(b);
+        const QString prefix = name.isEmpty() ? QString() : name + QLatin1Char(option::simulateBoardSeparator);
+        std::array<QString, Codegen::connectorCount> assignments;
+        bool any = false;
+        for (int k = 0; k < Codegen::connectorCount; ++k) {
+            assignments[k] = setup.moduleAt(b, k);
+            if (!Codegen::isDevice(assignments[k]))
+                continue;
             played << flag(option::simulate)
-                   << Setup::connectorLabels()[k] + QLatin1Char(option::simulateSeparator) + assignments[k];
+                   << prefix + Setup::connectorLabels()[k] + QLatin1Char(option::simulateSeparator) + assignments[k];
+            any = true;
+        }
+        if (any)
+            rate = qMax(rate, RateLimit::check(modules, assignments.data(), setup.board(b).sampleRate).rate);
     }
     if (played.isEmpty())
         return played;
-    const int rate = RateLimit::check(modules, assignments.data(), setup.sampleRate).rate;
     return played << flag(option::rate) << QString::number(rate);
 }
 

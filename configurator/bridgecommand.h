@@ -42,8 +42,8 @@ public:
     // With oscQuery on, the bridge also describes the sensors on its port.
     static QStringList arguments(const Modules &modules, const SetupModel &model, const Files &files,
                                  const OscQuery &oscQuery);
-    // The simulated board's part of the command line; empty when no module
-    // is chosen, as there is nothing to play.
+    // The simulated boards' part of the command line, one per board of the
+    // set-up; empty when no module is chosen, as there is nothing to play.
     static QStringList simulation(const Modules &modules, const Setup &setup);
     // The value given to option (a name of bridgeoptions.h) in a command
     // line made by arguments(); empty when it has none.

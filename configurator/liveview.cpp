@@ -168,7 +168,14 @@ QString LiveView::oscAddress() const
     if (module.name.isEmpty() || connector < 1)
         return {};
     return QString::fromStdString(
-        zintoboard::oscAddress(zintoboard::connectorName(connector, module.shortname.toStdString())));
+        zintoboard::oscAddress(zintoboard::connectorName(connector, module.shortname.toStdString()),
+                               board.toStdString()));
+}
+
+void LiveView::setBoard(const QString &name)
+{
+    board = name;
+    updateToolTip();
 }
 
 void LiveView::setRate(qint64 perSecond)

@@ -67,6 +67,9 @@ public:
     void setConnector(int connector);
     // "/zinto/A0-Sound"; empty while no module is selected.
     QString oscAddress() const;
+    // The name of the view's board, which its address carries; empty (the
+    // default) for an unnamed board.
+    void setBoard(const QString &name);
     // The connector's messages a second, as the bridge counts them.
     void setRate(qint64 perSecond);
     // A muted connector sends nothing and says so in place of "no data".
@@ -123,6 +126,7 @@ private:
     void updateToolTip();
 
     Module module;
+    QString board;
     QVector<float> values;
     QVector<float> raw;
     QVector<Range> ranges;

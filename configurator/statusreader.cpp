@@ -83,13 +83,22 @@ void StatusReader::readLine(const QByteArray &line)
     const QString event = field(status::eventKey).toString();
     if (event == status::waiting::event) {
         emit waiting(field(status::waiting::board).toString(), wholeNumber(field(status::waiting::pid)));
-    } else if (event == status::board::event) {
+    } else if (event == status::board::event && field(status::board::change) == status::board::named) {
+        emit boardNamed(field(status::board::path).toString(), field(status::board::name).toString());
+    } else if (event == status::board::event && field(status::board::change) == status::board::removed) {
+        emit boardRemoved(field(status::board::path).toString(), field(status::board::name).toString());
+    } else if (event == status::board::event && field(status::board::change).isUndefined()) {
         emit boardOpened(field(status::board::path).toString());
     } else if (event == status::lost::event) {
         emit boardLost(field(status::lost::path).toString());
     } else if (event == status::sensor::event) {
-        emit sensor(field(status::sensor::id).toInt(), field(status::sensor::name).toString(),
-                    field(status::sensor::channels).toInt());
+        const QString board = field(status::sensor::board).toString();
+        if (board.isEmpty())
+            emit sensor(field(status::sensor::id).toInt(), field(status::sensor::name).toString(),
+                        field(status::sensor::channels).toInt());
+        else
+            emit namedSensor(board, field(status::sensor::id).toInt(), field(status::sensor::name).toString(),
+                             field(status::sensor::channels).toInt());
     } else if (event == status::counts::event) {
         emit counts(wholeNumber(field(status::counts::reports)), wholeNumber(field(status::counts::messages)),
                     wholeNumber(field(status::counts::sendErrors)));
@@ -101,9 +110,14 @@ void StatusReader::readLine(const QByteArray &line)
     } else if (event == status::values::event) {
         for (const QJsonValue &entry : field(status::values::sensors).toArray()) {
             const QJsonObject sensor = entry.toObject();
-            emit values(sensor.value(QLatin1String(status::values::id)).toInt(),
-                        span(sensor, status::values::values, status::values::low, status::values::high),
-                        span(sensor, status::values::raw, status::values::rawLow, status::values::rawHigh));
+            const int id = sensor.value(QLatin1String(status::values::id)).toInt();
+            const StatusValues sent = span(sensor, status::values::values, status::values::low, status::values::high);
+            const StatusValues raw = span(sensor, status::values::raw, status::values::rawLow, status::values::rawHigh);
+            const QString board = sensor.value(QLatin1String(status::values::board)).toString();
+            if (board.isEmpty())
+                emit values(id, sent, raw);
+            else
+                emit namedValues(board, id, sent, raw);
         }
     } else if (event == status::error::event) {
         emit error(field(status::error::message).toString());

@@ -1,5 +1,6 @@
 #include "zintowindow.h"
 
+#include "boardselections.h"
 #include "bridgestatusbar.h"
 #include "bridgesupervisor.h"
 #include "codegen.h"
@@ -91,30 +92,6 @@ QString ZintoWindow::resourcesPath()
     return QCoreApplication::applicationDirPath() + "/../Resources";
 }
 
-// The connector boxes in table order, each offering the modules of its kind.
-void ZintoWindow::setupPanel()
-{
-    panel = new ConnectorPanel;
-    ui->verticalLayout_2->insertWidget(0, panel);
-    auto offered = [this](zintoboard::Kind kind) {
-        switch (kind) {
-        case zintoboard::Kind::Analog:
-            return modules.analogSensors();
-        case zintoboard::Kind::Digital:
-            return modules.digitalSensors();
-        case zintoboard::Kind::I2c:
-            return modules.i2cSensors();
-        case zintoboard::Kind::Uart:
-            break;
-        }
-        return modules.uartSensors();
-    };
-    for (int k = 0; k < zintoboard::connectorCount; ++k)
-        setupCombo(panel->box(k), offered(zintoboard::connectors[k].kind));
-    panel->fitToModules(modules);
-    liveViews = panel->liveViews();
-}
-
 // At its first showing the size the rows want, later the size it has, each
 // within the screen's available area. The frame a window manager adds is
 // known only once it has framed the window: until then a title bar's height
@@ -176,7 +153,10 @@ void ZintoWindow::setupCombo(QComboBox *box, QVarLengthArray<QString, 256> names
 
 void ZintoWindow::setupCodegen()
 {
-    codegen->assign(model.setup());
+    const int board = currentBoard();
+    codegen->assign(model.setup().boardAlone(board));
+    codegen->setBoardName(model.setup().boardName(board));
+    codegen->setReceiverBoards(boardSelections(modules, model.setup()));
 }
 
 bool ZintoWindow::uniqueI2cModules() const

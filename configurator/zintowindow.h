@@ -4,6 +4,7 @@
 #include "connectors.h"
 #include "modules.h"
 #include "setupmodel.h"
+#include "statusvalues.h"
 
 #include <QJsonObject>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class BridgeStatusBar;
 class BridgeSupervisor;
@@ -24,6 +26,8 @@ class QActionGroup;
 class QComboBox;
 class QIODevice;
 class QMenu;
+class QStackedWidget;
+class QTabBar;
 class QTimer;
 class RecordingControls;
 class Ui_ZintoWindow;
@@ -51,6 +55,8 @@ public:
     // Fills a connector box once, at start: the module names after its
     // first entry ("No Device"); it sets up nothing else.
     void setupCombo(QComboBox *box, QVarLengthArray<QString, 256> names);
+    // The current tab's board, with its name, for the sketch; every board
+    // for the receivers.
     void setupCodegen();
     bool uniqueI2cModules() const;
     QString arduinoPath();
@@ -85,14 +91,46 @@ private slots:
     void actionSave();
     void actionSaveAs();
     void actionQuit();
+    void actionAddBoard();
+    void actionRenameBoard();
+    void actionRemoveBoard();
+    void actionBoardPort();
 
 private:
     friend class TestZintoWindow;
     friend class TestWindowBridge;
     friend class TestWindowFile;
 
+    // One tab per board of the set-up: its connector panel, and what its
+    // board announced since it was opened.
+    struct BoardTab
+    {
+        ConnectorPanel *panel = nullptr;
+        // The connector names the board announced.
+        std::array<QString, zintoboard::connectorCount> announced;
+        bool anyAnnounced = false;
+        // Connectors with conditioning for their module: their live views
+        // show the values as read beside the values as sent.
+        std::array<bool, zintoboard::connectorCount> shaped{};
+    };
+
     static QString resourcesPath();
+    // Boards (zintowindow_boards.cpp).
     void setupPanel();
+    void setupBoardMenu(QMenu *boardMenu);
+    void addPanel();
+    // As many tabs as the set-up has boards, each titled with its board's
+    // name; the tab bar shows unless there is one unnamed board.
+    void followBoards();
+    int currentBoard() const;
+    int boardOf(const ConnectorPanel *panel) const;
+    // The tab a status line's board belongs to (board: its name, empty for
+    // an unnamed board); -1 for a board of no tab.
+    int tabOfBoard(const QString &board) const;
+    // Asks for a name for board b (boardCount(): a new board); false when
+    // the user cancelled. nameless: an empty name is taken where the
+    // set-up's rule allows it.
+    bool askBoardName(int b, const QString &question, QString *name, bool nameless);
     // No larger than the screen's available area, frame included.
     void fitToScreen();
     void setupSampleRateMenu();
@@ -123,17 +161,18 @@ private:
     // Starts the bridge again when its command line changed.
     void followModel();
     void restartBridge();
-    void selectionChanged(int connector);
+    void selectionChanged(int board, int connector);
     void bridgeRunning(bool running);
-    void announced(int id, const QString &name);
+    void announced(int board, int id, const QString &name);
+    void showValues(int board, int id, const StatusValues &values, const StatusValues &raw);
     void clearAnnouncements();
     void showMismatches();
     // Said once each time the selection comes to hold one I2C module twice.
     void showDuplicateI2c();
     void showBoardChoices();
-    void editConditioning(int connector);
+    void editConditioning(int board, int connector);
     // Kept in the set-up as the connector's conditioning.
-    void muteConnector(int connector, bool mute);
+    void muteConnector(int board, int connector, bool mute);
     // What was exported or copied: the status bar says so this long.
     static constexpr int feedbackMs = 8000;
     void writeConditioningFile();
@@ -152,13 +191,13 @@ private:
     QByteArray uploadPartialLine;
     QTimer *logFlush = nullptr;
 
-    ConnectorPanel *panel = nullptr;
+    QTabBar *boardTabs = nullptr;
+    QStackedWidget *boardPages = nullptr;
+    std::vector<BoardTab> tabs;
     BridgeStatusBar *bridgeStatus = nullptr;
     RecordingControls *recording = nullptr;
+    // The first board's views, as a set-up of one board has them.
     std::array<LiveView *, zintoboard::connectorCount> liveViews{};
-    // The connector names the board announced since it was opened.
-    std::array<QString, zintoboard::connectorCount> boardNames;
-    bool boardAnnounced = false;
     // The advice about them that the log holds now.
     QString mismatchSaid;
     bool duplicateSaid = false;
@@ -180,7 +219,6 @@ private:
     bool settingsWarned = false;
     // Shown once already: later showings keep the size the user gave it.
     bool fitted = false;
-    // Connectors with conditioning for their module: their live views show
-    // the values as read beside the values as sent.
-    std::array<bool, zintoboard::connectorCount> shaped{};
+    QAction *renameBoardAction = nullptr;
+    QAction *removeBoardAction = nullptr;
 };

@@ -36,27 +36,14 @@ const int framesPerSecond = 30;
 
 } // namespace
 
-// The panel's rows, the status bar and the Board menu, wired to the model.
+// The status bar and the Board menu, wired to the model.
 void ZintoWindow::setupBridgeView()
 {
-    connect(panel, &ConnectorPanel::selectionChanged, this, &ZintoWindow::selectionChanged);
-    for (int k = 0; k < zintoboard::connectorCount; ++k) {
-        LiveView *view = liveViews[k];
-        connect(view, &LiveView::conditioningRequested, this, [this, k] { editConditioning(k); });
-        connect(view, &LiveView::muteRequested, this, [this, k](bool mute) { muteConnector(k, mute); });
-        connect(view, &LiveView::addressCopied, this, [this](const QString &address) {
-            statusBar()->showMessage(tr("OSC address copied: %1").arg(address), feedbackMs);
-        });
-        connect(view, &LiveView::largerPlotRequested, this, [this, k, view] {
-            const QString title = tr("%1: %2").arg(Setup::connectorLabels()[k], panel->box(k)->currentText());
-            (new PlotWindow(view, title, view->channelLabels(), this))->show();
-        });
-    }
-
     frameTimer = new QTimer(this);
     connect(frameTimer, &QTimer::timeout, this, [this] {
-        for (LiveView *view : liveViews)
-            view->frame();
+        for (const BoardTab &tab : tabs)
+            for (LiveView *view : tab.panel->liveViews())
+                view->frame();
     });
     frameTimer->start(1000 / framesPerSecond);
 
@@ -64,6 +51,7 @@ void ZintoWindow::setupBridgeView()
     auto *boardMenu = new QMenu(tr("&Board"), this);
     boardMenu->setObjectName("menuBoard");
     menuBar()->insertMenu(ui->menuHelp->menuAction(), boardMenu);
+    setupBoardMenu(boardMenu);
     simulateAction = boardMenu->addAction(tr("&Simulate board"));
     simulateAction->setObjectName("actionSimulate");
     simulateAction->setCheckable(true);
@@ -119,17 +107,29 @@ void ZintoWindow::connectBridge()
         clearAnnouncements();
         bridgeStatus->setBoard(tr("No board"));
     });
-    connect(status, &StatusReader::sensor, this, [this](int id, const QString &name) { announced(id, name); });
+    // A board that takes a name or goes changes what the tabs' boards announced.
+    connect(status, &StatusReader::boardNamed, this, [this] { clearAnnouncements(); });
+    connect(status, &StatusReader::boardRemoved, this, [this] { clearAnnouncements(); });
+    connect(status, &StatusReader::sensor, this,
+            [this](int id, const QString &name) { announced(tabOfBoard(QString()), id, name); });
+    connect(status, &StatusReader::namedSensor, this,
+            [this](const QString &board, int id, const QString &name) { announced(tabOfBoard(board), id, name); });
+    // The counts per sensor add up every board's: they tell one board's
+    // connectors' rates only.
     connect(status, &StatusReader::sensorCounts, this, [this](const QVector<qint64> &messages) {
         for (int k = 0; k < zintoboard::connectorCount && k < messages.size(); ++k) {
-            liveViews[k]->setRate(qMax<qint64>(0, messages[k] - lastSensorMessages[k]));
+            if (tabs.size() == 1)
+                liveViews[k]->setRate(qMax<qint64>(0, messages[k] - lastSensorMessages[k]));
             lastSensorMessages[k] = messages[k];
         }
     });
     connect(status, &StatusReader::values, this, [this](int id, const StatusValues &values, const StatusValues &raw) {
-        if (id >= 1 && id <= zintoboard::connectorCount)
-            liveViews[id - 1]->setValues(values, shaped[id - 1] ? raw : StatusValues());
+        showValues(tabOfBoard(QString()), id, values, raw);
     });
+    connect(status, &StatusReader::namedValues, this,
+            [this](const QString &board, int id, const StatusValues &values, const StatusValues &raw) {
+                showValues(tabOfBoard(board), id, values, raw);
+            });
     // A board that cannot be opened is retried several times a second: its
     // error goes to the log once, until another one comes.
     connect(status, &StatusReader::error, this, [this](const QString &message) {
@@ -138,6 +138,14 @@ void ZintoWindow::connectBridge()
         bridgeStatus->showAdvice(message, 5000);
         lastBridgeError = message;
     });
+}
+
+void ZintoWindow::showValues(int board, int id, const StatusValues &values, const StatusValues &raw)
+{
+    if (board < 0 || board >= int(tabs.size()) || id < 1 || id > zintoboard::connectorCount)
+        return;
+    const BoardTab &tab = tabs[board];
+    tab.panel->view(id - 1)->setValues(values, tab.shaped[id - 1] ? raw : StatusValues());
 }
 
 void ZintoWindow::bridgeRunning(bool running)
@@ -173,8 +181,9 @@ void ZintoWindow::followModel()
 
 void ZintoWindow::restartBridge()
 {
-    for (LiveView *view : liveViews)
-        view->clear();
+    for (const BoardTab &tab : tabs)
+        for (LiveView *view : tab.panel->liveViews())
+            view->clear();
     clearAnnouncements();
     lastBridgeError.clear();
     oscProcess->start(bridgeArguments());
@@ -254,17 +263,17 @@ void ZintoWindow::actionOscQuery()
     followModel();
 }
 
-void ZintoWindow::selectionChanged(int connector)
+void ZintoWindow::selectionChanged(int board, int connector)
 {
-    const QString module = panel->box(connector)->currentText();
-    liveViews[connector]->setModule(modules.moduleForName(module));
+    const QString module = tabs[board].panel->box(connector)->currentText();
+    tabs[board].panel->view(connector)->setModule(modules.moduleForName(module));
     // A box that shows the model (an opened set-up) is not the user's choice.
-    const bool chosen = model.setup().moduleAt(connector) != module;
-    model.setModule(Setup::connectorLabels()[connector], module);
+    const bool chosen = model.setup().moduleAt(board, connector) != module;
+    model.setModule(board, Setup::connectorLabels()[connector], module);
     showMismatches();
     // A ranger whose echo the board must wait for: say at once where rangers
     // are timed without holding up the board.
-    if (chosen && RateLimit::waitsForEcho(modules.moduleForName(module).code)) {
+    if (chosen && board == currentBoard() && RateLimit::waitsForEcho(modules.moduleForName(module).code)) {
         setupCodegen();
         if (!RateLimit::echoByInterrupt(codegen->assignments, connector))
             advise(RateLimit::echoWaitNote(modules, codegen->assignments),
@@ -272,19 +281,21 @@ void ZintoWindow::selectionChanged(int connector)
     }
 }
 
-void ZintoWindow::announced(int id, const QString &name)
+void ZintoWindow::announced(int board, int id, const QString &name)
 {
-    if (id < 1 || id > zintoboard::connectorCount)
+    if (board < 0 || board >= int(tabs.size()) || id < 1 || id > zintoboard::connectorCount)
         return;
-    boardNames[id - 1] = name;
-    boardAnnounced = true;
+    tabs[board].announced[id - 1] = name;
+    tabs[board].anyAnnounced = true;
     showMismatches();
 }
 
 void ZintoWindow::clearAnnouncements()
 {
-    boardNames.fill(QString());
-    boardAnnounced = false;
+    for (BoardTab &tab : tabs) {
+        tab.announced.fill(QString());
+        tab.anyAnnounced = false;
+    }
     showMismatches();
 }
 
@@ -296,20 +307,22 @@ void ZintoWindow::showMismatches()
     // A played recording is not programmed: it carries what it carries.
     const bool playing = !model.playFile().isEmpty();
     bool any = false;
-    for (int k = 0; k < zintoboard::connectorCount; ++k) {
-        const QString selected = panel->box(k)->currentText();
-        const QString expected = Codegen::isDevice(selected)
-                                     ? Codegen::getConnectorName(k + 1, modules.moduleForName(selected).shortname)
-                                     : QString();
-        QString hint;
-        if (boardAnnounced && boardNames[k] != expected && playing)
-            hint = boardNames[k].isEmpty() ? tr("not in the recording") : tr("recording has %1").arg(boardNames[k]);
-        else if (boardAnnounced && boardNames[k] != expected)
-            hint = boardNames[k].isEmpty() ? tr("not on the board: press Program")
-                                           : tr("board sends %1: press Program").arg(boardNames[k]);
-        liveViews[k]->setHint(hint);
-        any = any || !hint.isEmpty();
-    }
+    for (const BoardTab &tab : tabs)
+        for (int k = 0; k < zintoboard::connectorCount; ++k) {
+            const QString selected = tab.panel->box(k)->currentText();
+            const QString expected = Codegen::isDevice(selected)
+                                         ? Codegen::getConnectorName(k + 1, modules.moduleForName(selected).shortname)
+                                         : QString();
+            const QString &sent = tab.announced[k];
+            QString hint;
+            if (tab.anyAnnounced && sent != expected && playing)
+                hint = sent.isEmpty() ? tr("not in the recording") : tr("recording has %1").arg(sent);
+            else if (tab.anyAnnounced && sent != expected)
+                hint = sent.isEmpty() ? tr("not on the board: press Program")
+                                      : tr("board sends %1: press Program").arg(sent);
+            tab.panel->view(k)->setHint(hint);
+            any = any || !hint.isEmpty();
+        }
     const QString message =
         playing ? tr("The recording was made with another selection.")
                 : tr("The board was programmed for another selection. Press Program to load this one.");
@@ -363,29 +376,37 @@ void ZintoWindow::writeConditioningFile()
     conditioningFile.clear();
 }
 
-void ZintoWindow::editConditioning(int connector)
+// The bridge keeps one conditioning per connector for every board: the
+// dialog edits the connector's entry for the module of this board's box.
+void ZintoWindow::editConditioning(int board, int connector)
 {
-    const Module module = modules.moduleForName(panel->box(connector)->currentText());
+    const Module module = modules.moduleForName(tabs[board].panel->box(connector)->currentText());
     if (module.name.isEmpty())
         return;
     ConditioningDialog dialog(ConditioningModel::read(model.setup().conditioning, connector, module),
                               ConditioningModel(connector, module),
                               tr("Shape values of %1").arg(Codegen::getConnectorName(connector + 1, module.shortname)),
-                              liveViews[connector]->channelLabels(), this);
-    // Learn takes the values as read: "raw" where the bridge conditions.
+                              tabs[board].panel->view(connector)->channelLabels(), this);
+    // Learn takes the values as read ("raw" where the bridge conditions) of
+    // this board.
+    const auto learn = [this, &dialog, board, connector](const QString &from, int id, const StatusValues &values,
+                                                         const StatusValues &raw) {
+        if (id == connector + 1 && tabOfBoard(from) == board)
+            dialog.seen(raw.isEmpty() ? values : raw);
+    };
     connect(oscProcess->status(), &StatusReader::values, &dialog,
-            [&dialog, connector](int id, const StatusValues &values, const StatusValues &raw) {
-                if (id == connector + 1)
-                    dialog.seen(raw.isEmpty() ? values : raw);
+            [learn](int id, const StatusValues &values, const StatusValues &raw) {
+                learn(QString(), id, values, raw);
             });
+    connect(oscProcess->status(), &StatusReader::namedValues, &dialog, learn);
     if (services->execDialog(dialog) != QDialog::Accepted || !dialog.acceptable())
         return;
     model.setConditioning(dialog.model().writeInto(model.setup().conditioning));
 }
 
-void ZintoWindow::muteConnector(int connector, bool mute)
+void ZintoWindow::muteConnector(int board, int connector, bool mute)
 {
-    const Module module = modules.moduleForName(panel->box(connector)->currentText());
+    const Module module = modules.moduleForName(tabs[board].panel->box(connector)->currentText());
     if (module.name.isEmpty())
         return;
     ConditioningModel own = ConditioningModel::read(model.setup().conditioning, connector, module);
@@ -403,11 +424,12 @@ void ZintoWindow::findShapedConnectors()
     ConditioningConfig read;
     std::string refused;
     const bool readable = readConditioning(configuration, read, refused);
-    for (int k = 0; k < zintoboard::connectorCount; ++k) {
-        const Module module = modules.moduleForName(panel->box(k)->currentText());
-        const ConditioningModel own = ConditioningModel::read(configuration, k, module);
-        const std::string name = Codegen::getConnectorName(k + 1, module.shortname).toStdString();
-        shaped[k] = !module.name.isEmpty() && (!own.entry().isEmpty() || (readable && read.byName.count(name)));
-        liveViews[k]->setMuted(!module.name.isEmpty() && own.mute);
-    }
+    for (BoardTab &tab : tabs)
+        for (int k = 0; k < zintoboard::connectorCount; ++k) {
+            const Module module = modules.moduleForName(tab.panel->box(k)->currentText());
+            const ConditioningModel own = ConditioningModel::read(configuration, k, module);
+            const std::string name = Codegen::getConnectorName(k + 1, module.shortname).toStdString();
+            tab.shaped[k] = !module.name.isEmpty() && (!own.entry().isEmpty() || (readable && read.byName.count(name)));
+            tab.panel->view(k)->setMuted(!module.name.isEmpty() && own.mute);
+        }
 }

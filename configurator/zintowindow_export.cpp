@@ -16,13 +16,18 @@
 
 namespace {
 
-// "3 connectors": those with a module, which a receiver listens to.
+// "3 connectors": those with a module, which a receiver listens to; "on 2
+// boards" where it listens to several.
 QString chosenConnectors(const Setup &setup)
 {
     int count = 0;
-    for (int k = 0; k < zintoboard::connectorCount; ++k)
-        count += Codegen::isDevice(setup.moduleAt(k)) && !setup.moduleAt(k).isEmpty();
-    return count == 1 ? ZintoWindow::tr("1 connector") : ZintoWindow::tr("%1 connectors").arg(count);
+    for (int b = 0; b < setup.boardCount(); ++b)
+        for (int k = 0; k < zintoboard::connectorCount; ++k)
+            count += Codegen::isDevice(setup.moduleAt(b, k)) && !setup.moduleAt(b, k).isEmpty();
+    const QString connectors =
+        count == 1 ? ZintoWindow::tr("1 connector") : ZintoWindow::tr("%1 connectors").arg(count);
+    return setup.boardCount() == 1 ? connectors
+                                   : ZintoWindow::tr("%1 on %2 boards").arg(connectors).arg(setup.boardCount());
 }
 
 } // namespace

@@ -21,15 +21,6 @@
 #include <QMenuBar>
 #include <QTimer>
 
-namespace {
-
-// The top-level fields this version of the set-up model reads; any other
-// field (from a later addition) is kept as it was and written back.
-const QStringList knownFields = {"format", "version", "connectors", "sampleRate", "destinations", "bundles",
-                                 "conditioning"};
-
-} // namespace
-
 void ZintoWindow::setupFileMenu()
 {
     menuFile = new QMenu(tr("&File"), this);
@@ -61,10 +52,12 @@ void ZintoWindow::storeSetup()
 void ZintoWindow::modelChanged()
 {
     const Setup &setup = model.setup();
-    for (int k = 0; k < zintoboard::connectorCount; ++k)
-        panel->box(k)->setCurrentText(setup.moduleAt(k));
+    followBoards();
+    for (int b = 0; b < setup.boardCount(); ++b)
+        for (int k = 0; k < zintoboard::connectorCount; ++k)
+            tabs[b].panel->box(k)->setCurrentText(setup.moduleAt(b, k));
     for (QAction *action : rateGroup->actions())
-        action->setChecked(action->data().toInt() == setup.sampleRate);
+        action->setChecked(action->data().toInt() == sampleRate());
     showBoardChoices();
     codegen->setReceiverPort(setup.receiverPort());
     findShapedConnectors();
@@ -114,7 +107,9 @@ bool ZintoWindow::openSetupFile(const QString &path)
         return false;
     }
     QJsonObject extras = QJsonDocument::fromJson(document).object();
-    for (const QString &field : knownFields)
+    // Any field this version does not read (from a later addition) is kept
+    // as it was and written back.
+    for (const QString &field : Setup::fields())
         extras.remove(field);
     setupExtras = extras;
     model.reset(setup, QFileInfo(path).absoluteFilePath());

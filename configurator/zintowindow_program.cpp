@@ -1,6 +1,7 @@
 #include "zintowindow.h"
 
 #include "arduinoupload.h"
+#include "codegen.h"
 #include "idepathdialog.h"
 #include "programjob.h"
 #include "ui_zintowindow.h"
@@ -18,8 +19,12 @@ void ZintoWindow::programClicked()
         programJob->cancel();
         return;
     }
+    // The current tab's board, on the port chosen for it or else on the
+    // Leonardo found; the sketch carries the board's name.
+    const int board = currentBoard();
+    const Setup::Board programmed = model.setup().board(board);
     ProgramJob::Request request;
-    request.port = ArduinoUpload::leonardoPort(services->serialPorts());
+    request.port = programmed.port.isEmpty() ? ArduinoUpload::leonardoPort(services->serialPorts()) : programmed.port;
     request.idePath = arduinoPath();
     request.confirm = [this](const QString &warning) {
         return services->ask(this, warning, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
@@ -27,7 +32,8 @@ void ZintoWindow::programClicked()
     uploadPartialLine.clear();
     QString error;
     ProgramJob::Stop stop = ProgramJob::Stop::Selection;
-    if (!programJob->start(*codegen, model.setup(), request, &stop, &error)) {
+    codegen->setBoardName(programmed.name);
+    if (!programJob->start(*codegen, model.setup().boardAlone(board), request, &stop, &error)) {
         // Without a board the log says so too: it shows this press's outcome.
         if (stop == ProgramJob::Stop::Board)
             ui->textBrowser->setText(error);
@@ -36,6 +42,8 @@ void ZintoWindow::programClicked()
         return;
     }
     ui->textBrowser->setText(ArduinoUpload::startMessage());
+    if (!programmed.name.isEmpty())
+        ui->textBrowser->append(tr("The board \"%1\", on %2.").arg(programmed.name, request.port));
     const QString limit = rateLimit();
     if (!limit.isEmpty())
         ui->textBrowser->append(limit);

@@ -21,16 +21,17 @@ void ZintoWindow::setupSampleRateMenu()
         rateGroup->addAction(action);
     }
     connect(rateGroup, &QActionGroup::triggered, this, [this](QAction *action) {
-        model.setSampleRate(action->data().toInt());
+        model.setSampleRate(currentBoard(), action->data().toInt());
         const QString limit = rateLimit();
         if (!limit.isEmpty())
             services->message(this, limit);
     });
 }
 
+// The current tab's board's.
 int ZintoWindow::sampleRate() const
 {
-    return model.setup().sampleRate;
+    return model.setup().board(currentBoard()).sampleRate;
 }
 
 // For the current selection at its rate: empty when the board keeps it and

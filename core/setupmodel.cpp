@@ -34,6 +34,42 @@ void SetupModel::setDestinations(const QStringList &destinations, const QStringL
     });
 }
 
+void SetupModel::setModule(int board, const QString &label, const QString &module)
+{
+    edit([&](Setup &setup) { setup.setModule(board, label, module); });
+}
+
+void SetupModel::setSampleRate(int board, int rate)
+{
+    edit([&](Setup &setup) { setup.setSampleRate(board, rate); });
+}
+
+void SetupModel::setPort(int board, const QString &port)
+{
+    edit([&](Setup &setup) { setup.setPort(board, port); });
+}
+
+bool SetupModel::addBoard(const QString &name, QString *error)
+{
+    bool added = false;
+    edit([&](Setup &setup) { added = setup.addBoard(name, error); });
+    return added;
+}
+
+bool SetupModel::renameBoard(int board, const QString &name, QString *error)
+{
+    bool renamed = false;
+    edit([&](Setup &setup) { renamed = setup.renameBoard(board, name, error); });
+    return renamed;
+}
+
+bool SetupModel::removeBoard(int board)
+{
+    bool removed = false;
+    edit([&](Setup &setup) { removed = setup.removeBoard(board); });
+    return removed;
+}
+
 void SetupModel::setConditioning(const QJsonObject &conditioning)
 {
     edit([&](Setup &setup) { setup.conditioning = conditioning; });

@@ -31,9 +31,17 @@ public:
     // "*name.zinto - ZINTOprog": the modified mark, then the file's name.
     QString title() const;
 
-    // Each emits changed() when it changes anything.
+    // Each emits changed() when it changes anything. Without a board: the
+    // first board's.
     void setModule(const QString &label, const QString &module);
     void setSampleRate(int rate);
+    void setModule(int board, const QString &label, const QString &module);
+    void setSampleRate(int board, int rate);
+    void setPort(int board, const QString &port);
+    // As Setup's: false, with error set, when the name is refused.
+    bool addBoard(const QString &name, QString *error);
+    bool renameBoard(int board, const QString &name, QString *error);
+    bool removeBoard(int board);
     // bundleDestinations: those of destinations that receive bundles.
     void setDestinations(const QStringList &destinations, const QStringList &bundleDestinations = {});
     void setConditioning(const QJsonObject &conditioning);

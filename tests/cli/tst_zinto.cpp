@@ -49,6 +49,7 @@ private slots:
     void invocations_data();
     void invocations();
     void generateWritesEveryReceiver();
+    void generateOneOfSeveralBoards();
     void program_data();
     void program();
     void programStopsOnSignal_data();
@@ -95,6 +96,9 @@ void TestZinto::initTestCase()
     writeFile("unknown.zinto", R"json({"format":"zinto-setup","version":1,"connectors":{"A0":"Theremin"}})json");
     writeFile("empty.zinto", R"json({"format":"zinto-setup","version":1})json");
     writeFile("newer.zinto", R"json({"format":"zinto-setup","version":7})json");
+    writeFile("two.zinto", R"json({"format":"zinto-setup","version":2,"boards":[
+        {"name":"left","connectors":{"A0":"Sound Sensor"}},
+        {"name":"right","connectors":{"D2":"Button"},"port":"ttyACM7"}]})json");
     writeFile("badlabel.json", R"json({"connectors":{"Z9":{}}})json");
     QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.json")).constData(), 0600), 0);
 }
@@ -129,7 +133,7 @@ void TestZinto::invocations_data()
     QTest::newRow("generate from an unknown module") << QStringList{"generate", "@unknown.zinto", "@out"} << 1 << ""
         << "zinto: @/unknown.zinto names an unknown module \"Theremin\" on A0.\n";
     QTest::newRow("generate from a newer format") << QStringList{"generate", "@newer.zinto", "@out"} << 1 << ""
-        << "zinto: @/newer.zinto comes from a newer ZINTO (set-up format 7); this one reads format 1.\n";
+        << "zinto: @/newer.zinto comes from a newer ZINTO (set-up format 7); this one reads format 2.\n";
     QTest::newRow("generate into a folder that cannot be") << QStringList{"generate", "@class.zinto", "/proc/zinto"}
         << 1 << "" << "zinto: Cannot create the folder /proc/zinto.\n";
     QTest::newRow("receivers for SuperCollider on the first destination's port")
@@ -175,6 +179,15 @@ void TestZinto::invocations_data()
                                             << "zinto: program: SETUP missing" + seeHelp;
     QTest::newRow("program without port value") << QStringList{"program", "@class.zinto", "--port"} << 2 << ""
         << "zinto: program: Missing value after '--port'." + seeHelp;
+    const QString chooseBoard = "zinto: the set-up has several boards (left, right): choose one with --board NAME";
+    QTest::newRow("generate of several boards without --board") << QStringList{"generate", "@two.zinto", "@two"} << 2
+                                                                << "" << chooseBoard + seeHelp;
+    QTest::newRow("generate of a board not in the set-up")
+        << QStringList{"generate", "@two.zinto", "@two", "--board", "middle"} << 2 << "" << chooseBoard + seeHelp;
+    QTest::newRow("program of several boards without --board") << QStringList{"program", "@two.zinto"} << 2 << ""
+                                                               << chooseBoard + seeHelp;
+    QTest::newRow("receivers of several boards") << QStringList{"receivers", "@two.zinto", "--sc"} << 0
+                                                 << "/zinto/right/D2-Button" << "";
     QTest::newRow("program refuses an I2C module twice") << QStringList{"program", "@twice.zinto", "--port", "ttyACM0"}
         << 1 << "" << "zinto: Duplicate I2C modules. Please only attach one sensor module of a kind to the I2C slots.\n";
 }
@@ -222,6 +235,26 @@ void TestZinto::generateWritesEveryReceiver()
     QVERIFY(QFile::exists(QDir(out).filePath("zinto-sketch/Zinto.cpp")));
     // Once more over the first: the same result, no complaint.
     QCOMPARE(zinto({"generate", path("class.zinto"), out}).err, QByteArray());
+}
+
+// The board named by --board: its sketch, with its name; the receivers
+// cover both boards.
+void TestZinto::generateOneOfSeveralBoards()
+{
+    const QString out = path("right");
+    const Run run = zinto({"generate", path("two.zinto"), out, "--board", "right"});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QFile sketch(QDir(out).filePath("zinto-sketch/zinto-sketch.ino"));
+    QVERIFY(sketch.open(QIODevice::ReadOnly));
+    const QByteArray code = sketch.readAll();
+    QVERIFY(code.contains("Zinto.nameBoard(\"right\");"));
+    QVERIFY(code.contains("namespace ConD2"));
+    QVERIFY(!code.contains("namespace ConA0"));
+    QFile receiver(QDir(out).filePath("receiver.scd"));
+    QVERIFY(receiver.open(QIODevice::ReadOnly));
+    const QByteArray code2 = receiver.readAll();
+    QVERIFY(code2.contains("/zinto/left/A0-Sound") && code2.contains("/zinto/right/D2-Button"));
 }
 
 void TestZinto::program_data()

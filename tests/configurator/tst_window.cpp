@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -14,6 +15,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -71,6 +73,7 @@ private slots:
     void duplicateI2cRefused();
     void boardSearch_data();
     void boardSearch();
+    void programsCurrentBoard();
     void commandReachesIde_data();
     void commandReachesIde();
     void uploadEndings_data();
@@ -409,6 +412,42 @@ void TestZintoWindow::boardSearch()
     const QList<QStringList> runs = ideRuns();
     QCOMPARE(runs.size(), 1);
     QCOMPARE(runs[0].mid(4, 2), QStringList({"--port", "/dev/" + expected}));
+}
+
+// Program takes the current tab's board: its modules, its name in the
+// sketch and the port chosen for it, not the Leonardo found.
+void TestZintoWindow::programsCurrentBoard()
+{
+    setStoredPath(installIde("ide", "arduino"));
+    fake->ports = {leonardo("ttyACM0"), leonardo("ttyACM5")};
+    window->model.setModule("A0", "Light Sensor");
+    QVERIFY(window->model.renameBoard(0, "left", nullptr));
+    QVERIFY(window->model.addBoard("right", nullptr));
+    window->model.setModule(1, "A0", "Sound Sensor");
+    window->model.setSampleRate(1, 200);
+    fake->answerDialog = [](QDialog &dialog) {
+        auto *ports = qobject_cast<QInputDialog *>(&dialog);
+        if (!ports || !ports->comboBoxItems().contains("ttyACM5"))
+            return int(QDialog::Rejected);
+        ports->setTextValue("ttyACM5");
+        return int(QDialog::Accepted);
+    };
+    window->findChild<QTabBar *>("boardTabs")->setCurrentIndex(1);
+    window->findChild<QAction *>("actionBoardPort")->trigger();
+    QCOMPARE(window->currentSetup().board(1).port, QString("ttyACM5"));
+    QVERIFY(window->currentSetup().board(0).port.isEmpty());
+    program();
+    waitForUploadEnd();
+    const QList<QStringList> runs = ideRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].mid(4, 2), QStringList({"--port", "/dev/ttyACM5"}));
+    QVERIFY2(log()->toPlainText().contains("The board \"right\", on ttyACM5."), qPrintable(log()->toPlainText()));
+    QFile sketch(window->codegen->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino"));
+    QVERIFY(sketch.open(QIODevice::ReadOnly));
+    const QByteArray text = sketch.readAll();
+    QVERIFY(text.contains("Zinto.nameBoard(\"right\");"));
+    QVERIFY(text.contains("Sound"));
+    QVERIFY(!text.contains("Light"));
 }
 
 void TestZintoWindow::commandReachesIde_data()

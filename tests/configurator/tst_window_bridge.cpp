@@ -2,6 +2,7 @@
 #include "codegen.h"
 #include "conditioningdialog.h"
 #include "conditionjson.h"
+#include "connectorpanel.h"
 #include "destinationsdialog.h"
 #include "fakewindowservices.h"
 #include "liveview.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QJsonDocument>
@@ -25,6 +27,7 @@
 #include <QUdpSocket>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
@@ -70,6 +73,7 @@ private slots:
     void destinationsReachBridgeAndReceivers();
     void oscQueryReachesBridge();
     void simulateBoard();
+    void severalBoards();
     void drifts_data();
     void drifts();
     void conditioningReachesBridge();
@@ -658,6 +662,96 @@ void TestWindowBridge::simulateBoard()
 
     simulate->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), QStringList({"--status", "--to", "127.0.0.1:9876"}) + config(), 10000);
+    closeWindow();
+}
+
+// Two boards from the Board tabs menu, each with its tab, its live values
+// and its hints from the status stream by its name; both simulated; then
+// renamed and removed down to one unnamed board again.
+void TestWindowBridge::severalBoards()
+{
+    openWindow({started, board, R"({"event":"board","path":"/dev/hidraw3","name":"left","change":"named"})",
+                R"({"event":"board","path":"/dev/hidraw4"})",
+                R"({"event":"board","path":"/dev/hidraw4","name":"right","change":"named"})",
+                R"({"event":"sensor","id":1,"name":"A0-Sound","channels":1,"board":"left"})",
+                R"({"event":"sensor","id":5,"name":"D2-Button","channels":1,"board":"right"})",
+                R"({"event":"values","sensors":[{"id":1,"values":[512.0],"board":"left"},)"
+                R"({"id":5,"values":[1.0],"board":"right"},{"id":1,"values":[99.0]}]})"});
+    // Names typed into each name dialog in turn; none left: cancelled.
+    QStringList typed;
+    QStringList asked;
+    fake->answerDialog = [&](QDialog &dialog) {
+        auto *input = qobject_cast<QInputDialog *>(&dialog);
+        asked << (input ? input->labelText() : QString());
+        if (!input || typed.isEmpty())
+            return int(QDialog::Rejected);
+        input->setTextValue(typed.takeFirst());
+        return int(QDialog::Accepted);
+    };
+    auto *tabBar = window->findChild<QTabBar *>("boardTabs");
+    QVERIFY(!tabBar->isVisibleTo(window));
+    typed = QStringList{"left", "bad name", "left", "right"};
+    window->findChild<QAction *>("actionAddBoard")->trigger();
+    QCOMPARE(window->currentSetup().boardCount(), 2);
+    QCOMPARE(window->currentSetup().boardName(0), QString("left"));
+    QCOMPARE(window->currentSetup().boardName(1), QString("right"));
+    // Each refused name was asked again, saying why.
+    QCOMPARE(asked.size(), 4);
+    QVERIFY2(asked[2].contains("Refused: \"bad name\" is no board name"), qPrintable(asked[2]));
+    QVERIFY2(asked[3].contains("Refused: another board is named \"left\""), qPrintable(asked[3]));
+    QCOMPARE(tabBar->count(), 2);
+    QCOMPARE(tabBar->tabText(1), QString("right"));
+    QCOMPARE(tabBar->currentIndex(), 1);
+    QVERIFY(tabBar->isVisibleTo(window));
+    QVERIFY(window->windowTitle().startsWith('*'));
+
+    ConnectorPanel *left = window->tabs[0].panel;
+    ConnectorPanel *right = window->tabs[1].panel;
+    left->box(0)->setCurrentText("Sound Sensor");
+    right->box(4)->setCurrentText("Button");
+    right->box(1)->setCurrentText("Light Sensor");
+    QCOMPARE(window->currentSetup().moduleAt(1, 4), QString("Button"));
+    QCOMPARE(window->currentSetup().moduleAt(0, 4), Setup::noDevice);
+    QTRY_COMPARE_WITH_TIMEOUT(left->view(0)->text(), QString("512"), 10000);
+    QCOMPARE(right->view(4)->text(), QString("1"));
+    // The unnamed board's values belong to no tab of two named boards.
+    QCOMPARE(right->view(0)->text(), QString());
+    QCOMPARE(right->view(1)->text(), QString("not on the board: press Program"));
+    QCOMPARE(left->view(4)->text(), QString());
+    QCOMPARE(left->view(0)->toolTip().section('\n', 0, 0), QString("/zinto/left/A0-Sound"));
+
+    QAction *simulate = window->findChild<QAction *>("actionSimulate");
+    simulate->trigger();
+    QVERIFY(simulate->isChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments().mid(bridgeArguments().indexOf("--simulate")),
+                              QStringList({"--simulate", "left/A0=Sound Sensor", "--simulate", "right/A1=Light Sensor",
+                                           "--simulate", "right/D2=Button", "--rate", "100"}),
+                              10000);
+    simulate->trigger();
+
+    typed = QStringList{"left", "back"};
+    window->findChild<QAction *>("actionRenameBoard")->trigger();
+    QCOMPARE(window->currentSetup().boardName(1), QString("back"));
+    QCOMPARE(tabBar->tabText(1), QString("back"));
+    QCOMPARE(right->view(4)->toolTip().section('\n', 0, 0), QString("/zinto/back/D2-Button"));
+
+    // The first board goes; the second takes its place, with its modules.
+    tabBar->setCurrentIndex(0);
+    fake->answers = {QMessageBox::Cancel, QMessageBox::Ok};
+    window->findChild<QAction *>("actionRemoveBoard")->trigger();
+    QCOMPARE(window->currentSetup().boardCount(), 2);
+    window->findChild<QAction *>("actionRemoveBoard")->trigger();
+    QCOMPARE(window->currentSetup().boardCount(), 1);
+    QCOMPARE(tabBar->count(), 1);
+    QCOMPARE(window->tabs[0].panel, right);
+    QCOMPARE(window->currentSetup().module("D2"), QString("Button"));
+    QVERIFY(tabBar->isVisibleTo(window)); // named still
+    QVERIFY(!window->findChild<QAction *>("actionRemoveBoard")->isEnabled());
+    typed = QStringList{""};
+    window->findChild<QAction *>("actionRenameBoard")->trigger();
+    QCOMPARE(window->currentSetup().boardName(0), QString());
+    QVERIFY(!tabBar->isVisibleTo(window));
+    QCOMPARE(window->liveViews[4], right->view(4));
     closeWindow();
 }
 

@@ -10,6 +10,7 @@
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QtTest>
 
 #include <memory>
@@ -53,6 +54,7 @@ private slots:
     void cleanup();
 
     void clipboardExports();
+    void exportsCoverEveryBoard();
     void pdExports_data();
     void pdExports();
     void sketchExport();
@@ -126,6 +128,31 @@ void TestWindowExport::clipboardExports()
     trigger("actionClipboard");
     QCOMPARE(clipboard->text(), max);
     QVERIFY(fake->messages.isEmpty());
+}
+
+// The receivers listen to every board of the set-up, under its name,
+// whichever board's tab is in view.
+void TestWindowExport::exportsCoverEveryBoard()
+{
+    Setup boards;
+    QVERIFY(boards.renameBoard(0, "left", nullptr) && boards.addBoard("right", nullptr));
+    boards.setModule(0, "A0", "Sound Sensor");
+    boards.setModule(1, "D2", "Button");
+    const QString path = scratch->filePath("two.zinto");
+    QVERIFY(boards.save(path, nullptr));
+    QVERIFY(window->openSetupFile(path));
+    Selection left{{1, Modules().moduleForName("Sound Sensor")}};
+    Selection right{{5, Modules().moduleForName("Button")}};
+    reference->setReceiverBoards({{"left", left}, {"right", right}});
+
+    trigger("actionSupercollider");
+    const QString supercollider = QGuiApplication::clipboard()->text();
+    QCOMPARE(supercollider, reference->makeSupercollider(9876));
+    QVERIFY(supercollider.contains("/zinto/left/A0-Sound") && supercollider.contains("/zinto/right/D2-Button"));
+    QCOMPARE(status(), QString("SuperCollider code copied: 2 connectors on 2 boards"));
+    window->findChild<QTabBar *>("boardTabs")->setCurrentIndex(1);
+    trigger("actionClipboard");
+    QCOMPARE(QGuiApplication::clipboard()->text(), reference->makePatcher(9876));
 }
 
 void TestWindowExport::pdExports_data()

@@ -141,7 +141,7 @@ void TestWindowFile::badFiles_data()
     QTest::newRow("other JSON") << QByteArray(R"({"format":"something else","version":1})") << "not a ZINTO set-up";
     QTest::newRow("unknown module")
         << QByteArray(R"({"format":"zinto-setup","version":1,"connectors":{"A0":"Theremin"}})") << "Theremin";
-    QTest::newRow("newer format") << QByteArray(R"({"format":"zinto-setup","version":2})") << "newer";
+    QTest::newRow("newer format") << QByteArray(R"({"format":"zinto-setup","version":3})") << "newer";
     QTest::newRow("missing file") << QByteArray() << "Cannot read";
     // Refused as the bridge would refuse it, with its place.
     QTest::newRow("conditioning the bridge refuses")

@@ -2,6 +2,7 @@
 #include "fakewindowservices.h"
 #include "liveview.h"
 #include "modules.h"
+#include "setup.h"
 #include "zintowindow.h"
 
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,21 +70,34 @@ void TestWindowScreens::fitsTheScreen_data()
 {
     QTest::addColumn<bool>("plotsBeforeShow");
     QTest::addColumn<bool>("plotsAfterShow");
-    QTest::newRow("values") << false << false;
-    QTest::newRow("plots shown at start") << true << false;
-    QTest::newRow("plots shown later") << false << true;
+    QTest::addColumn<bool>("twoBoards"); // and their tabs
+    QTest::newRow("values") << false << false << false;
+    QTest::newRow("plots shown at start") << true << false << false;
+    QTest::newRow("plots shown later") << false << true << false;
+    QTest::newRow("two boards, plots shown at start") << true << false << true;
 }
 
 void TestWindowScreens::fitsTheScreen()
 {
     QFETCH(bool, plotsBeforeShow);
     QFETCH(bool, plotsAfterShow);
+    QFETCH(bool, twoBoards);
     FakeWindowServices fake;
     ZintoWindow window(nullptr, &fake);
-    auto *panel = window.findChild<ConnectorPanel *>();
+    if (twoBoards) {
+        Setup boards;
+        QVERIFY(boards.renameBoard(0, "left", nullptr) && boards.addBoard("right", nullptr));
+        const QString path = scratch.filePath("two-boards.zinto");
+        QVERIFY(boards.save(path, nullptr));
+        QVERIFY(window.openSetupFile(path));
+        QCOMPARE(window.findChildren<ConnectorPanel *>().size(), 2);
+    }
+    // The panel in view: the first board's.
+    auto *panel = qobject_cast<ConnectorPanel *>(window.findChild<QStackedWidget *>("boardPages")->currentWidget());
     QVERIFY(panel);
     const Modules modules;
-    chooseLargest(panel, modules);
+    for (ConnectorPanel *each : window.findChildren<ConnectorPanel *>())
+        chooseLargest(each, modules);
     auto showValues = [&] {
         for (int k = 0; k < zintoboard::connectorCount; ++k) {
             const int channels = modules.moduleForName(panel->box(k)->currentText()).channels.size();

@@ -18,6 +18,8 @@ private slots:
     void badFileChangesNothing_data();
     void badFileChangesNothing();
     void failedSaveKeepsOldFile();
+    void severalBoardsRoundTrip();
+    void boardEdits();
     void setUpWithoutBundlesSavesAsBefore();
     void uniqueI2cModules_data();
     void uniqueI2cModules();
@@ -133,8 +135,8 @@ void TestSetup::badFileChangesNothing_data()
     QTest::newRow("no version") << QByteArray("{\"format\":\"zinto-setup\"}") << notASetup + ": it has no valid format version.";
     QTest::newRow("version as text") << QByteArray("{\"format\":\"zinto-setup\",\"version\":\"1\"}")
                                      << notASetup + ": it has no valid format version.";
-    QTest::newRow("newer format") << QByteArray("{\"format\":\"zinto-setup\",\"version\":2,\"future\":[]}")
-                                  << QStringLiteral("bad.zinto comes from a newer ZINTO (set-up format 2); this one reads format 1.");
+    QTest::newRow("newer format") << QByteArray("{\"format\":\"zinto-setup\",\"version\":3,\"future\":[]}")
+                                  << QStringLiteral("bad.zinto comes from a newer ZINTO (set-up format 3); this one reads format 2.");
     QTest::newRow("unknown module") << document(",\"connectors\":{\"A0\":\"Sound Sensor\",\"A1\":\"Flux Capacitor\"}")
                                     << QStringLiteral("bad.zinto names an unknown module \"Flux Capacitor\" on A1.");
     QTest::newRow("unknown connector") << document(",\"connectors\":{\"D9\":\"Button\"}")
@@ -167,6 +169,36 @@ void TestSetup::badFileChangesNothing_data()
                                                            "which is not among its destinations.");
     QTest::newRow("conditioning a list") << document(",\"conditioning\":[]")
                                          << notASetup + ": \"conditioning\" is not an object.";
+
+    const auto boards = [](const QByteArray &list) {
+        return "{\"format\":\"zinto-setup\",\"version\":2,\"boards\":" + list + "}";
+    };
+    QTest::newRow("several boards: no list") << boards("{}") << notASetup + ": \"boards\" is not a list of boards.";
+    QTest::newRow("several boards: empty list") << boards("[]") << notASetup + ": \"boards\" is not a list of boards.";
+    QTest::newRow("several boards: a board no object") << boards("[{\"name\":\"left\"},7]")
+                                                       << notASetup + ": board 2 is not an object.";
+    QTest::newRow("several boards: name a number") << boards("[{\"name\":5}]")
+                                                   << notASetup + ": the name of board 1 is not a text.";
+    QTest::newRow("several boards: duplicate names")
+        << boards("[{\"name\":\"left\"},{\"name\":\"right\"},{\"name\":\"left\"}]")
+        << QStringLiteral("bad.zinto, board 3: another board is named \"left\".");
+    QTest::newRow("several boards: bad name") << boards("[{\"name\":\"left hand\"}]")
+                                              << QStringLiteral("bad.zinto, board 1: \"left hand\" is no board name "
+                                                                "(use 1 to 16 characters of A-Z, a-z, 0-9, \"-\" and \"_\").");
+    QTest::newRow("several boards: name too long") << boards("[{\"name\":\"abcdefghijklmnopq\"}]")
+                                                   << QStringLiteral("bad.zinto, board 1: \"abcdefghijklmnopq\" is no board "
+                                                                     "name (use 1 to 16 characters of A-Z, a-z, 0-9, "
+                                                                     "\"-\" and \"_\").");
+    QTest::newRow("several boards: second unnamed") << boards("[{\"name\":\"left\"},{}]")
+                                                    << QStringLiteral("bad.zinto, board 2: each of several boards needs a name.");
+    QTest::newRow("several boards: first unnamed") << boards("[{},{\"name\":\"right\"}]")
+                                                   << QStringLiteral("bad.zinto, board 1: each of several boards needs a name.");
+    QTest::newRow("several boards: a path for a port")
+        << boards("[{\"name\":\"left\",\"port\":\"../../bin/sh\"}]")
+        << QStringLiteral("bad.zinto has a bad port for board 1; use a serial port's name, such as ttyACM0.");
+    QTest::newRow("several boards: module on the wrong kind of connector")
+        << boards("[{\"name\":\"left\"},{\"name\":\"right\",\"connectors\":{\"A0\":\"gps\"}}]")
+        << QStringLiteral("bad.zinto (board \"right\") puts \"GPS\" on A0, which takes analog modules only.");
 }
 
 // Every bad file comes back as one sentence, and the set-up already open
@@ -212,6 +244,93 @@ void TestSetup::failedSaveKeepsOldFile()
     QVERIFY(!sample().save(dir.filePath(QStringLiteral("taken.zinto")), &error));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), before);
+}
+
+// Two named boards with ports: format 2, read back the same; a set-up of one
+// unnamed board without a port goes back to format 1.
+void TestSetup::severalBoardsRoundTrip()
+{
+    Setup saved = sample();
+    QVERIFY(saved.renameBoard(0, QStringLiteral("left"), nullptr));
+    QVERIFY(saved.addBoard(QStringLiteral("right"), nullptr));
+    saved.setModule(1, QStringLiteral("D2"), QStringLiteral("Button"));
+    saved.setSampleRate(1, 1000);
+    saved.setPort(1, QStringLiteral("ttyACM1"));
+    const QString path = dir.filePath(QStringLiteral("two.zinto"));
+    QString error;
+    QVERIFY2(saved.save(path, &error), qPrintable(error));
+
+    Setup loaded;
+    QVERIFY2(loaded.load(path, &error), qPrintable(error));
+    QVERIFY(loaded == saved);
+    QCOMPARE(loaded.boardCount(), 2);
+    QCOMPARE(loaded.boardName(1), QStringLiteral("right"));
+    QCOMPARE(loaded.moduleAt(1, 4), QStringLiteral("Button"));
+    QCOMPARE(loaded.moduleAt(0, 5), QStringLiteral("Ultrasonic Ranger"));
+    QCOMPARE(loaded.board(1).sampleRate, 1000);
+    QCOMPARE(loaded.board(1).port, QStringLiteral("ttyACM1"));
+    QCOMPARE(loaded.sampleRate, 500); // the first board's, as before
+    const QJsonObject root = QJsonDocument::fromJson(saved.toJson()).object();
+    QCOMPARE(root.value("version").toInt(), 2);
+    QVERIFY(!root.contains("connectors") && !root.contains("sampleRate"));
+    QCOMPARE(root.value("boards").toArray().size(), 2);
+
+    // Back to one unnamed board: the file is format 1 again.
+    QVERIFY(loaded.removeBoard(1));
+    QVERIFY(loaded.renameBoard(0, QString(), nullptr));
+    QCOMPARE(loaded.toJson(), sample().toJson());
+    // A port alone needs format 2 to be kept.
+    loaded.setPort(0, QStringLiteral("ttyACM0"));
+    Setup again;
+    QVERIFY2(again.fromJson(loaded.toJson(), QStringLiteral("port"), &error), qPrintable(error));
+    QVERIFY(again == loaded);
+}
+
+void TestSetup::boardEdits()
+{
+    Setup setup;
+    QString error;
+    QVERIFY(!setup.addBoard(QStringLiteral("right"), &error));
+    QCOMPARE(error, QStringLiteral("the first board needs a name before another is added"));
+    QVERIFY(setup.renameBoard(0, QStringLiteral("left"), &error));
+    QVERIFY(!setup.addBoard(QString(), &error));
+    QCOMPARE(error, QStringLiteral("each of several boards needs a name"));
+    QVERIFY(!setup.addBoard(QStringLiteral("left"), &error));
+    QCOMPARE(error, QStringLiteral("another board is named \"left\""));
+    QVERIFY(setup.addBoard(QStringLiteral("right"), &error));
+    QVERIFY(setup.renameBoard(1, QStringLiteral("right"), &error)); // its own name again
+    QVERIFY(!setup.renameBoard(0, QString(), &error));
+    QVERIFY(!setup.renameBoard(0, QStringLiteral("right"), &error));
+    QCOMPARE(setup.boardIndex(QStringLiteral("right")), 1);
+
+    // Each board's I2C modules are its own.
+    setup.setModule(0, QStringLiteral("I2C1"), QStringLiteral("IMU 9DOF"));
+    setup.setModule(1, QStringLiteral("I2C1"), QStringLiteral("IMU 9DOF"));
+    QVERIFY(setup.uniqueI2cModules());
+    setup.setModule(1, QStringLiteral("I2C2"), QStringLiteral("IMU 9DOF"));
+    QVERIFY(setup.uniqueI2cModules(0));
+    QVERIFY(!setup.uniqueI2cModules(1));
+    QVERIFY(!setup.uniqueI2cModules());
+
+    const Setup right = setup.boardAlone(1);
+    QCOMPARE(right.boardCount(), 1);
+    QCOMPARE(right.boardName(0), QStringLiteral("right"));
+    QCOMPARE(right.module(QStringLiteral("I2C2")), QStringLiteral("IMU 9DOF"));
+    QCOMPARE(right.destinations, setup.destinations);
+
+    // Boards that are not there change nothing.
+    const Setup before = setup;
+    QVERIFY(!setup.setModule(2, QStringLiteral("A0"), QStringLiteral("Sound Sensor")));
+    setup.setSampleRate(-1, 200);
+    setup.setPort(5, QStringLiteral("ttyACM0"));
+    QVERIFY(!setup.renameBoard(3, QStringLiteral("far"), &error));
+    QVERIFY(!setup.removeBoard(2));
+    QVERIFY(setup == before);
+
+    QVERIFY(setup.removeBoard(0));
+    QCOMPARE(setup.boardName(0), QStringLiteral("right"));
+    QVERIFY(!setup.removeBoard(0)); // the only board stays
+    QVERIFY(setup.renameBoard(0, QString(), &error)); // alone, it may go unnamed
 }
 
 void TestSetup::uniqueI2cModules_data()
