@@ -312,6 +312,14 @@ class StalledClient(unittest.TestCase):
         stalled.connect(("127.0.0.1", self.bridge.port))
         stalled.sendall(b"GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                         b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+        # A client sends frames only after the server's answer to its
+        # handshake; frames sent with the handshake may be taken as part of it.
+        answer = b""
+        while b"\r\n\r\n" not in answer:
+            chunk = stalled.recv(1)
+            self.assertTrue(chunk, "the server closed the handshake")
+            answer += chunk
+        self.assertIn(b" 101 ", answer.split(b"\r\n")[0] + b" ")
         for path in sorted(set(address(*item) for item in EVERY_CONNECTOR.items())):
             text = json.dumps({"COMMAND": "LISTEN", "DATA": path}).encode()
             mask = b"\1\2\3\4"
