@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <arpa/inet.h>
+
 namespace option = zintoboard::bridgeoption;
 using zintoboard::formatDestination;
 
@@ -214,6 +216,10 @@ CommandLine parseCommandLine(const std::vector<std::string> &arguments)
         if (options.oscquery < 0)
             return failed("--oscquery-listen applies only to the OSCQuery server (--oscquery)");
         options.oscqueryListen = std8(parser.value(oscqueryListen));
+        in6_addr parsed;
+        if (::inet_pton(AF_INET, options.oscqueryListen.c_str(), &parsed) != 1
+            && ::inet_pton(AF_INET6, options.oscqueryListen.c_str(), &parsed) != 1)
+            return failed("bad --oscquery-listen \"" + options.oscqueryListen + "\" (expected an IP address)");
     }
     options.list = parser.isSet(list);
     options.status = parser.isSet(status);

@@ -217,13 +217,19 @@ int main(int argc, char **argv)
     std::optional<OscQueryServer> oscquery;
     // HOST_INFO's name, and the service's on the network.
     const std::string oscqueryName = "ZintoOSC";
+    std::string oscqueryFailure;
     if (options.oscquery >= 0) {
         space.emplace(&conditioning);
         const Destination &first = destinations.front();
         oscquery.emplace(*space, OscQueryServer::Options{options.oscqueryListen, options.oscquery, oscqueryName,
                                                          first.host, first.port});
-        if (!oscquery->start(error))
-            return failAtStart(options, error);
+        // A port another program holds must not stop the values: the
+        // bridge goes on without the server and says why once it can.
+        if (!oscquery->start(error)) {
+            oscqueryFailure = error + "; the values go on without it";
+            oscquery.reset();
+            space.reset();
+        }
     }
 
     if (!options.status)
@@ -248,6 +254,8 @@ int main(int argc, char **argv)
         bridge.post([&bridge, message] { bridge.failure(message); });
     };
     sender.onFailure = postFailure;
+    if (!oscqueryFailure.empty())
+        bridge.failure(oscqueryFailure);
     std::optional<ZeroconfAnnouncer> zeroconf;
     if (oscquery)
         zeroconf.emplace(oscqueryName, std::uint16_t(oscquery->port()), isLoopback(options.oscqueryListen), postFailure);

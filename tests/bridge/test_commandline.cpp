@@ -135,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"bundle_to_without_value", {"--bundle-to"}, "Missing value after '--bundle-to'."},
         BadCase{"oscquery_port_too_high", {"--oscquery", "65536"}, "bad --oscquery \"65536\" (expected a port, 0 to 65535)"},
         BadCase{"oscquery_port_not_a_number", {"--oscquery", "http"}, "bad --oscquery \"http\" (expected a port, 0 to 65535)"},
+        BadCase{"oscquery_listen_not_an_address", {"--oscquery", "0", "--oscquery-listen", "stage"},
+                "bad --oscquery-listen \"stage\" (expected an IP address)"},
         BadCase{"oscquery_listen_alone", {"--oscquery-listen", "0.0.0.0"},
                 "--oscquery-listen applies only to the OSCQuery server (--oscquery)"},
         BadCase{"bundle_destination_without_port", {"--bundle-to", "studio"},

@@ -289,11 +289,6 @@ const RefusedCase refusedCases[] = {
     {"unknown_module", {"--simulate", "A0=Sound Sensor", "--simulate", "D2=Buttons"}, "unknown module \"Buttons\" on D2"},
     {"unknown_module_on_a_named_board", {"--simulate", "left/A0=Sound Sensor", "right/D2=Buttons"},
      "unknown module \"Buttons\" on D2"},
-    {"oscquery_on_no_address", {"--oscquery", "0", "--oscquery-listen", "stage", "--simulate", "A0=Sound Sensor"},
-     "bad OSCQuery address \"stage\" (expected an IP address)"},
-    {"oscquery_on_an_address_not_here", {"--oscquery", "0", "--oscquery-listen", "192.0.2.1", "--simulate",
-                                         "A0=Sound Sensor"},
-     "cannot serve OSCQuery on 192.0.2.1 port 0: "},
 };
 
 class SimulatedBridgeRefuses : public testing::TestWithParam<RefusedCase>
@@ -310,6 +305,21 @@ TEST_P(SimulatedBridgeRefuses, WithOneLineAndStatus2)
     EXPECT_EQ(bridge.waitForExit(5000, errors), 2);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+}
+
+// A server that cannot listen (here: an address of no interface) is said
+// once; the values go on.
+TEST(SimulatedBridgeWithoutServer, GoesOnWhenTheServerCannotListen)
+{
+    UdpReceiver receiver;
+    Bridge bridge({"--to", "127.0.0.1:" + std::to_string(receiver.port()), "--oscquery", "0", "--oscquery-listen", "192.0.2.1",
+                   "--simulate", "A0=Sound Sensor"});
+    EXPECT_TRUE(receiver.receive(3000)) << "no values while the server could not listen";
+    std::string errors;
+    EXPECT_EQ(bridge.waitForExit(500, errors), -1) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("cannot serve OSCQuery on 192.0.2.1 port 0: "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("the values go on without it"), std::string::npos) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, SimulatedBridgeRefuses, testing::ValuesIn(refusedCases),
