@@ -376,16 +376,18 @@ void ZintoWindow::writeConditioningFile()
     conditioningFile.clear();
 }
 
-// The bridge keeps one conditioning per connector for every board: the
-// dialog edits the connector's entry for the module of this board's box.
+// The bridge keeps one conditioning per board and connector: the dialog
+// edits the entry of this board's connector for the module of its box.
 void ZintoWindow::editConditioning(int board, int connector)
 {
     const Module module = modules.moduleForName(tabs[board].panel->box(connector)->currentText());
     if (module.name.isEmpty())
         return;
-    ConditioningDialog dialog(ConditioningModel::read(model.setup().conditioning, connector, module),
-                              ConditioningModel(connector, module),
-                              tr("Shape values of %1").arg(Codegen::getConnectorName(connector + 1, module.shortname)),
+    const QString name = model.setup().boardName(board);
+    const QString connectorName = Codegen::getConnectorName(connector + 1, module.shortname);
+    ConditioningDialog dialog(ConditioningModel::read(model.setup().conditioning, connector, module, name),
+                              ConditioningModel(connector, module, name),
+                              tr("Shape values of %1").arg(name.isEmpty() ? connectorName : name + '/' + connectorName),
                               tabs[board].panel->view(connector)->channelLabels(), this);
     // Learn takes the values as read ("raw" where the bridge conditions) of
     // this board.
@@ -409,7 +411,8 @@ void ZintoWindow::muteConnector(int board, int connector, bool mute)
     const Module module = modules.moduleForName(tabs[board].panel->box(connector)->currentText());
     if (module.name.isEmpty())
         return;
-    ConditioningModel own = ConditioningModel::read(model.setup().conditioning, connector, module);
+    ConditioningModel own =
+        ConditioningModel::read(model.setup().conditioning, connector, module, model.setup().boardName(board));
     own.mute = mute;
     model.setConditioning(own.writeInto(model.setup().conditioning));
 }
@@ -419,17 +422,21 @@ void ZintoWindow::muteConnector(int board, int connector, bool mute)
 void ZintoWindow::findShapedConnectors()
 {
     const QJsonObject &configuration = model.setup().conditioning;
-    // Entries by connector name; a configuration the bridge would refuse has
-    // none it uses (the window opens no set-up with one).
+    // Entries as the bridge finds them; a configuration the bridge would
+    // refuse has none it uses (the window opens no set-up with one).
     ConditioningConfig read;
     std::string refused;
     const bool readable = readConditioning(configuration, read, refused);
-    for (BoardTab &tab : tabs)
+    for (std::size_t b = 0; b < tabs.size(); ++b) {
+        BoardTab &tab = tabs[b];
+        const QString board = model.setup().boardName(int(b));
         for (int k = 0; k < zintoboard::connectorCount; ++k) {
             const Module module = modules.moduleForName(tab.panel->box(k)->currentText());
-            const ConditioningModel own = ConditioningModel::read(configuration, k, module);
-            const std::string name = Codegen::getConnectorName(k + 1, module.shortname).toStdString();
-            tab.shaped[k] = !module.name.isEmpty() && (!own.entry().isEmpty() || (readable && read.byName.count(name)));
+            const ConditioningModel own = ConditioningModel::read(configuration, k, module, board);
+            tab.shaped[k] = !module.name.isEmpty()
+                            && (!own.entry().isEmpty()
+                                || (readable && read.find(board.toStdString(), k + 1, module.shortname.toStdString())));
             tab.panel->view(k)->setMuted(!module.name.isEmpty() && own.mute);
         }
+    }
 }

@@ -734,6 +734,12 @@ void TestWindowBridge::severalBoards()
     QCOMPARE(window->currentSetup().boardName(1), QString("back"));
     QCOMPARE(tabBar->tabText(1), QString("back"));
     QCOMPARE(right->view(4)->toolTip().section('\n', 0, 0), QString("/zinto/back/D2-Button"));
+    // Muting a named board's connector is kept under that board, not for
+    // the unnamed board's D2.
+    window->muteConnector(1, 4, true);
+    const QJsonObject shaped = window->model.setup().conditioning.value("connectors").toObject();
+    QCOMPARE(shaped.keys(), QStringList{"back/D2"});
+    QVERIFY(shaped.value("back/D2").toObject().value("mute").toBool());
 
     // The first board goes; the second takes its place, with its modules.
     tabBar->setCurrentIndex(0);
