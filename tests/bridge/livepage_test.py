@@ -16,6 +16,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -79,7 +80,8 @@ class Page:
         profile = os.path.join(folder, "profile")
         self.browser = subprocess.Popen(
             [browser, "--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + profile,
-             "--remote-debugging-port=0", url], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             "--remote-debugging-port=0", url], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
         port_file = os.path.join(profile, "DevToolsActivePort")
         until(lambda: os.path.exists(port_file) and open(port_file).read().count("\n") >= 1, 30,
               "Chromium did not open its DevTools port")
@@ -109,8 +111,28 @@ class Page:
         return until(lambda: (lambda state: state if state and shows(state) else None)(self.read()), seconds, what)
 
     def end(self):
-        self.browser.kill()
+        # The browser's helper processes write into the profile after the
+        # browser itself is gone: end its whole process group, and wait until
+        # none of it is left before the profile is removed.
+        try:
+            os.killpg(self.browser.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         self.browser.wait()
+        # Killed processes left as zombies (a parent that does not reap)
+        # still count as the group: wait a little, then leave it to the
+        # folder's removal, which ignores what it cannot remove.
+        end = time.time() + 5
+        while time.time() < end and group_alive(self.browser.pid):
+            time.sleep(0.1)
+
+
+def group_alive(group):
+    try:
+        os.killpg(group, 0)
+        return True
+    except ProcessLookupError:
+        return False
 
 
 def main():
@@ -122,7 +144,7 @@ def main():
     if re.search(r'(src|href|action)="(https?:)?//|url\((https?:)?//|@import', open(page_file).read(), re.I):
         fail("the page fetches something from elsewhere")
 
-    with tempfile.TemporaryDirectory() as folder:
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as folder:
         bridge = Bridge(program, 0, folder)
         page = None
         try:

@@ -237,17 +237,17 @@ TEST_F(RecordingBridge, SeveralBoardsPlayBackEachAsItsOwnBoard)
     UdpReceiver live, played;
     std::vector<Arrival> recorded;
     {
-        BridgeRun bridge(ZINTOOSC_BINARY, {"--simulate", "left/A0=Sound Sensor", "right/A0=Light Sensor",
+        BridgeRun bridge(ZINTOOSC_BINARY, {"--simulate", "left/A0=Sound Sensor", "right/A1=Light Sensor",
                                            "right/D2=Button", "--rate", "200", "--to", to(live), "--record", path});
         recorded = listen(live, 2000);
     }
     ASSERT_EQ(contentOf(path)[8], 2);
     const auto live_ = byAddress(recorded);
     ASSERT_EQ(live_.size(), 3u);
-    for (const char *address : {"/zinto/left/A0-Sound", "/zinto/right/A0-Light", "/zinto/right/D2-Button"})
+    for (const char *address : {"/zinto/left/A0-Sound", "/zinto/right/A1-Light", "/zinto/right/D2-Button"})
         ASSERT_GT(live_.count(address) ? live_.at(address).size() : 0u, 200u) << address;
     // Two boards with different values, or the test could not tell them apart.
-    ASSERT_NE(live_.at("/zinto/left/A0-Sound"), live_.at("/zinto/right/A0-Light"));
+    ASSERT_NE(live_.at("/zinto/left/A0-Sound"), live_.at("/zinto/right/A1-Light"));
 
     BridgeRun player(ZINTOOSC_BINARY, {"--replay", path, "--to", to(played), "--status"});
     const auto again = byAddress(listen(played, 10000));
