@@ -17,6 +17,10 @@ if [ -z "${ZINTO_ZEROCONF_NAMESPACE:-}" ]; then
   for tool in unshare ip dbus-daemon avahi-daemon avahi-browse; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
+  # A chroot whose root is no mount point, or a container without the
+  # right, cannot have namespaces of its own: no daemons can run apart there.
+  unshare -nm --propagation private true 2>/dev/null ||
+    skip "no private network and mount namespace here ($(unshare -nm --propagation private true 2>&1 | head -n 1))"
   exec unshare -nm --propagation private env ZINTO_ZEROCONF_NAMESPACE=1 "$0" "$@"
 fi
 
