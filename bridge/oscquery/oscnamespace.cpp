@@ -165,10 +165,12 @@ void OscNamespace::tick(Clock::time_point, const Counts &counts)
                 describeChannels(leaf, *leaf.sensors.begin());
         }
         std::set<std::string> stale;
-        for (const auto &[address, leaf] : leaves)
+        for (const auto &entry : leaves) {
+            const std::string &board = entry.second.board;
             if (std::none_of(counts.boards.begin(), counts.boards.end(),
-                             [&leaf](const Counts::Board &b) { return b.name == leaf.board; }))
-                stale.insert(leaf.board);
+                             [&board](const Counts::Board &b) { return b.name == board; }))
+                stale.insert(board);
+        }
         for (const std::string &board : stale)
             dropBoard(board, changes);
     }
