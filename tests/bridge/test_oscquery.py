@@ -370,38 +370,54 @@ class StatusStream(unittest.TestCase):
 
 class BoardsComeAndGo(unittest.TestCase):
     def test_path_added_and_removed(self):
-        with tempfile.NamedTemporaryFile("w", suffix=".boards", delete=False) as boards:
-            boards.write("/fake/a\n")
-        env = dict(os.environ, ZINTO_FAKE_BOARDS=boards.name)
+        directory = tempfile.TemporaryDirectory()
+        boards = os.path.join(directory.name, "boards")
+
+        def plug(lines):
+            # Replaced whole, so the stand-in never lists a half-written file.
+            with open(boards + ".new", "w") as f:
+                f.write(lines)
+            os.replace(boards + ".new", boards)
+
+        plug("/fake/a\n")
+        env = dict(os.environ, ZINTO_FAKE_BOARDS=boards)
         bridge = Bridge([], program=FAKEBOARD, env=env)
         try:
+            # The first board's sensors are in the namespace before the
+            # second comes, so its additions are not taken for the second's.
+            end = time.monotonic() + 10
+            while bridge.get("/zinto/A0-Sound")[0] != 200 and time.monotonic() < end:
+                time.sleep(0.1)
+
             async def run():
                 async with websockets.connect(bridge.uri()) as ws:
-                    await asyncio.sleep(0.5)
-                    with open(boards.name, "w") as f:
-                        f.write("/fake/a\n/fake/b right\n")
-                    added = await commands(ws, "PATH_ADDED")
-                    with open(boards.name, "w") as f:
-                        f.write("/fake/a\n")
-                    removed = await commands(ws, "PATH_REMOVED")
+                    plug("/fake/a\n/fake/b right\n")
+                    added = await command(ws, "PATH_ADDED", lambda data: data["FULL_PATH"] == "/zinto/right")
+                    plug("/fake/a\n")
+                    removed = await command(ws, "PATH_REMOVED", lambda data: data == "/zinto/right")
                     return added, removed
 
-            async def commands(ws, name):
-                end = time.monotonic() + 5
+            async def command(ws, name, wanted):
+                end = time.monotonic() + 10
                 while time.monotonic() < end:
-                    frame = await asyncio.wait_for(ws.recv(), end - time.monotonic())
-                    if isinstance(frame, str) and json.loads(frame)["COMMAND"] == name:
-                        return json.loads(frame)["DATA"]
+                    try:
+                        frame = await asyncio.wait_for(ws.recv(), end - time.monotonic())
+                    except asyncio.TimeoutError:
+                        break
+                    if isinstance(frame, str):
+                        message = json.loads(frame)
+                        if message["COMMAND"] == name and wanted(message["DATA"]):
+                            return message["DATA"]
                 return None
 
             added, removed = asyncio.run(run())
-            self.assertEqual(added["FULL_PATH"], "/zinto/right")
+            self.assertIsNotNone(added, "no PATH_ADDED for the second board")
             self.assertEqual(removed, "/zinto/right")
             self.assertEqual(bridge.get("/zinto/right")[0], 404)
             self.assertEqual(bridge.get("/zinto/A0-Sound")[0], 200)
         finally:
             bridge.close()
-            os.unlink(boards.name)
+            directory.cleanup()
 
 
 if __name__ == "__main__":
