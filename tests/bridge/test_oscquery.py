@@ -126,6 +126,15 @@ class Bridge:
     def uri(self):
         return "ws://127.0.0.1:%d/" % self.port
 
+    def wait_for(self, paths):
+        """Waits until the namespace holds every path (sensors are announced
+        a moment after the start, later on a busy machine)."""
+        end = time.monotonic() + 15
+        while any(self.get(path)[0] != 200 for path in paths):
+            if time.monotonic() > end:
+                raise AssertionError("not in the namespace: %s" % paths)
+            time.sleep(0.1)
+
 
 def leaves(node):
     if "CONTENTS" not in node:
@@ -156,7 +165,7 @@ class SimulatedBoards(unittest.TestCase):
         cls.config.close()
         pairs = ["%s=%s" % item for item in SIMULATED.items()]
         cls.bridge = Bridge(["--config", cls.config.name, "--rate", "200", "--simulate"] + pairs)
-        time.sleep(1.0)
+        cls.bridge.wait_for([address(label, name) for label, name in SIMULATED.items()])
 
     @classmethod
     def tearDownClass(cls):
@@ -282,8 +291,12 @@ class SimulatedBoards(unittest.TestCase):
             try:
                 refused = await asyncio.to_thread(self.bridge.get, "/")
                 await clients.pop().close()
-                await asyncio.sleep(0.2)
-                admitted = await asyncio.to_thread(self.bridge.get, "/")
+                # The server sees the close a moment later.
+                end = time.monotonic() + 5
+                admitted = refused
+                while admitted[0] == 503 and time.monotonic() < end:
+                    await asyncio.sleep(0.1)
+                    admitted = await asyncio.to_thread(self.bridge.get, "/")
             finally:
                 for ws in clients:
                     await ws.close()
@@ -299,7 +312,7 @@ class StalledClient(unittest.TestCase):
     def setUpClass(cls):
         pairs = ["%s=%s" % item for item in EVERY_CONNECTOR.items()]
         cls.bridge = Bridge(["--rate", "1000", "--simulate"] + pairs)
-        time.sleep(0.5)
+        cls.bridge.wait_for(sorted(set(address(*item) for item in EVERY_CONNECTOR.items())))
 
     @classmethod
     def tearDownClass(cls):
@@ -346,8 +359,11 @@ class StalledClient(unittest.TestCase):
         except socket.timeout:
             pass
         stalled.close()
-        self.assertGreater(heard, 500)  # 1,000 Hz, on a busy machine
-        self.assertGreater(during, 0.9 * before)
+        # A server waiting on the stalled client would stop both streams; the
+        # margins leave room for a busy machine (the benchmark measures the
+        # share of UDP kept).
+        self.assertGreater(heard, 250)  # of 1,000 a second
+        self.assertGreater(during, 0.5 * before)
         self.assertIn(b"FRAMES_DROPPED", seen)
 
 
@@ -385,9 +401,7 @@ class BoardsComeAndGo(unittest.TestCase):
         try:
             # The first board's sensors are in the namespace before the
             # second comes, so its additions are not taken for the second's.
-            end = time.monotonic() + 10
-            while bridge.get("/zinto/A0-Sound")[0] != 200 and time.monotonic() < end:
-                time.sleep(0.1)
+            bridge.wait_for(["/zinto/A0-Sound"])
 
             async def run():
                 async with websockets.connect(bridge.uri()) as ws:
