@@ -123,7 +123,7 @@ constexpr char fault[] = "fault";
 // the bridge added a suffix); with change "removed" when the board is gone
 // for good. "sensor" events and the entries of "values" carry board when
 // their board has a name; "counts" carries boards, an array of {path, name,
-// reports, messages} for each board read.
+// reports, messages, sensors} for each board read.
 namespace board {
 constexpr char name[] = "name";
 constexpr char change[] = "change";

@@ -107,6 +107,14 @@ void StatusReader::readLine(const QByteArray &line)
             perSensor.append(wholeNumber(value));
         if (!perSensor.isEmpty())
             emit sensorCounts(perSensor);
+        for (const QJsonValue &entry : field(status::counts::boards).toArray()) {
+            const QJsonObject board = entry.toObject();
+            QVector<qint64> ofBoard;
+            for (const QJsonValue &value : board.value(QLatin1String(status::counts::sensors)).toArray())
+                ofBoard.append(wholeNumber(value));
+            if (!ofBoard.isEmpty())
+                emit boardSensorCounts(board.value(QLatin1String(status::counts::name)).toString(), ofBoard);
+        }
     } else if (event == status::values::event) {
         for (const QJsonValue &entry : field(status::values::sensors).toArray()) {
             const QJsonObject sensor = entry.toObject();

@@ -42,6 +42,8 @@ signals:
     void counts(qint64 reports, qint64 messages, qint64 sendErrors);
     // With the counts: each sensor's messages since the start (sensor 1 first).
     void sensorCounts(const QVector<qint64> &messages);
+    // The same for one board, named as its lines name it (empty: unnamed).
+    void boardSensorCounts(const QString &board, const QVector<qint64> &messages);
     // values as sent with their extremes since the last line; raw: the same
     // before conditioning, empty when the bridge conditions nothing.
     void values(int id, const StatusValues &values, const StatusValues &raw);

@@ -112,6 +112,8 @@ private:
         // Connectors with conditioning for their module: their live views
         // show the values as read beside the values as sent.
         std::array<bool, zintoboard::connectorCount> shaped{};
+        // Its messages per connector at the last counts, for the rates.
+        std::array<qint64, zintoboard::connectorCount> lastMessages{};
     };
 
     static QString resourcesPath();

@@ -114,8 +114,18 @@ void ZintoWindow::connectBridge()
             [this](int id, const QString &name) { announced(tabOfBoard(QString()), id, name); });
     connect(status, &StatusReader::namedSensor, this,
             [this](const QString &board, int id, const QString &name) { announced(tabOfBoard(board), id, name); });
-    // The counts per sensor add up every board's: they tell one board's
-    // connectors' rates only.
+    // One tab shows every board the bridge reads, so it takes the counts of
+    // all together; several tabs take each board's own.
+    connect(status, &StatusReader::boardSensorCounts, this, [this](const QString &board, const QVector<qint64> &messages) {
+        const int b = tabs.size() > 1 ? tabOfBoard(board) : -1;
+        if (b < 0 || b >= int(tabs.size()))
+            return;
+        BoardTab &tab = tabs[b];
+        for (int k = 0; k < zintoboard::connectorCount && k < messages.size(); ++k) {
+            tab.panel->view(k)->setRate(qMax<qint64>(0, messages[k] - tab.lastMessages[k]));
+            tab.lastMessages[k] = messages[k];
+        }
+    });
     connect(status, &StatusReader::sensorCounts, this, [this](const QVector<qint64> &messages) {
         for (int k = 0; k < zintoboard::connectorCount && k < messages.size(); ++k) {
             if (tabs.size() == 1)
@@ -153,6 +163,8 @@ void ZintoWindow::bridgeRunning(bool running)
     if (running)
         return;
     lastSensorMessages.fill(0);
+    for (BoardTab &tab : tabs)
+        tab.lastMessages.fill(0);
     clearAnnouncements();
 }
 

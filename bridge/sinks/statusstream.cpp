@@ -226,7 +226,9 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
         nextCounts += countsInterval;
         if (nextCounts <= now)
             nextCounts = now + countsInterval;
-        // Every board's messages of each sensor ID together.
+        // Every board's messages of each sensor ID together, and each
+        // board's apart (kept by the name it sends under, so a board plugged
+        // in again goes on counting).
         std::array<double, zintoboard::connectorCount> messages{};
         for (const auto &board : latest)
             for (std::size_t s = 0; s < messages.size(); ++s)
@@ -235,11 +237,17 @@ void StatusStream::tick(Clock::time_point now, const Counts &counts)
         for (double m : messages)
             perSensor.append(m);
         QJsonArray boards;
-        for (const Counts::Board &b : counts.boards)
+        for (const Counts::Board &b : counts.boards) {
+            QJsonArray boardPerSensor;
+            const auto own = latest.find(b.name);
+            for (std::size_t s = 0; s < zintoboard::connectorCount; ++s)
+                boardPerSensor.append(own == latest.end() ? 0.0 : double(own->second[s].messages));
             boards.append(QJsonObject{{status::counts::path, text(b.path)},
                                       {status::counts::name, text(b.name)},
                                       {status::counts::reports, double(b.reports)},
-                                      {status::counts::messages, double(b.messages)}});
+                                      {status::counts::messages, double(b.messages)},
+                                      {status::counts::sensors, boardPerSensor}});
+        }
         write(output, event(status::counts::event, {{status::counts::reports, double(counts.reports)},
                                                     {status::counts::messages, double(counts.messages)},
                                                     {status::counts::sendErrors, double(counts.sendErrors)},

@@ -351,6 +351,13 @@ TEST(Boards, ABoardPluggedInAndOutMidRunLeavesTheOthersStreamUnbroken)
     const QJsonArray perBoard = counts.back().value("boards").toArray();
     ASSERT_EQ(perBoard.size(), 1);
     EXPECT_EQ(perBoard[0].toObject().value("name"), "left");
+    // Its messages per sensor are its own: A0 only, fewer than both boards'.
+    const QJsonArray own = perBoard[0].toObject().value("sensors").toArray();
+    const QJsonArray all = counts.back().value("sensors").toArray();
+    ASSERT_EQ(own.size(), 16);
+    EXPECT_GT(own[0].toDouble(), 0);
+    EXPECT_LT(own[0].toDouble(), all[0].toDouble());
+    EXPECT_EQ(own[1].toDouble(), 0);
 }
 
 TEST(Failures, ABoardThatCannotBeReadIsToldInTheStatusAndOnStandardError)

@@ -676,7 +676,11 @@ void TestWindowBridge::severalBoards()
                 R"({"event":"sensor","id":1,"name":"A0-Sound","channels":1,"board":"left"})",
                 R"({"event":"sensor","id":5,"name":"D2-Button","channels":1,"board":"right"})",
                 R"({"event":"values","sensors":[{"id":1,"values":[512.0],"board":"left"},)"
-                R"({"id":5,"values":[1.0],"board":"right"},{"id":1,"values":[99.0]}]})"});
+                R"({"id":5,"values":[1.0],"board":"right"},{"id":1,"values":[99.0]}]})",
+                R"({"event":"counts","reports":9,"messages":9,"sendErrors":0,"sensors":[40,0,0,0,7,0,0,0,0,0,0,0,0,0,0,0],)"
+                R"("boards":[{"path":"/dev/hidraw3","name":"left","reports":5,"messages":40,)"
+                R"("sensors":[40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]},{"path":"/dev/hidraw4","name":"right","reports":4,)"
+                R"("messages":7,"sensors":[0,0,0,0,7,0,0,0,0,0,0,0,0,0,0,0]}]})"});
     // Names typed into each name dialog in turn; none left: cancelled.
     QStringList typed;
     QStringList asked;
@@ -719,6 +723,9 @@ void TestWindowBridge::severalBoards()
     QCOMPARE(right->view(1)->text(), QString("not on the board: press Program"));
     QCOMPARE(left->view(4)->text(), QString());
     QCOMPARE(left->view(0)->toolTip().section('\n', 0, 0), QString("/zinto/left/A0-Sound"));
+    // Each tab's rates are its own board's.
+    QCOMPARE(left->view(0)->toolTip().section('\n', -1), QString("40 messages/s"));
+    QCOMPARE(right->view(4)->toolTip().section('\n', -1), QString("7 messages/s"));
 
     QAction *simulate = window->findChild<QAction *>("actionSimulate");
     simulate->trigger();
