@@ -4,8 +4,9 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QSpinBox;
+#include <memory>
+
+class Ui_OscQueryDialog;
 
 // Settings > Describe sensors on the network (OSCQuery)...: whether the
 // bridge describes the sensors (names, units, ranges) to discovery-aware
@@ -17,6 +18,7 @@ class OscQueryDialog : public QDialog
 
 public:
     explicit OscQueryDialog(const BridgeCommand::OscQuery &oscQuery, QWidget *parent = nullptr);
+    ~OscQueryDialog() override;
 
     void setOscQuery(const BridgeCommand::OscQuery &oscQuery);
     BridgeCommand::OscQuery oscQuery() const;
@@ -24,7 +26,5 @@ public:
 private:
     void showEnabled();
 
-    QCheckBox *describe;
-    QSpinBox *port;
-    QCheckBox *beyondThisComputer;
+    std::unique_ptr<Ui_OscQueryDialog> ui;
 };
