@@ -63,6 +63,11 @@ bool parseQueryTarget(std::string_view target, QueryTarget &parsed)
     return true;
 }
 
+std::string serverCommand(std::string_view name, std::string_view data)
+{
+    return std::string(R"({"COMMAND":")").append(name).append(R"(","DATA":)").append(data).append("}");
+}
+
 bool parseListenCommand(std::string_view text, ListenCommand &command)
 {
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text.data(), int(text.size())));

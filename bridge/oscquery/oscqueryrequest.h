@@ -33,3 +33,7 @@ struct ListenCommand
 // Reads a text frame; false when it is no such command (not JSON, another
 // command, DATA not an address).
 bool parseListenCommand(std::string_view text, ListenCommand &command);
+
+// A command the server sends as a text frame, in the same form; data is
+// JSON already (a node, a quoted path, a number).
+std::string serverCommand(std::string_view name, std::string_view data);

@@ -3,6 +3,7 @@
 #include "clientregistry.h"
 #include "httpconnection.h"
 #include "oscnamespace.h"
+#include "oscqueryrequest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,12 +30,6 @@ QJsonObject extensions()
     for (const char *name : {"TAGS", "EXTENDED_TYPE", "CRITICAL", "CLIPMODE", "PATH_CHANGED", "PATH_RENAMED"})
         offered.insert(QLatin1String(name), false);
     return offered;
-}
-
-// A text frame to WebSocket clients; data is JSON.
-std::string command(const char *name, const std::string &data)
-{
-    return std::string(R"({"COMMAND":")") + name + R"(","DATA":)" + data + "}";
 }
 
 } // namespace
@@ -132,7 +127,7 @@ int OscQueryServer::port() const
 
 void OscQueryServer::pathAdded(const std::string &, const std::string &json)
 {
-    impl->clients.broadcast(command("PATH_ADDED", json));
+    impl->clients.broadcast(serverCommand("PATH_ADDED", json));
 }
 
 void OscQueryServer::pathRemoved(const std::string &path)
@@ -140,7 +135,7 @@ void OscQueryServer::pathRemoved(const std::string &path)
     const QJsonArray text{QString::fromStdString(path)};
     // The path as a JSON string: the array's one element.
     const std::string quoted = QJsonDocument(text).toJson(QJsonDocument::Compact).toStdString();
-    impl->clients.broadcast(command("PATH_REMOVED", quoted.substr(1, quoted.size() - 2)));
+    impl->clients.broadcast(serverCommand("PATH_REMOVED", quoted.substr(1, quoted.size() - 2)));
 }
 
 void OscQueryServer::values(const std::string &address, const std::vector<float> &values)

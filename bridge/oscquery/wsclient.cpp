@@ -106,8 +106,7 @@ void WsClient::send(Frame kind, std::string frame)
         if (toldDropped)
             return;
         toldDropped = true;
-        queue.emplace_back(Frame::Text, std::string(R"({"COMMAND":")") + droppedCommand + R"(","DATA":)"
-                                            + std::to_string(queueBound) + "}");
+        queue.emplace_back(Frame::Text, serverCommand(droppedCommand, std::to_string(queueBound)));
     }
     if (writing)
         return;
