@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -90,8 +91,12 @@ void play(const std::string &path, bool loop, double speed)
     if (!opened->open(path, error) || !expected.open(path, error))
         return;
     PlaybackOnOwnClock playback(std::move(opened), loop, speed);
+    // The most reports of one board (from its opening to its removal) in
+    // the first pass, once it has ended.
     long perPass = -1;
-    playback.onEnd = [&perPass, &expected](const std::string &, bool) { perPass = expected.records(); };
+    long busiest = 0;
+    std::array<long, recording::mostBoards> reports{};
+    playback.onEnd = [&perPass, &busiest](const std::string &, bool) { perPass = busiest; };
     require(playback.start());
     ZintoOSC bridge;
     RecordedBoards boards;
@@ -115,14 +120,19 @@ void play(const std::string &path, bool loop, double speed)
         if (expected.next(record) != RecordingReader::Result::Record) {
             // The second pass of a loop begins.
             require(loop && expected.rewind() && expected.next(record) == RecordingReader::Result::Record);
-            // The pass and its seam took at least a millisecond a record.
-            require(microsSince(passStart, playback.current) >= 1000.0 * double(perPass) - 1.0);
+            // The pass and its seam took at least a millisecond a report
+            // of its busiest board.
+            require(microsSince(passStart, playback.current) >= 1000.0 * double(std::max(1L, perPass)) - 1.0);
             passStart = playback.current;
             firstPass = false;
         } else if (delivered == 0) {
             firstMicros = record.micros;
         }
         require(played.board == record.board && played.kind == record.kind && played.bytes == record.bytes);
+        if (firstPass && record.kind == recording::RecordKind::Report)
+            busiest = std::max(busiest, ++reports[std::size_t(record.board)]);
+        if (firstPass && record.kind == recording::RecordKind::Removed)
+            reports[std::size_t(record.board)] = 0;
         if (firstPass) {
             // The first pass: each record at its offset, divided by the speed.
             const double due = double(record.micros - firstMicros) / speed;

@@ -1,7 +1,6 @@
 #include "playback.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <sys/prctl.h>
 #include <thread>
@@ -30,6 +29,7 @@ bool Playback::start()
     finished = false;
     started = false;
     loopShift = 0;
+    seam.clear();
     return reader->rewind();
 }
 
@@ -71,28 +71,22 @@ bool Playback::fetch()
         if (!told && onEnd)
             onEnd(reader->end(), result != RecordingReader::Result::End);
         told = true;
-        const long played = reader->records();
-        const std::uint64_t span = reader->lastMicros() - firstMicros;
-        if (!loop || played == 0 || !reader->rewind()) {
+        const std::uint64_t last = reader->lastMicros();
+        if (!loop || reader->records() == 0 || !reader->rewind()) {
             finished = true;
             return false;
         }
-        // The first report follows the last after the mean interval between
-        // reports, so the loop keeps the recording's pace across its seam.
-        // In real time the seam lasts at least a USB frame, and the pass
-        // with its seam a USB frame a report: a short recording looped fast
-        // must not run faster than the board could send, nor spin.
-        const double frame = double(usbFrameMicros) * speed;
-        const double gap = std::max({played > 1 ? double(span) / double(played - 1) : 0.0, frame,
-                                     double(played) * frame - double(span)});
+        const std::uint64_t pause = seam.pause(firstMicros, last, double(usbFrameMicros) * speed);
         const std::uint64_t shiftBefore = loopShift;
+        seam.clear();
         result = reader->next(pending);
         if (result != RecordingReader::Result::Record) {
             finished = true;
             return false;
         }
-        loopShift = shiftBefore + span + std::uint64_t(std::ceil(gap)) - (pending.micros - firstMicros);
+        loopShift = shiftBefore + (last - firstMicros) + pause - (pending.micros - firstMicros);
     }
+    seam.count(pending);
     if (!started) {
         started = true;
         firstMicros = pending.micros;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "loopseam.h"
 #include "recordingreader.h"
 
 #include <chrono>
@@ -11,10 +12,8 @@
 // recorded offset from the first (divided by the speed), so the decoder,
 // sensor tables, conditioning and sinks see what they saw when it was
 // recorded. With loop, the end is followed by the first record again after
-// the recording's mean interval between records, and never sooner than a
-// board could have sent the pass (a millisecond a record); without, it
-// stays silent after the last record, as boards that stopped sending.
-// Every start() begins from the beginning.
+// the pause of a LoopSeam; without, it stays silent after the last record,
+// as boards that stopped sending. Every start() begins from the beginning.
 class Playback
 {
 public:
@@ -68,6 +67,7 @@ private:
     Clock::time_point base;
     // Added to the recorded times from the second pass on.
     std::uint64_t loopShift = 0;
+    LoopSeam seam;
 };
 
 // The recording at path, played (speed: slowest to fastest). Null, with a

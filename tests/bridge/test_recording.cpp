@@ -487,6 +487,101 @@ TEST_F(RecordingFiles, PlaysAtTheRecordedOffsetsAndLoopsAtThePace)
     }
 }
 
+// Playback on a clock of the test's own: each record comes at the moment
+// the player's schedule gives it, whatever the machine's load.
+class ScheduledPlayback : public Playback
+{
+public:
+    using Playback::Playback;
+
+    Clock::time_point current = Clock::time_point(std::chrono::hours(1));
+
+protected:
+    Clock::time_point now() const override { return current; }
+    void sleepUntil(Clock::time_point when) override { current = std::max(current, when); }
+};
+
+// Boards reporting side by side, looped: the records of all boards come far
+// closer than one board's, yet each board keeps its own period across the
+// seam and the stream never pauses longer than the fastest board's period.
+// Looped fast, a pass lasts a millisecond a report of its busiest board.
+TEST_F(RecordingFiles, LoopsKeepEachBoardsPeriodAcrossTheSeam)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::uint64_t> periods; // each board's, in microseconds
+        double speed;
+        double longestPause; // in the played stream, real microseconds
+        double pass; // from a pass's first record to the next one's
+    };
+    const Case cases[] = {
+        {"two boards at 1000 Hz", {1000, 1000}, 1.0, 500, 300000},
+        {"eight boards at 1000 Hz", std::vector<std::uint64_t>(8, 1000), 1.0, 125, 300000},
+        {"1000 Hz beside 100 Hz", {1000, 10000}, 1.0, 1000, 300000},
+        {"eight boards at 1000 Hz, speed 100", std::vector<std::uint64_t>(8, 1000), 100.0, 297001.25, 300000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // 300 ms from 5 ms into the recording; board b's reports start
+        // b/N of the fastest period later, its opening with its first.
+        const std::uint64_t start = 5000, length = 300000;
+        const std::size_t n = c.periods.size();
+        std::vector<BoardEntry> entries;
+        for (std::size_t b = 0; b < n; ++b) {
+            const std::uint64_t phase = start + b * 1000 / n;
+            entries.push_back({phase, int(b), Kind::Opened, text("simulated")});
+            for (std::uint64_t t = phase; t < start + length; t += c.periods[b])
+                entries.push_back({t, int(b), Kind::Report, valueReport({{1, 0, float(t)}})});
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const BoardEntry &a, const BoardEntry &b) { return a.micros < b.micros; });
+        writeBoards(entries);
+
+        std::string error;
+        auto reader = std::make_unique<RecordingReader>();
+        ASSERT_TRUE(reader->open(path, error)) << error;
+        ScheduledPlayback playback(std::move(reader), true, c.speed);
+        ASSERT_TRUE(playback.start());
+        struct Played
+        {
+            double at;
+            BoardEntry entry;
+        };
+        std::vector<Played> played;
+        RecordingReader::Record record;
+        while (played.size() < 2 * entries.size() + 1 && playback.next(record, 1000000)) {
+            const double at = std::chrono::duration<double, std::micro>(playback.current - Clock::time_point(std::chrono::hours(1))).count();
+            played.push_back({at, {0, record.board, record.kind, record.bytes}});
+        }
+        ASSERT_EQ(played.size(), 2 * entries.size() + 1);
+
+        // In the recorded order, pass after pass.
+        double longestPause = 0;
+        std::vector<double> lastOfBoard(n, -1), acrossSeam(n, -1);
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            const BoardEntry &want = entries[i % entries.size()];
+            const BoardEntry &got = played[i].entry;
+            ASSERT_TRUE(got.board == want.board && got.kind == want.kind && got.bytes == want.bytes) << i;
+            if (i > 0)
+                longestPause = std::max(longestPause, played[i].at - played[i - 1].at);
+            if (got.kind != Kind::Report)
+                continue;
+            const std::size_t b = std::size_t(got.board);
+            if (i >= entries.size() && acrossSeam[b] < 0)
+                acrossSeam[b] = played[i].at - lastOfBoard[b];
+            lastOfBoard[b] = played[i].at;
+        }
+        EXPECT_NEAR(longestPause, c.longestPause, 1.0);
+        EXPECT_NEAR(played[entries.size()].at - played[0].at, c.pass, 1.0);
+        EXPECT_NEAR(played[2 * entries.size()].at - played[entries.size()].at, c.pass, 1.0);
+        if (c.speed == 1.0) {
+            for (std::size_t b = 0; b < n; ++b)
+                EXPECT_NEAR(acrossSeam[b], double(c.periods[b]), 1.0) << "board " << b;
+        }
+    }
+}
+
 std::string csvOf(const std::string &path, const std::string &conditioning = {})
 {
     std::shared_ptr<ConditioningConfig> config;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "recordingformat.h"
+#include "recordingreader.h"
+
+#include <array>
+#include <cstdint>
+
+// The pause between one pass of a looped recording and the next, from the
+// pace of each board in the pass. Boards report side by side, so the
+// records of all boards together come far closer than any one board's:
+// the seam and the slowest a pass may be are counted board by board.
+//
+// The seam keeps the period of the fastest board: its first report of the
+// next pass follows its last one after its mean interval, so no pause in
+// the played stream is longer than that period (1 ms at 1,000 Hz). A
+// slower board's reports across the seam come at most one of its periods
+// and one of the fastest board's apart. In real time a pass with its seam
+// lasts at least a USB frame for each report of its busiest board, so that
+// a short recording looped fast never sends faster than a board could,
+// nor spins.
+class LoopSeam
+{
+public:
+    LoopSeam() { clear(); }
+
+    // A new pass begins: nothing counted.
+    void clear();
+    // The pass's records, in the order they are played.
+    void count(const RecordingReader::Record &record);
+    // The time from the pass's last record (at lastMicros) to the first
+    // record of the next (the pass's first was at firstMicros), in the
+    // recording's microseconds; frameMicros: a USB frame in the same
+    // microseconds (1,000 times the speed).
+    std::uint64_t pause(std::uint64_t firstMicros, std::uint64_t lastMicros, double frameMicros) const;
+
+private:
+    // A board's reports from its opening to its removal.
+    struct Span
+    {
+        long reports = 0;
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+    };
+    // A board of the pass is over (removed): its span kept in the summary.
+    void fold(const Span &span);
+
+    std::array<Span, recording::mostBoards> boards;
+    // Of the boards removed during the pass: the fastest one's span and
+    // the most reports of one board.
+    Span fastest;
+    long mostReports = 0;
+};
