@@ -23,7 +23,7 @@ SimulatedBoard::SimulatedBoard(std::vector<SimulatedConnector> used, double utcS
     std::sort(connectors.begin(), connectors.end(),
               [](const SimulatedConnector &a, const SimulatedConnector &b) { return a.number < b.number; });
     for (const SimulatedConnector &c : connectors)
-        sensors.emplace_back(c.kind, c.number, utcSecondsAtReset);
+        sensors.emplace_back(c.kind, c.number, utcSecondsAtReset, SimulatedSensor::seedOf(this->boardName));
 }
 
 std::vector<SimulatedBoard::Report> SimulatedBoard::loop(std::uint64_t micros)

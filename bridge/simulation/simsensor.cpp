@@ -10,12 +10,12 @@ constexpr double twoPi = 2.0 * pi;
 constexpr double degreesPerRadian = 180.0 / pi;
 
 // Noise from -1 to 1 that depends only on a count of time (microseconds,
-// cycles, seconds), the connector and what it is for (splitmix64), so that a
-// pass at a given time always reads the same.
-double noise(std::uint64_t tick, int connector, int salt)
+// cycles, seconds), the connector, the board and what it is for
+// (splitmix64), so that a pass at a given time always reads the same.
+double noise(std::uint64_t tick, int connector, std::uint64_t seed, int salt)
 {
     std::uint64_t z = tick * 0x9E3779B97F4A7C15ull + std::uint64_t(connector) * 0xBF58476D1CE4E5B9ull
-                      + std::uint64_t(salt) * 0x94D049BB133111EBull;
+                      + std::uint64_t(salt) * 0x94D049BB133111EBull + seed;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     z ^= z >> 31;
@@ -83,10 +83,22 @@ double roundTo(double value, double step)
 
 } // namespace
 
-SimulatedSensor::SimulatedSensor(SimulatedKind kind, int connector, double utcSecondsAtReset)
-    : sensorKind(kind), connectorNumber(connector), phase(0.7 * connector), utcAtReset(utcSecondsAtReset),
+SimulatedSensor::SimulatedSensor(SimulatedKind kind, int connector, double utcSecondsAtReset, std::uint64_t boardSeed)
+    : sensorKind(kind), connectorNumber(connector), seed(boardSeed),
+      phase(0.7 * connector + twoPi * double(boardSeed % 1000) / 1000.0), utcAtReset(utcSecondsAtReset),
       lastSentence(std::int64_t(std::floor(utcSecondsAtReset - sentenceDelay)))
 {
+}
+
+std::uint64_t SimulatedSensor::seedOf(const std::string &boardName)
+{
+    if (boardName.empty())
+        return 0;
+    // FNV-1a: the same name gives the same values in every run.
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char c : boardName)
+        hash = (hash ^ std::uint64_t(static_cast<unsigned char>(c))) * 0x100000001B3ull;
+    return hash;
 }
 
 bool SimulatedSensor::wantsTurn(std::uint64_t micros) const
@@ -120,10 +132,10 @@ std::vector<float> SimulatedSensor::analog(double seconds, std::uint64_t micros)
 {
     // Two waves of a few seconds around the middle, and the jitter of a
     // real converter.
-    const double period = 2.5 + 0.9 * (connectorNumber % 5);
+    const double period = 2.5 + 0.9 * double((std::uint64_t(connectorNumber) + seed) % 5);
     const double level = 512.0 + 360.0 * std::sin(twoPi * seconds / period + phase)
                          + 110.0 * std::sin(twoPi * seconds / (0.29 * period) + 2.0 * phase)
-                         + 6.0 * noise(micros, connectorNumber, 0);
+                         + 6.0 * noise(micros, connectorNumber, seed, 0);
     return {float(clampedRound(level, 0, 1023))};
 }
 
@@ -133,7 +145,7 @@ std::vector<float> SimulatedSensor::digital(std::uint64_t micros) const
     // for up to two seconds.
     const std::uint64_t millis = micros / 1000;
     const std::uint64_t second = millis / 1000;
-    const auto changeAt = std::uint64_t((noise(second, connectorNumber, 1) + 1.0) * 500.0);
+    const auto changeAt = std::uint64_t((noise(second, connectorNumber, seed, 1) + 1.0) * 500.0);
     const std::uint64_t changes = second + (millis % 1000 >= changeAt ? 1 : 0);
     return {float((changes + std::uint64_t(connectorNumber)) % 2)};
 }
@@ -145,7 +157,7 @@ std::vector<float> SimulatedSensor::ranger(std::uint64_t micros, bool hasTurn)
     // before the first it writes nothing. It divides whole numbers.
     if (hasTurn) {
         const double seconds = double(micros) / 1e6;
-        const double cm = 100.0 + 70.0 * std::sin(twoPi * seconds / 6.5 + phase) + 2.0 * noise(micros, connectorNumber, 2);
+        const double cm = 100.0 + 70.0 * std::sin(twoPi * seconds / 6.5 + phase) + 2.0 * noise(micros, connectorNumber, seed, 2);
         distance = float(long(cm));
         lastPing = micros / 1000;
         measured = true;
@@ -161,7 +173,7 @@ std::vector<float> SimulatedSensor::accelerometer(double seconds, std::uint64_t 
     toBoard(orientationAt(seconds, phase), gravity, g);
     std::vector<float> values;
     for (int axis = 0; axis < 3; ++axis) {
-        const long counts = clampedRound(g[axis] * 21.0 + 0.6 * noise(micros, connectorNumber, 3 + axis), -32, 31);
+        const long counts = clampedRound(g[axis] * 21.0 + 0.6 * noise(micros, connectorNumber, seed, 3 + axis), -32, 31);
         values.push_back(float(counts) / 21.0f);
     }
     return values;
@@ -176,12 +188,12 @@ std::vector<float> SimulatedSensor::imu(double seconds, std::uint64_t micros)
     std::vector<float> values;
     // The driver's scaling of the raw 16-bit readings: +-16 g, +-2000 degrees/s.
     for (int axis = 0; axis < 3; ++axis) {
-        const long raw = clampedRound(g[axis] * 2048.0 + 6.0 * noise(micros, connectorNumber, 6 + axis), -32768, 32767);
+        const long raw = clampedRound(g[axis] * 2048.0 + 6.0 * noise(micros, connectorNumber, seed, 6 + axis), -32768, 32767);
         values.push_back(float(raw) * 16 / 32768);
     }
     for (int axis = 0; axis < 3; ++axis) {
         const double dps = rates[axis] * degreesPerRadian;
-        const long raw = clampedRound(dps * 32768.0 / 2000.0 + 8.0 * noise(micros, connectorNumber, 9 + axis),
+        const long raw = clampedRound(dps * 32768.0 / 2000.0 + 8.0 * noise(micros, connectorNumber, seed, 9 + axis),
                                       -32768, 32767);
         values.push_back(float(raw) * 2000 / 32768);
     }
@@ -195,7 +207,7 @@ std::vector<float> SimulatedSensor::imu(double seconds, std::uint64_t micros)
         double field[3];
         toBoard(o, earthField, field);
         for (int axis = 0; axis < 3; ++axis) {
-            const long raw = clampedRound(field[axis] * 4096.0 / 1200.0 + 2.0 * noise(micros, connectorNumber, 12 + axis),
+            const long raw = clampedRound(field[axis] * 4096.0 / 1200.0 + 2.0 * noise(micros, connectorNumber, seed, 12 + axis),
                                           -32768, 32767);
             magnetometer[axis] = float(raw) * 1200 / 4096;
         }

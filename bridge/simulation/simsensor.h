@@ -3,6 +3,7 @@
 #include "drivers.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The firmware drivers that a simulated module can stand behind, as the
@@ -11,16 +12,22 @@
 using SimulatedKind = zintoboard::SimulatedKind;
 
 // A plausible sensor on one connector, moving with the board's clock.
-// Values are a function of the time since reset (and of the connector, so
-// that two sensors of one kind differ); the only state is what the drivers
+// Values are a function of the time since reset, of the connector and of
+// the board (so that two sensors of one kind differ, on one board or on
+// two boards of different names); the only state is what the drivers
 // themselves keep between passes: the ranger's last measurement, the IMU's
 // two-step magnetometer measurement and the GPS sentence last seen. Passes
 // come in time order.
 class SimulatedSensor
 {
 public:
-    // utcSecondsAtReset: the UTC time of day at the board's reset, for the GPS.
-    SimulatedSensor(SimulatedKind kind, int connector, double utcSecondsAtReset = 0.0);
+    // utcSecondsAtReset: the UTC time of day at the board's reset, for the
+    // GPS; boardSeed: the board's own variation (see seedOf).
+    SimulatedSensor(SimulatedKind kind, int connector, double utcSecondsAtReset = 0.0, std::uint64_t boardSeed = 0);
+
+    // The variation of the board that announces boardName: 0 for a board
+    // without a name, whose sensors read as they always have.
+    static std::uint64_t seedOf(const std::string &boardName);
 
     // Whether the driver asks the runtime for the turn to wait for an echo
     // (only a ranger whose measuring cycle is over, or that has not
@@ -44,7 +51,8 @@ private:
 
     SimulatedKind sensorKind;
     int connectorNumber;
-    // Per connector, so that sensors of one kind do not move in step.
+    std::uint64_t seed;
+    // Per connector and board, so that sensors of one kind do not move in step.
     double phase;
     double utcAtReset;
     // Ranger: the last distance and when it was measured.

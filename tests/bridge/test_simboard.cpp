@@ -14,9 +14,10 @@ using Readings = std::vector<std::vector<float>>;
 
 // What a sensor alone on a board writes in each pass of a run, read from
 // the board's value reports; passes without its writes left out.
-Readings run(SimulatedKind kind, int connector, int rateHz, double seconds, double utcAtReset = 0.0)
+Readings run(SimulatedKind kind, int connector, int rateHz, double seconds, double utcAtReset = 0.0,
+             const std::string &boardName = {})
 {
-    SimulatedBoard board({{connector, "Test", "f", kind}}, utcAtReset);
+    SimulatedBoard board({{connector, "Test", "f", kind}}, utcAtReset, boardName);
     Readings readings;
     const auto passes = std::uint64_t(seconds * rateHz);
     for (std::uint64_t pass = 0; pass < passes; ++pass) {
@@ -162,6 +163,26 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SimulatedSensors, testing::ValuesIn(kindCases),
 TEST(SimulatedSensors, ConnectorsDiffer)
 {
     EXPECT_NE(run(SimulatedKind::Analog, 1, 100, 1.0), run(SimulatedKind::Analog, 2, 100, 1.0));
+}
+
+// Nor do two boards of different names on the same connector, so that their
+// tabs and plots can be told apart; a board keeps its values run after run.
+TEST(SimulatedSensors, BoardsOfDifferentNamesDiffer)
+{
+    for (const SimulatedKind kind : {SimulatedKind::Analog, SimulatedKind::Digital, SimulatedKind::Ranger,
+                                     SimulatedKind::Accelerometer, SimulatedKind::Imu}) {
+        SCOPED_TRACE(int(kind));
+        const Readings left = run(kind, 1, 100, 4.0, 0.0, "left");
+        const Readings right = run(kind, 1, 100, 4.0, 0.0, "right");
+        EXPECT_EQ(left, run(kind, 1, 100, 4.0, 0.0, "left"));
+        ASSERT_EQ(left.size(), right.size());
+        std::size_t equal = 0;
+        for (std::size_t i = 0; i < left.size(); ++i)
+            equal += left[i] == right[i];
+        // Two levels (a button) agree by chance about half of the time.
+        EXPECT_LT(equal, kind == SimulatedKind::Digital ? left.size() * 3 / 4 : left.size() / 4)
+            << equal << " of " << left.size() << " passes equal";
+    }
 }
 
 // The GPS driver writes once per RMC sentence, once a second: the UTC time

@@ -79,7 +79,7 @@ TEST_P(SimulatedBoardAndRuntime, SendTheSameBytes)
     std::vector<SimulatedSensor> sensors;
     for (const SimulatedConnector &connector : c.connectors) {
         Zinto.configSensor(uint8_t(connector.number), connector.shortname.c_str(), connector.channels.c_str());
-        sensors.emplace_back(connector.kind, connector.number, utcAtReset);
+        sensors.emplace_back(connector.kind, connector.number, utcAtReset, SimulatedSensor::seedOf(c.board));
     }
     for (int pass = 0; pass < passes; ++pass) {
         const std::uint64_t start = micros();
