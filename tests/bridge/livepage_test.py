@@ -5,13 +5,17 @@ Headless Chromium opens the page that the bridge's OSCQuery server serves
 (a simulated board, and a button on a named board), and the test reads the
 page through Chromium's DevTools protocol as it runs: the sensors listed by
 board with their descriptions, values arriving through the WebSocket and
-moving; the bridge ended: the page says the connection is lost; a bridge on
-the same port again: the page is live again with values. The page fetches
-nothing from elsewhere.
+moving; on a phone's screen (360x640) and a laptop's (1920x1080) every
+channel's name whole (the IMU's nine too), each card as tall as its content
+and nothing wider than the screen; the bridge ended: the page says the
+connection is lost; a bridge on the same port again: the page is live again
+with values. The page fetches nothing from elsewhere.
 
 Usage: livepage_test.py ZINTOOSC LIVEPAGE_HTML  (exit 77: skipped)
+With LIVEPAGE_SCREENSHOTS=FOLDER it leaves the page at both sizes there.
 """
 import asyncio
+import base64
 import json
 import os
 import re
@@ -48,8 +52,8 @@ class Bridge:
     def __init__(self, program, port, folder):
         self.out = open(os.path.join(folder, "bridge-%d.out" % port), "w+")
         self.process = subprocess.Popen(
-            [program, "--oscquery", str(port), "--simulate", "A0=Sound Sensor", "--simulate", "left/D2=Button",
-             "--to", "127.0.0.1:9"], stdout=self.out, stderr=subprocess.DEVNULL)
+            [program, "--oscquery", str(port), "--simulate", "A0=Sound Sensor", "--simulate", "I2C2=IMU 9DOF",
+             "--simulate", "left/D2=Button", "--to", "127.0.0.1:9"], stdout=self.out, stderr=subprocess.DEVNULL)
 
     def url(self):
         def said():
@@ -74,6 +78,19 @@ READ = """JSON.stringify({
   bar: (document.querySelector('[data-address="/zinto/A0-Sound"] .bar div') || {style: {}}).style.width
 })"""
 
+# How the page is laid out: channel names cut short, the room left below
+# each card's last channel, and whether anything is wider than the screen.
+LAYOUT = """JSON.stringify({
+  names: document.querySelectorAll(".channel .name").length,
+  cut: Array.from(document.querySelectorAll(".channel .name"))
+    .filter((e) => e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight).map((e) => e.textContent),
+  emptyBelow: Math.max(...Array.from(document.querySelectorAll(".sensor"),
+    (c) => c.getBoundingClientRect().bottom - c.lastElementChild.getBoundingClientRect().bottom)),
+  wider: document.documentElement.scrollWidth > window.innerWidth
+})"""
+
+SIZES = [(360, 640), (1920, 1080)]
+
 
 class Page:
     def __init__(self, browser, url, folder):
@@ -93,17 +110,32 @@ class Page:
             return pages and pages[0]["webSocketDebuggerUrl"]
         self.target = until(page_target, 10, "Chromium shows no page")
 
-    def read(self):
+    def read(self, expression=READ, size=None, screenshot=None):
+        """expression's value on the page; with size (width, height), on a
+        screen of that size, and then a picture of it into screenshot."""
+        async def call(devtools, number, method, params):
+            await devtools.send(json.dumps({"id": number, "method": method, "params": params}))
+            while True:
+                answer = json.loads(await devtools.recv())
+                if answer.get("id") == number:
+                    return answer.get("result", {})
+
         async def evaluate():
             async with websockets.connect(self.target, max_size=None) as devtools:
-                await devtools.send(json.dumps({"id": 1, "method": "Runtime.evaluate",
-                                                "params": {"expression": READ, "returnByValue": True}}))
-                while True:
-                    answer = json.loads(await devtools.recv())
-                    if answer.get("id") == 1:
-                        # None while the page is not there yet.
-                        value = answer.get("result", {}).get("result", {}).get("value")
-                        return value and json.loads(value)
+                # The size holds for this connection only.
+                if size:
+                    await call(devtools, 1, "Emulation.setDeviceMetricsOverride",
+                               {"width": size[0], "height": size[1], "deviceScaleFactor": 1, "mobile": False})
+                    # Laid out again, and drawn with the latest values.
+                    await asyncio.sleep(0.5)
+                result = await call(devtools, 2, "Runtime.evaluate", {"expression": expression, "returnByValue": True})
+                if screenshot:
+                    picture = await call(devtools, 3, "Page.captureScreenshot", {"format": "png"})
+                    with open(screenshot, "wb") as out:
+                        out.write(base64.b64decode(picture["data"]))
+                # None while the page is not there yet.
+                value = result.get("result", {}).get("value")
+                return value and json.loads(value)
         return asyncio.run(evaluate())
 
     def until(self, shows, seconds, what):
@@ -166,6 +198,26 @@ def main():
             moved = page.until(lambda s: s["sound"] != first["sound"] and s["updates"] > first["updates"], 10,
                                "A0-Sound's value did not move")
             print("live: %d value messages, A0-Sound %s then %s" % (moved["updates"], first["sound"], moved["sound"]))
+
+            # The IMU's magnetometer channels come after its first 10 ms.
+            page.until(lambda s: "/zinto/I2C-IMU" in s["sensors"], 10, "the IMU is not listed")
+            pictures = os.environ.get("LIVEPAGE_SCREENSHOTS")
+            for width, height in SIZES:
+                shot = pictures and os.path.join(pictures, "livepage-%dx%d.png" % (width, height))
+                layout = page.read(LAYOUT, (width, height), shot)
+                # Sound, IMU (nine) and button.
+                if layout["names"] != 11:
+                    fail("%dx%d: %d channel names, not 11" % (width, height, layout["names"]))
+                if layout["cut"]:
+                    fail("%dx%d: channel names cut short: %r" % (width, height, layout["cut"]))
+                # A card's padding and border below its last channel, no more.
+                if layout["emptyBelow"] > 20:
+                    fail("%dx%d: a card has %.0f px of room below its channels" % (width, height,
+                                                                                  layout["emptyBelow"]))
+                if layout["wider"]:
+                    fail("%dx%d: the page is wider than the screen" % (width, height))
+                print("%dx%d: %d channel names whole, at most %.0f px below a card's last channel"
+                      % (width, height, layout["names"], layout["emptyBelow"]))
 
             bridge.end()
             lost = page.until(lambda s: "lost" in s["state"], 10, "the page did not say the connection was lost")
