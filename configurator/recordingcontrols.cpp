@@ -38,6 +38,27 @@ QString fileSize(qint64 bytes)
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
+QString moduleName(const QString &module)
+{
+    return Codegen::isDevice(module) ? module : RecordingControls::tr("no module");
+}
+
+// What of the first board's selection differs between a recording's set-up
+// and this one: "A0 Sound Sensor (here Light Sensor), 500 Hz (here 200 Hz)";
+// empty when the modules and the rate are the same.
+QString selectionDifference(const Setup &recorded, const Setup &current)
+{
+    QStringList differences;
+    for (const QString &label : Setup::connectorLabels()) {
+        const QString there = recorded.module(label), here = current.module(label);
+        if (moduleName(there) != moduleName(here))
+            differences << RecordingControls::tr("%1 %2 (here %3)").arg(label, moduleName(there), moduleName(here));
+    }
+    if (recorded.sampleRate != current.sampleRate)
+        differences << RecordingControls::tr("%1 Hz (here %2 Hz)").arg(recorded.sampleRate).arg(current.sampleRate);
+    return differences.join(RecordingControls::tr(", "));
+}
+
 } // namespace
 
 RecordingControls::RecordingControls(SetupModel &model, QWidget *window, FileChooser *files, const QString &setupFolder)
@@ -80,8 +101,10 @@ void RecordingControls::follow(BridgeSupervisor *bridge)
                     progress(seconds, bytes, stopped);
             });
     connect(status, &StatusReader::replayStarted, this, [this](const QString &file, const QJsonObject &header) {
-        if (file == model.playFile())
-            offerRecordedSetup(header);
+        if (file != model.playFile())
+            return;
+        playbackRuns = true;
+        offerRecordedSetup(header);
     });
     connect(status, &StatusReader::replayEnded, this, [this](const QString &file, const QString &message, bool fault) {
         if (file == model.playFile())
@@ -128,6 +151,7 @@ void RecordingControls::actionRecord(bool on)
     writeRecordingSetup();
     recordedSeconds = 0;
     recordedBytes = 0;
+    recordingRuns = false;
     sinceProgress.start();
     stoppedFile.clear();
     recordingLabel->setText(tr("Recording %1").arg(fileName(file)));
@@ -147,6 +171,7 @@ void RecordingControls::actionPlay(bool on)
         return;
     }
     const QString file = QFileInfo(chosen).absoluteFilePath();
+    playbackRuns = false;
     if (model.simulate()) {
         emit advised(tr("The simulated board stops: %1 plays in its place.").arg(fileName(file)),
                      tr("%1 plays in place of the simulated board").arg(fileName(file)));
@@ -174,6 +199,7 @@ void RecordingControls::progress(double seconds, qint64 bytes, const QString &st
 {
     recordedSeconds = seconds;
     recordedBytes = bytes;
+    recordingRuns = true;
     sinceProgress.start();
     if (!stopped.isEmpty()) {
         // "recording into FILE stopped: REASON"
@@ -206,19 +232,24 @@ void RecordingControls::stopRecording(const QString &why)
 // The file's size is what the bridge left on the disk; its length is the
 // last reported one and the time the bridge recorded after that report. A
 // file that is not there was never written: the last report is all there is.
+void RecordingControls::takeWritten(const QString &file)
+{
+    const QFileInfo written(file);
+    if (!written.isFile())
+        return;
+    recordedSeconds += sinceProgress.elapsed() / 1000.0;
+    sinceProgress.start();
+    recordedBytes = written.size();
+}
+
 void RecordingControls::recorderEnded(const QString &file)
 {
     if (file != stoppedFile)
         return;
     stoppedFile.clear();
-    const QFileInfo written(file);
-    double seconds = recordedSeconds;
-    qint64 bytes = recordedBytes;
-    if (written.isFile()) {
-        seconds += sinceProgress.elapsed() / 1000.0;
-        bytes = written.size();
-    }
-    const QString text = tr("Recorded %1: %2, %3").arg(fileName(file), recordedTime(seconds), fileSize(bytes));
+    takeWritten(file);
+    const QString text =
+        tr("Recorded %1: %2, %3").arg(fileName(file), recordedTime(recordedSeconds), fileSize(recordedBytes));
     recordingLabel->setText(text);
     emit logged(text);
 }
@@ -241,11 +272,17 @@ void RecordingControls::endBeforeRestart(const QStringList &runningArguments)
         stopRecording(tr("the bridge starts again for a changed setting"));
 }
 
+// A recording or playback that ran was ended by the bridge's end, whatever
+// the bridge last warned about (a receiver not there yet, say); one that
+// never started was refused for the bridge's last error.
 void RecordingControls::bridgeEnded(const QString &why)
 {
-    const QString reason = why.isEmpty() ? tr("the bridge stopped") : why;
-    stopRecording(reason);
-    stopPlaying(reason);
+    const QString ended = tr("the bridge stopped");
+    const QString refused = why.isEmpty() ? ended : why;
+    if (recordingRuns)
+        takeWritten(model.recordFile());
+    stopRecording(recordingRuns ? ended : refused);
+    stopPlaying(playbackRuns ? ended : refused);
 }
 
 // With --loop the recording goes on from its start; the end of a damaged one
@@ -276,10 +313,11 @@ void RecordingControls::offerRecordedSetup(const QJsonObject &header)
         emit logged(tr("The set-up in the recording is not read: %1").arg(error));
         return;
     }
-    Setup taken = model.setup();
-    taken.takeSelection(recorded);
-    if (taken == model.setup())
+    const QString difference = selectionDifference(recorded, model.setup());
+    if (difference.isEmpty())
         return;
+    emit advised(tr("%1 was made with another selection: %2.").arg(fileName(file), difference),
+                 tr("The recording has another selection"));
     QStringList modules;
     for (const QString &label : Setup::connectorLabels())
         if (Codegen::isDevice(recorded.module(label)))

@@ -47,9 +47,10 @@ public:
     // The bridge that recorded into file has ended: the recording's last
     // line says how long and how large it became.
     void recorderEnded(const QString &file);
-    // The bridge ended by itself (why: its last error, if any): a bridge
-    // started again must not replace the recording, nor fail again on the
-    // recording it could not play.
+    // The bridge ended by itself (why: its last error, if any; the reason
+    // only for a recording or playback it never started): a bridge started
+    // again must not replace the recording, nor fail again on the recording
+    // it could not play.
     void bridgeEnded(const QString &why);
 
 signals:
@@ -62,6 +63,8 @@ private:
     void actionRecord(bool on);
     void actionPlay(bool on);
     void writeRecordingSetup();
+    // The recording's length and size as the file on the disk has them.
+    void takeWritten(const QString &file);
     void progress(double seconds, qint64 bytes, const QString &stopped);
     // why: empty when the user stopped it.
     void stopRecording(const QString &why);
@@ -82,6 +85,9 @@ private:
     double recordedSeconds = 0;
     qint64 recordedBytes = 0;
     QElapsedTimer sinceProgress;
+    // The bridge has told of the recording it makes, of the one it plays.
+    bool recordingRuns = false;
+    bool playbackRuns = false;
     // Stopped by the user: its last line waits for the bridge to end.
     QString stoppedFile;
     // The played recording whose set-up was offered: once while it plays.

@@ -335,23 +335,20 @@ void ZintoWindow::showMismatches()
             tab.panel->view(k)->setHint(hint);
             any = any || !hint.isEmpty();
         }
-    const QString message =
-        playing ? tr("The recording was made with another selection.")
-                : tr("The board was programmed for another selection. Press Program to load this one.");
-    const QString recordingBrief = tr("The recording has another selection");
+    const QString message = tr("The board was programmed for another selection. Press Program to load this one.");
     const QString boardBrief = tr("Press Program to load this selection");
     // Said in the log when it comes true, not at every change of a box. The
-    // simulated board differs only until it starts again with the boxes.
-    if (model.simulate())
+    // simulated board differs only until it starts again with the boxes; a
+    // played recording's selection is told once, from its header, by the
+    // recording controls, not from announcements that arrive one by one.
+    if (model.simulate() || playing)
         any = false;
     if (any && mismatchSaid != message)
         appendLog(message);
-    if (any) {
-        bridgeStatus->showAdvice(playing ? recordingBrief : boardBrief);
-    } else {
-        bridgeStatus->withdrawAdvice(recordingBrief);
+    if (any)
+        bridgeStatus->showAdvice(boardBrief);
+    else
         bridgeStatus->withdrawAdvice(boardBrief);
-    }
     mismatchSaid = any ? message : QString();
 }
 

@@ -1016,6 +1016,10 @@ void TestWindowBridge::recordingEnds_data()
                                << "Recording take.zrec stopped after 1:03 (4.8 MB): No space left on device";
     // A bridge started again with the same command line would replace the file.
     QTest::newRow("bridge killed") << "kill" << "Recording take.zrec stopped after 1:02 (4.7 MB): the bridge stopped";
+    // Its last warning is not why it ended; the file has grown since its
+    // last report (its time, too, by however long the kill took: "*").
+    QTest::newRow("bridge killed after a warning")
+        << "warned" << "Recording take.zrec stopped after 1:0* (45.6 kB): the bridge stopped";
     QTest::newRow("file refused by the bridge")
         << "refused"
         << "Recording take.zrec stopped after 0:00 (0 bytes): cannot record into take.zrec: Permission denied";
@@ -1061,12 +1065,20 @@ void TestWindowBridge::recordingEnds()
         progress(R"({"event":"recording","file":"%1","seconds":63.2,"bytes":4800000,)"
                  R"("stopped":"recording into %1 stopped: No space left on device"})");
     } else {
+        if (ending == "warned") {
+            status->feed(R"({"event":"error","message":"nothing listens on 127.0.0.1:9000 yet"})"
+                         "\n");
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::WriteOnly) && written.write(QByteArray(45559, 'z')) == 45559);
+        }
         QFile pidFile(pidPath);
         QVERIFY(pidFile.open(QIODevice::ReadOnly));
         QCOMPARE(::kill(pidFile.readAll().trimmed().toInt(), SIGKILL), 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(label("recordingStatus"), said, 10000);
-    QVERIFY(log().endsWith(said));
+    const QRegularExpression saidExactly(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(said).replace("\\*", "\\d")));
+    QTRY_VERIFY2_WITH_TIMEOUT(saidExactly.match(label("recordingStatus")).hasMatch(), qPrintable(label("recordingStatus")), 10000);
+    QVERIFY2(saidExactly.match(log().section('\n', -1)).hasMatch(), qPrintable(log()));
     const QStringList simulated = QStringList{"--status", "--to", "127.0.0.1:9876"} + config()
                                   + QStringList{"--simulate", "A0=Sound Sensor", "--rate", "100"};
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(), simulated, 10000);
@@ -1103,20 +1115,25 @@ void TestWindowBridge::switchToRecordedSetup_data()
     QTest::addColumn<QString>("meanwhile");    // what happens while the question is open
     QTest::addColumn<QString>("answer");       // empty: the question is gone unanswered
     QTest::addColumn<QString>("a0");           // A0's box at the end
+    QTest::addColumn<QString>("told");         // in the log, once; empty: nothing about the selection
 
     const QStringList stage{"A0=Sound Sensor", "D2=Button"};
-    QTest::newRow("switch") << stage << 500 << "" << "Switch" << "Sound Sensor";
-    QTest::newRow("keep") << stage << 500 << "" << "Keep these" << "Light Sensor";
+    const QString otherStage = "stage.zrec was made with another selection: A0 Sound Sensor (here Light Sensor), "
+                               "D2 Button (here no module), 500 Hz (here 200 Hz).";
+    QTest::newRow("switch") << stage << 500 << "" << "Switch" << "Sound Sensor" << otherStage;
+    QTest::newRow("keep") << stage << 500 << "" << "Keep these" << "Light Sensor" << otherStage;
     // The new bridge announces the same recording again: still one question.
-    QTest::newRow("bridge starts again") << stage << 500 << "restart" << "Switch" << "Sound Sensor";
-    QTest::newRow("bridge killed") << stage << 500 << "kill" << "" << "Light Sensor";
-    QTest::newRow("playing stopped") << stage << 500 << "stop" << "" << "Light Sensor";
-    QTest::newRow("window closed") << stage << 500 << "close" << "" << "";
+    QTest::newRow("bridge starts again") << stage << 500 << "restart" << "Switch" << "Sound Sensor" << otherStage;
+    QTest::newRow("bridge killed") << stage << 500 << "kill" << "" << "Light Sensor" << otherStage;
+    QTest::newRow("playing stopped") << stage << 500 << "stop" << "" << "Light Sensor" << otherStage;
+    QTest::newRow("window closed") << stage << 500 << "close" << "" << "" << otherStage;
     // As on SIGTERM: the event loop ends and the window is deleted unclosed.
-    QTest::newRow("window destroyed") << stage << 500 << "destroy" << "" << "";
-    QTest::newRow("recorded with this set-up") << QStringList{"A0=Light Sensor"} << 200 << "" << "" << "Light Sensor";
-    QTest::newRow("another rate only") << QStringList{"A0=Light Sensor"} << 500 << "" << "Switch" << "Light Sensor";
-    QTest::newRow("recorded without a set-up") << QStringList() << 500 << "" << "" << "Light Sensor";
+    QTest::newRow("window destroyed") << stage << 500 << "destroy" << "" << "" << otherStage;
+    QTest::newRow("recorded with this set-up")
+        << QStringList{"A0=Light Sensor"} << 200 << "" << "" << "Light Sensor" << "";
+    QTest::newRow("another rate only") << QStringList{"A0=Light Sensor"} << 500 << "" << "Switch" << "Light Sensor"
+                                       << "stage.zrec was made with another selection: 500 Hz (here 200 Hz).";
+    QTest::newRow("recorded without a set-up") << QStringList() << 500 << "" << "" << "Light Sensor" << "";
 }
 
 // A recording made with other modules offers them once while it plays; the
@@ -1128,6 +1145,7 @@ void TestWindowBridge::switchToRecordedSetup()
     QFETCH(QString, meanwhile);
     QFETCH(QString, answer);
     QFETCH(QString, a0);
+    QFETCH(QString, told);
     const QString file = scratch.filePath("stage.zrec");
     QFile(file).open(QIODevice::WriteOnly);
     openWindow({started, R"({"event":"board","path":"recording"})", replayLine(file, recorded, rate),
@@ -1150,6 +1168,7 @@ void TestWindowBridge::switchToRecordedSetup()
     if (answer.isEmpty() && meanwhile.isEmpty()) {
         QTest::qWait(300);
         QVERIFY(!window->findChild<QMessageBox *>());
+        QVERIFY2(!log().contains("made with another selection"), qPrintable(log()));
         QCOMPARE(box("A0")->currentText(), a0);
         // Looping, the end of the recording is where it starts again.
         window->oscProcess->status()->feed(
@@ -1170,6 +1189,8 @@ void TestWindowBridge::switchToRecordedSetup()
                                    .arg(rate));
     QVERIFY(question->isVisible());
     QVERIFY(!question->isModal());
+    QCOMPARE(log().count("made with another selection"), 1);
+    QVERIFY2(log().contains(told), qPrintable(log()));
 
     const int starts = bridgeStarts();
     if (meanwhile == "restart") {
@@ -1178,6 +1199,7 @@ void TestWindowBridge::switchToRecordedSetup()
         QTRY_COMPARE(label("boardStatus"), QString("Playing stage.zrec"));
         QTest::qWait(200);
         QCOMPARE(window->findChildren<QMessageBox *>().size(), 1);
+        QCOMPARE(log().count("made with another selection"), 1);
     } else if (meanwhile == "kill") {
         QFile pidFile(pidPath);
         QVERIFY(pidFile.open(QIODevice::ReadOnly));
