@@ -3,24 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// A board's mean interval between reports; none below two reports.
-bool period(long reports, std::uint64_t first, std::uint64_t last, double &interval)
-{
-    if (reports < 2)
-        return false;
-    interval = double(last - first) / double(reports - 1);
-    return true;
-}
-
-} // namespace
-
 void LoopSeam::clear()
 {
     boards.fill(Span{});
-    fastest = Span{};
-    mostReports = 0;
+    removedReports = 0;
 }
 
 void LoopSeam::count(const RecordingReader::Record &record)
@@ -33,8 +19,9 @@ void LoopSeam::count(const RecordingReader::Record &record)
         board.last = record.micros;
         break;
     case recording::RecordKind::Removed:
-        // Its number may name another board later in the pass.
-        fold(board);
+        // Gone before the seam, and its number may name another board
+        // later in the pass: only its count is kept.
+        removedReports = std::max(removedReports, board.reports);
         board = Span{};
         break;
     case recording::RecordKind::Opened:
@@ -42,30 +29,25 @@ void LoopSeam::count(const RecordingReader::Record &record)
     }
 }
 
-void LoopSeam::fold(const Span &span)
-{
-    mostReports = std::max(mostReports, span.reports);
-    double interval = 0;
-    double fastestInterval = 0;
-    if (period(span.reports, span.first, span.last, interval)
-        && (!period(fastest.reports, fastest.first, fastest.last, fastestInterval) || interval < fastestInterval))
-        fastest = span;
-}
-
 std::uint64_t LoopSeam::pause(std::uint64_t firstMicros, std::uint64_t lastMicros, double frameMicros) const
 {
-    LoopSeam all = *this;
-    for (const Span &board : boards)
-        all.fold(board);
-    // The fastest board's own interval across the seam: the time from its
-    // last report to the pass's end, the pause, then the time from the
-    // pass's start to its first report.
+    // Of the boards that cross the seam, the fastest keeps its own interval
+    // across it: the time from its last report to the pass's end, the
+    // pause, then the time from the pass's start to its first report.
+    long mostReports = removedReports;
+    double fastest = -1;
     double pause = 0;
-    double interval = 0;
-    const Span &f = all.fastest;
-    if (period(f.reports, f.first, f.last, interval))
-        pause = std::max(0.0, interval - double(f.first - firstMicros) - double(lastMicros - f.last));
+    for (const Span &board : boards) {
+        mostReports = std::max(mostReports, board.reports);
+        if (board.reports < 2)
+            continue;
+        const double interval = double(board.last - board.first) / double(board.reports - 1);
+        if (fastest < 0 || interval < fastest) {
+            fastest = interval;
+            pause = std::max(0.0, interval - double(board.first - firstMicros) - double(lastMicros - board.last));
+        }
+    }
     const double span = double(lastMicros - firstMicros);
-    pause = std::max(pause, double(std::max(1L, all.mostReports)) * frameMicros - span);
+    pause = std::max(pause, double(std::max(1L, mostReports)) * frameMicros - span);
     return std::uint64_t(std::ceil(pause));
 }

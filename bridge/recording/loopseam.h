@@ -11,11 +11,12 @@
 // records of all boards together come far closer than any one board's:
 // the seam and the slowest a pass may be are counted board by board.
 //
-// The seam keeps the period of the fastest board: its first report of the
-// next pass follows its last one after its mean interval, so no pause in
-// the played stream is longer than that period (1 ms at 1,000 Hz). A
-// slower board's reports across the seam come at most one of its periods
-// and one of the fastest board's apart. In real time a pass with its seam
+// The seam keeps the period of the fastest board that crosses it (one not
+// removed during the pass): its first report of the next pass follows its
+// last one after its mean interval, so no pause in the played stream is
+// longer than that period (1 ms at 1,000 Hz). A slower board's reports
+// across the seam come at most one of its periods and one of the fastest
+// board's apart. In real time a pass with its seam
 // lasts at least a USB frame for each report of its busiest board, so that
 // a short recording looped fast never sends faster than a board could,
 // nor spins.
@@ -35,19 +36,16 @@ public:
     std::uint64_t pause(std::uint64_t firstMicros, std::uint64_t lastMicros, double frameMicros) const;
 
 private:
-    // A board's reports from its opening to its removal.
+    // A board's reports since its opening: how many, the first's and the
+    // last's times.
     struct Span
     {
         long reports = 0;
         std::uint64_t first = 0;
         std::uint64_t last = 0;
     };
-    // A board of the pass is over (removed): its span kept in the summary.
-    void fold(const Span &span);
 
     std::array<Span, recording::mostBoards> boards;
-    // Of the boards removed during the pass: the fastest one's span and
-    // the most reports of one board.
-    Span fastest;
-    long mostReports = 0;
+    // The most reports of one board removed during the pass.
+    long removedReports = 0;
 };

@@ -514,12 +514,16 @@ TEST_F(RecordingFiles, LoopsKeepEachBoardsPeriodAcrossTheSeam)
         double speed;
         double longestPause; // in the played stream, real microseconds
         double pass; // from a pass's first record to the next one's
+        // Also a board that sends a burst of reports at the start and is
+        // removed: it does not cross the seam, so its pace does not set it.
+        bool burstRemoved = false;
     };
     const Case cases[] = {
         {"two boards at 1000 Hz", {1000, 1000}, 1.0, 500, 300000},
         {"eight boards at 1000 Hz", std::vector<std::uint64_t>(8, 1000), 1.0, 125, 300000},
         {"1000 Hz beside 100 Hz", {1000, 10000}, 1.0, 1000, 300000},
         {"eight boards at 1000 Hz, speed 100", std::vector<std::uint64_t>(8, 1000), 100.0, 297001.25, 300000},
+        {"500 Hz beside a board removed after a burst", {2000}, 1.0, 2000, 300000, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -533,6 +537,12 @@ TEST_F(RecordingFiles, LoopsKeepEachBoardsPeriodAcrossTheSeam)
             entries.push_back({phase, int(b), Kind::Opened, text("simulated")});
             for (std::uint64_t t = phase; t < start + length; t += c.periods[b])
                 entries.push_back({t, int(b), Kind::Report, valueReport({{1, 0, float(t)}})});
+        }
+        if (c.burstRemoved) {
+            entries.push_back({start + 100, int(n), Kind::Opened, text("/dev/hidraw9")});
+            for (std::uint64_t t = start + 100; t < start + 103; ++t)
+                entries.push_back({t, int(n), Kind::Report, valueReport({{1, 0, 0.0f}})});
+            entries.push_back({start + 103, int(n), Kind::Removed, {}});
         }
         std::stable_sort(entries.begin(), entries.end(),
                          [](const BoardEntry &a, const BoardEntry &b) { return a.micros < b.micros; });
@@ -558,7 +568,7 @@ TEST_F(RecordingFiles, LoopsKeepEachBoardsPeriodAcrossTheSeam)
 
         // In the recorded order, pass after pass.
         double longestPause = 0;
-        std::vector<double> lastOfBoard(n, -1), acrossSeam(n, -1);
+        std::vector<double> lastOfBoard(n + 1, -1), acrossSeam(n + 1, -1);
         for (std::size_t i = 0; i < played.size(); ++i) {
             const BoardEntry &want = entries[i % entries.size()];
             const BoardEntry &got = played[i].entry;
