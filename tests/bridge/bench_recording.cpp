@@ -2,7 +2,10 @@
 // 1,000 Hz (and of two at 1,000 Hz), and the timing of playback: a minute recorded at 1,000 Hz is
 // played by the playback as the bridge's player plays it, and
 // each report's moment is compared with its recorded offset. Also the cost of
-// recording one report, alone and by two boards' threads at once.
+// recording one report, alone and by two boards' threads at once, and the
+// loop's seam on the real clock: half a second of two and of eight boards
+// at 1,000 Hz looped, the longest pause at a seam beside the longest
+// within a pass.
 #include "playback.h"
 #include "recorder.h"
 #include "recordingreader.h"
@@ -25,15 +28,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int seconds = 60;
+constexpr double seconds = 60;
 const std::vector<std::pair<std::string, std::string>> selection{
     {"A0", "Sound Sensor"}, {"D2", "Button"}, {"I2C1", "3-Axis Digital Accelerometer (1.5g)"}};
 
-// A minute of the simulated board at rateHz into path, timed as the board
-// sends: the reports of a pass one USB frame (1 ms) apart; with two boards
-// each report twice, once of each board, in a recording of several boards.
-// Returns the number of reports.
-long recordMinute(const std::string &path, int rateHz, int boards)
+// length seconds of the simulated board at rateHz into path, timed as the
+// board sends: the reports of a pass one USB frame (1 ms) apart; with
+// several boards each report once of each board, in a recording of
+// several boards. Returns the number of reports.
+long recordBoards(const std::string &path, int rateHz, int boards, double length = seconds)
 {
     std::vector<SimulatedConnector> connectors;
     std::string error;
@@ -49,7 +52,7 @@ long recordMinute(const std::string &path, int rateHz, int boards)
     long reports = 0;
     // Paced as the simulated device paces the board: a pass whose reports
     // take longer than a period delays the next.
-    for (std::uint64_t pass = 0; pass < std::uint64_t(seconds) * 1000000;) {
+    for (std::uint64_t pass = 0; pass < std::uint64_t(length * 1e6);) {
         for (const SimulatedBoard::Report &report : board.loop(pass)) {
             sent = reports ? std::max(pass, sent + 1000) : pass;
             for (int b = 0; b < boards; ++b)
@@ -59,6 +62,39 @@ long recordMinute(const std::string &path, int rateHz, int boards)
         pass = std::max(pass + period, sent);
     }
     return reports;
+}
+
+// The recording at path looped for three passes on the real clock: the
+// longest pause between two reads at a seam, and within a pass, in ms.
+void loopSeam(const std::string &path, int boards)
+{
+    RecordingReader reader;
+    std::string error;
+    reader.open(path, error);
+    RecordingReader::Record record;
+    long perPass = 0;
+    while (reader.next(record) == RecordingReader::Result::Record)
+        ++perPass;
+    std::unique_ptr<Playback> playback = makePlayback(path, true, 1.0, error);
+    if (!playback || !playback->start())
+        std::exit(1);
+    double atSeam = 0, withinPass = 0;
+    Clock::time_point last;
+    for (long read = 0; read < 3 * perPass + 1;) {
+        if (!playback->next(record, 100))
+            continue;
+        const Clock::time_point now = Clock::now();
+        if (read > 0) {
+            const double pause = std::chrono::duration<double, std::milli>(now - last).count();
+            double &longest = read % perPass == 0 ? atSeam : withinPass;
+            longest = std::max(longest, pause);
+        }
+        last = now;
+        ++read;
+    }
+    std::printf("  %d boards at 1000 Hz, 0.5 s looped: longest pause at a seam %.2f ms, within a pass %.2f ms "
+                "(goal: a seam no longer than 1 ms or than the pauses within a pass: %s)\n",
+                boards, atSeam, withinPass, atSeam <= std::max(1.0, withinPass) ? "MET" : "MISSED");
 }
 
 double percentile(std::vector<double> values, double p)
@@ -78,7 +114,7 @@ int main()
     std::printf("recording of a simulated board (A0 Sound Sensor, D2 Button, I2C1 3-axis accelerometer):\n");
     for (const auto &[rate, boards] : {std::pair{100, 1}, std::pair{1000, 1}, std::pair{1000, 2}}) {
         const std::string path = dir + "/" + std::to_string(rate) + "-" + std::to_string(boards) + ".zrec";
-        const long reports = recordMinute(path, rate, boards);
+        const long reports = recordBoards(path, rate, boards);
         std::FILE *file = std::fopen(path.c_str(), "rb");
         std::fseek(file, 0, SEEK_END);
         const long size = std::ftell(file);
@@ -150,9 +186,15 @@ int main()
         const double offset = std::chrono::duration<double, std::micro>(now - first).count();
         errors.push_back(std::abs(offset - (recorded[errors.size()] - recorded.front())));
     }
+    std::printf("the loop's seam on the real clock:\n");
+    for (const int boards : {2, 8}) {
+        const std::string path = dir + "/seam-" + std::to_string(boards) + ".zrec";
+        recordBoards(path, 1000, boards, 0.5);
+        loopSeam(path, boards);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
-    std::printf("playback timing, %zu reports of a %d s recording at 1000 Hz, speed 1:\n", errors.size(), seconds);
+    std::printf("playback timing, %zu reports of a %.0f s recording at 1000 Hz, speed 1:\n", errors.size(), seconds);
     std::printf("  |played offset - recorded offset|: p50 %.0f us, p99 %.0f us, max %.0f us (goal: each within 1000 us)\n",
                 percentile(errors, 0.5), percentile(errors, 0.99), percentile(errors, 1.0));
     return 0;
