@@ -243,6 +243,31 @@ void TestReceivers::structureData()
     QTest::newRow("nothing used") << QStringList{} << QStringList{};
 }
 
+// The inlets and outlets Max gives a box: an object box's by its text, as
+// Max makes the object when it opens the patcher (the counts saved in the
+// file are not what it goes by); {-1, -1} for a kind this rule does not know.
+static QPair<int, int> maxPorts(const QJsonObject &box)
+{
+    const QString kind = box["maxclass"].toString();
+    if (kind == "flonum")
+        return {1, 2};
+    if (kind == "toggle")
+        return {1, 1};
+    const QStringList words = box["text"].toString().split(' ', Qt::SkipEmptyParts);
+    const int arguments = int(words.size()) - 1;
+    if (kind != "newobj" || words.isEmpty())
+        return {-1, -1};
+    if (words[0] == "udpreceive")
+        return {1, 1};
+    if (words[0] == "regexp")
+        return {2, 5};
+    if (words[0] == "route")
+        return {2, arguments + 1};
+    if (words[0] == "unpack")
+        return {1, arguments > 0 ? arguments : 2};
+    return {-1, -1};
+}
+
 // The Max patcher by a rule of its own, not by a text it produced before:
 // every line joins boxes that exist, from an outlet and to an inlet each box
 // has; udpreceive on the port feeds, through the chain, one route with every
@@ -265,6 +290,7 @@ void TestReceivers::maxStructure()
         if (box["maxclass"].toString() == "comment")
             continue;
         QVERIFY2(!boxes.contains(box["id"].toString()), qPrintable("two boxes " + box["id"].toString()));
+        QVERIFY2(maxPorts(box).first >= 0, qPrintable("a box of an unknown kind: " + box["id"].toString()));
         boxes.insert(box["id"].toString(), box);
     }
     QMultiHash<QPair<QString, int>, QString> from; // (box, outlet) to the boxes it feeds
@@ -275,16 +301,16 @@ void TestReceivers::maxStructure()
         const QString destination = line["destination"].toArray()[0].toString();
         const int inlet = line["destination"].toArray()[1].toInt();
         QVERIFY2(boxes.contains(source) && boxes.contains(destination), qPrintable(source + " to " + destination));
-        QVERIFY2(outlet >= 0 && outlet < boxes[source]["numoutlets"].toInt(),
+        QVERIFY2(outlet >= 0 && outlet < maxPorts(boxes[source]).second,
                  qPrintable(QStringLiteral("%1 has no outlet %2").arg(source).arg(outlet)));
-        QVERIFY2(inlet >= 0 && inlet < boxes[destination]["numinlets"].toInt(),
+        QVERIFY2(inlet >= 0 && inlet < maxPorts(boxes[destination]).first,
                  qPrintable(QStringLiteral("%1 has no inlet %2").arg(destination).arg(inlet)));
         from.insert({source, outlet}, destination);
     }
     const auto fed = [&from](const QString &box, int outlet) { return from.values({box, outlet}); };
     const auto all = [&](const QString &box) {
         QStringList targets;
-        for (int outlet = 0; outlet < boxes[box]["numoutlets"].toInt(); ++outlet)
+        for (int outlet = 0; outlet < maxPorts(boxes[box]).second; ++outlet)
             targets << fed(box, outlet);
         return targets;
     };
