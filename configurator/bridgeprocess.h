@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QProcess>
 
 // The bridge's process. The window kills it when it closes; on Linux the
@@ -9,4 +10,9 @@ class BridgeProcess : public QProcess
 {
 protected:
     void setupChildProcess() override;
+
+private:
+    // Read in the child: a parent other than this one there means the
+    // window died before the parent-death signal was set.
+    const qint64 window = QCoreApplication::applicationPid();
 };

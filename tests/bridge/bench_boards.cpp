@@ -6,6 +6,7 @@
 // per second, reports lost (those the pipeline could not take),
 // processor time per report and the bridge's memory. Its processor time includes the simulated boards, which
 // run in the bridge.
+#include "benchgoal.h"
 #include "bridgerun.h"
 #include "fullselection.h"
 #include "processfigures.h"
@@ -100,6 +101,8 @@ int main()
                     "reports dropped %.0f (goal none); "
                     "bridge %.1f %% of a core, %.1f us per report (simulation included), peak memory %ld kB\n",
                     boards, boards == 1 ? "" : "s", f.reportsPerSecond, f.messagesPerSecond, f.dropped, 100 * f.cpuShare, f.microsPerReport, f.peakKilobytes);
+        benchGoal(boards == 1 ? "one board, reports dropped" : "eight boards, reports dropped", f.dropped,
+                  Goal::AtMost, 0, "reports");
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 // Processor time of a bridge whose board opens but fails every read: the
 // bridge program with the stand-in board in its failing mode runs for ten
 // seconds; its user and system time come from the kernel at its end.
+#include "benchgoal.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,5 +52,6 @@ int main()
     std::printf("bridge whose board fails every read, %.1f s: %.3f s of processor time, %.2f %% of a core "
                 "(goal under 1 %%)\n",
                 wall, cpu, 100.0 * cpu / wall);
+    benchGoal("bridge whose board fails every read, % of a core", 100.0 * cpu / wall, Goal::AtMost, 1, "%");
     return 0;
 }

@@ -2,6 +2,7 @@
 // unit with range mapping and 1-euro smoothing on every channel and a send
 // gate with deadbands, against the same messages passing an unconditioned
 // sensor (the stage's bypass).
+#include "benchgoal.h"
 #include "conditioning.h"
 
 #include <algorithm>
@@ -73,5 +74,6 @@ int main()
     std::printf("  mapping + 1-euro + deadband: %6.1f ns per channel value (goal < 200 ns)\n", median(full));
     std::printf("  unconditioned sensor:        %6.1f ns per channel value\n", median(bare));
     std::printf("  messages let through by the gate: %ld of %ld\n", sentConditioned, sentBypass);
+    benchGoal("conditioning, ns per channel value", median(full), Goal::AtMost, 200, "ns");
     return 0;
 }

@@ -8,6 +8,7 @@
 // bare sendmmsg() call. The latency is measured twice: the reader handing
 // each report to the pipeline directly, and as the program runs it, the
 // reader on a thread of its own beside the pipeline's thread.
+#include "benchgoal.h"
 #include "boardreaders.h"
 #include "connectors.h"
 #include "hidcommunication.h"
@@ -301,7 +302,8 @@ int printSpreads()
     printSpread("bare sendto loop:", loop, 0);
     printSpread("bare sendmmsg:", batch, loopMedian);
     printSpread("bridge:", bridge, loopMedian);
-    std::printf("  goal: the bridge's median at most 0.6 x the sendto loop's\n");
+    benchGoal("spread of a report, bridge's median / sendto loop's", percentile(bridge, 50) / loopMedian,
+              Goal::AtMost, 0.6, "x");
     return 0;
 }
 
@@ -378,6 +380,9 @@ int measure(bool threaded)
         std::sort(latencies.begin(), latencies.end());
         std::printf("  %s  p50 %7.1f us   p99 %7.1f us   max %7.1f us   (%zu received)\n", label,
                     percentile(latencies, 50), percentile(latencies, 99), latencies.back(), latencies.size());
+        if (arrivals == &firstArrivals)
+            benchGoal(threaded ? "first message p99, as the program reads" : "first message p99, reader handing over",
+                      percentile(latencies, 99), Goal::AtMost, 200, "us");
     }
     return 0;
 }

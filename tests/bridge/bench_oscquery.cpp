@@ -10,6 +10,7 @@
 // (goal at least 90%), the bridge's processor time (the simulated board
 // included, which runs in it), and the value frames each client receives
 // per second. Figures only: it never fails on them.
+#include "benchgoal.h"
 #include "bridgerun.h"
 #include "fullselection.h"
 #include "processfigures.h"
@@ -191,5 +192,7 @@ int main()
     std::printf("  3 clients and 1 stalled:    %.0f datagrams/s (%.1f %% of those without, goal >= 90 %%); "
                 "bridge %.1f %% of a core; value frames/s per reading client: %s\n",
                 stall.datagramsPerSecond, share(stall), 100 * stall.cpuShare, perClient(stall).c_str());
+    benchGoal("OSCQuery, UDP output with 4 clients, % of none", share(four), Goal::AtLeast, 90, "%");
+    benchGoal("OSCQuery, UDP output with 3 clients and 1 stalled, % of none", share(stall), Goal::AtLeast, 90, "%");
     return 0;
 }

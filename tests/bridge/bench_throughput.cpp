@@ -6,6 +6,7 @@
 // 1-euro smoothing on every channel, a fourth records every report into a
 // file (--record), a fifth sends bundles (--bundle-to) to a listener with
 // the system's default receive buffer.
+#include "benchgoal.h"
 #include "conditioning.h"
 #include "connectors.h"
 #include "hidcommunication.h"
@@ -341,13 +342,17 @@ int main()
     std::printf("  at %.0f messages/s (the bridge's rate without bundles), a listener with the default receive\n"
                 "  buffer received %ld of %ld bundles, and %ld of %ld datagrams of one message each\n",
                 one.bridge, received[0], long(runs) * reportsPerRun, received[1], long(runs) * reportsPerRun * sensors);
-    std::printf("  goals: one destination at least 90 %%, two at least 40 %%, conditioned at least 70 %%, bundles at "
-                "least 5x one datagram per message,\n         nothing lost at that rate\n");
     std::printf("  bridge (one destination)/USB limit of %.0f reports/s: %.0fx\n", usbReportsPerSecond,
                 one.bridge / sensors / usbReportsPerSecond);
     std::printf("  datagrams received by the listeners: %ld of %ld\n",
                 drainFirst.count.load() + drainSecond.count.load(),
                 one.sent + two.sent + conditioned.sent + recorded.sent + 2L * runs * reportsPerRun * sensors
                     + long(runs) * reportsPerRun);
+    benchGoal("one destination, % of bare sendto", 100.0 * one.ratio, Goal::AtLeast, 90, "%");
+    benchGoal("two destinations, % of bare sendto", 100.0 * two.ratio, Goal::AtLeast, 40, "%");
+    benchGoal("conditioned, % of bare sendto", 100.0 * conditioned.ratio, Goal::AtLeast, 70, "%");
+    benchGoal("bundles, times one datagram per message by bare sendto", bundled / bare, Goal::AtLeast, 5, "x");
+    benchGoal("bundles lost at the rate without bundles", double(long(runs) * reportsPerRun - received[0]),
+              Goal::AtMost, 0, "bundles");
     return 0;
 }

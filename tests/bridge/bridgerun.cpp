@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,13 @@ BridgeRun::~BridgeRun()
 void BridgeRun::shrinkOutputPipe()
 {
     ::fcntl(out, F_SETPIPE_SZ, 4096);
+}
+
+std::size_t BridgeRun::unreadOutput() const
+{
+    int bytes = 0;
+    ::ioctl(out, FIONREAD, &bytes);
+    return std::size_t(bytes);
 }
 
 std::optional<std::string> BridgeRun::readLine(int timeoutMs)

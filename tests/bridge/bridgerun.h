@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,8 @@ public:
     pid_t pid() const { return child; }
     // Shrinks the standard output pipe to its smallest size (one page).
     void shrinkOutputPipe();
+    // Bytes waiting in the standard output pipe.
+    std::size_t unreadOutput() const;
     // The next line of standard output, without its line end; nullopt after
     // timeoutMs without a whole line or at the end of the output.
     std::optional<std::string> readLine(int timeoutMs = 2000);

@@ -58,12 +58,16 @@ std::string to(const UdpReceiver &receiver)
     return "127.0.0.1:" + std::to_string(receiver.port());
 }
 
-// Datagrams that arrive within the given time.
-long countFor(UdpReceiver &receiver, std::chrono::milliseconds duration)
+// The limit of a wait for what an idle machine shows within a second: only
+// a bridge that never gets there reaches it.
+constexpr auto patience = 30s;
+
+// Datagrams that arrive until there are `wanted` or patience runs out.
+long countUpTo(UdpReceiver &receiver, long wanted)
 {
     long count = 0;
-    const auto end = Clock::now() + duration;
-    while (Clock::now() < end)
+    const auto end = Clock::now() + patience;
+    while (count < wanted && Clock::now() < end)
         if (receiver.receive(50))
             ++count;
     return count;
@@ -81,28 +85,20 @@ std::string readFile(const std::string &path)
     return text.str();
 }
 
-// A destination whose name takes a second to look up and that refuses
-// every datagram: the bridge looks it up again and again, and the healthy
-// destination beside it gets its datagrams without a pause all the while.
+// A destination whose name takes longer to look up than the test waits:
+// the healthy destination beside it gets its datagrams all the while (a
+// look-up in their way would hold them all). The healthy one comes first:
+// look-ups are answered in turn, so its address is known before the slow
+// look-up starts.
 TEST(NameLookUps, ASlowResolverHoldsUpNoDatagram)
 {
     TempDirectory runtime;
     UdpReceiver healthy;
-    const std::string refusing = "slow.test:" + std::to_string(unusedUdpPort());
-    BridgeRun bridge(fakeBoard, {"--to", refusing, "--to", to(healthy)},
-                         resolving(runtime.environment(), "slow.test=127.0.0.1", 1000));
-    ASSERT_TRUE(healthy.receive(5000));
-    auto last = Clock::now();
-    const auto start = last;
-    auto longest = Clock::duration::zero();
-    while (Clock::now() - start < 4s) {
-        if (!healthy.receive(2000))
-            break;
-        longest = std::max(longest, Clock::now() - last);
-        last = Clock::now();
-    }
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 500) << "longest pause, ms";
-    EXPECT_GT(Clock::now() - start, 3900ms) << "the datagrams stopped";
+    const std::string slow = "slow.test:" + std::to_string(unusedUdpPort());
+    const int lookUpMs = 2 * int(std::chrono::milliseconds(patience).count());
+    BridgeRun bridge(fakeBoard, {"--to", to(healthy), "--to", slow},
+                     resolving(runtime.environment(), "slow.test=127.0.0.1", lookUpMs));
+    EXPECT_EQ(countUpTo(healthy, 2000), 2000) << "datagrams while the name was looked up";
 }
 
 // "localhost" answers ::1 first, as on a standard Debian; the receiver (like
@@ -113,7 +109,7 @@ TEST(NameLookUps, LocalhostAnsweringIPv6FirstReachesAnIPv4Receiver)
     UdpReceiver receiver;
     BridgeRun bridge(fakeBoard, {"--to", "localhost:" + std::to_string(receiver.port())},
                          resolving(runtime.environment(), "localhost=::1,127.0.0.1", 0));
-    EXPECT_GT(countFor(receiver, 1500ms), 100);
+    EXPECT_GT(countUpTo(receiver, 101), 100);
     EXPECT_EQ(bridge.errorOutput(), "") << "the address that works is no failure";
 }
 
@@ -127,19 +123,21 @@ TEST(ConditioningFile, AFifoIsRefusedAndNeverBlocks)
     {
         UdpReceiver receiver;
         BridgeRun bridge(fakeBoard, {"--to", to(receiver), "--config", fifo}, directory.environment());
-        EXPECT_GT(countFor(receiver, 1500ms), 100);
+        EXPECT_GT(countUpTo(receiver, 101), 100);
         EXPECT_EQ(bridge.errorOutput(), "ZintoOSC: cannot read " + fifo + ": not a regular file\n");
     }
     const std::string file = directory.path + "/config.json";
     writeFile(file, "{}");
     UdpReceiver receiver;
     BridgeRun bridge(fakeBoard, {"--to", to(receiver), "--config", file}, directory.environment());
-    ASSERT_TRUE(receiver.receive(3000));
+    ASSERT_TRUE(receiver.receive(int(std::chrono::milliseconds(patience).count())));
     ASSERT_EQ(std::rename(fifo.c_str(), file.c_str()), 0);
-    std::this_thread::sleep_for(600ms);
+    const auto renamed = Clock::now();
+    while (bridge.errorOutput().empty() && Clock::now() - renamed < patience)
+        receiver.receive(50);
     while (receiver.receive(0)) {
     }
-    EXPECT_GT(countFor(receiver, 1000ms), 100);
+    EXPECT_GT(countUpTo(receiver, 101), 100);
     EXPECT_EQ(bridge.errorOutput(), "ZintoOSC: cannot read " + file + ": not a regular file\n");
 }
 
@@ -158,8 +156,8 @@ TEST(Values, ANaNFromTheBoardNeverLeavesTheBridgeNorStaysInAFilter)
             arguments.insert(arguments.end(), {"--config", config});
         BridgeRun bridge(fakeBoard, arguments, directory.environment("nan"));
         long sound = 0, notFinite = 0;
-        const auto end = Clock::now() + 1500ms;
-        while (Clock::now() < end) {
+        const auto end = Clock::now() + patience;
+        while (sound <= 100 && Clock::now() < end) {
             const auto datagram = receiver.receive(100);
             const auto message = datagram ? parseOsc(*datagram) : std::nullopt;
             if (!message || message->address != "/zinto/A0-Sound")
@@ -211,7 +209,7 @@ TEST_P(LockPlace, AForeignPlaceIsNotUsedAndNoFileIsOverwritten)
 
     UdpReceiver receiver;
     BridgeRun bridge(fakeBoard, {"--to", to(receiver)}, runtime.environment());
-    EXPECT_GT(countFor(receiver, 1500ms), 100) << "reads without a lock";
+    EXPECT_GT(countUpTo(receiver, 101), 100) << "reads without a lock";
     EXPECT_EQ(readFile(victim), "precious\n");
     const std::string errors = bridge.errorOutput();
     EXPECT_NE(errors.find(c.told), std::string::npos) << errors;

@@ -163,7 +163,9 @@ TEST(Recovery, NoBoardBacksOffSilently)
 }
 
 // A dropout: the board is gone for one failed open, then back. Reading
-// resumes after about the dropout, not after a fixed 100 ms.
+// resumes after about the dropout, not after a fixed 100 ms: the loop's own
+// pauses are checked here, what a dropout costs in time is bench_dropout's
+// figure.
 TEST(Recovery, ShortDropoutCostsAboutTheDropout)
 {
     LoopRun loop({
@@ -182,7 +184,8 @@ TEST(Recovery, ShortDropoutCostsAboutTheDropout)
     const auto &reads = loop.device->readTimes;
     ASSERT_EQ(reads.size(), 4u);
     // Two tries (at once, then after 1 ms); far below the old 100 ms pause.
-    EXPECT_LT(reads[3] - reads[2], 50ms);
+    EXPECT_EQ(loop.device->openTimes.size(), 3u);
+    EXPECT_LE(HIDCommunication::backoff(1) + HIDCommunication::backoff(2), 1ms);
 }
 
 // A board that opens but fails every read: reopened at once, then less and

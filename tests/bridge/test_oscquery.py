@@ -26,6 +26,10 @@ CATALOGUE = json.loads(subprocess.check_output([CATALOGUE_JSON]))
 # The proposal's units for the catalogue's, where one means exactly the same.
 QUERY_UNITS = {"cm": "distance.cm"}
 
+# The limit of a wait for what an idle machine shows within a second: only a
+# bridge that never gets there reaches it.
+PATIENCE = 30
+UDP_TIMEOUT = 0.2
 SIMULATED = {
     "A0": "Sound Sensor",
     "D2": "Button",
@@ -54,7 +58,7 @@ def address(label, name):
 def udp_receiver():
     receiver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     receiver.bind(("127.0.0.1", 0))
-    receiver.settimeout(0.2)
+    receiver.settimeout(UDP_TIMEOUT)
     return receiver
 
 
@@ -129,7 +133,7 @@ class Bridge:
     def wait_for(self, paths):
         """Waits until the namespace holds every path (sensors are announced
         a moment after the start, later on a busy machine)."""
-        end = time.monotonic() + 15
+        end = time.monotonic() + PATIENCE
         while any(self.get(path)[0] != 200 for path in paths):
             if time.monotonic() > end:
                 raise AssertionError("not in the namespace: %s" % paths)
@@ -146,10 +150,11 @@ def all_nodes(node):
     return [node] + [n for child in node.get("CONTENTS", {}).values() for n in all_nodes(child)]
 
 
-async def frames(ws, seconds):
+async def frames(ws, seconds, most=None):
+    """The frames that come within seconds, at most `most` of them."""
     got = []
     end = time.monotonic() + seconds
-    while (left := end - time.monotonic()) > 0:
+    while (left := end - time.monotonic()) > 0 and (most is None or len(got) < most):
         try:
             got.append(await asyncio.wait_for(ws.recv(), left))
         except asyncio.TimeoutError:
@@ -265,25 +270,53 @@ class SimulatedBoards(unittest.TestCase):
 
     def test_listen_and_ignore(self):
         sound = address("A0", "Sound Sensor")
+        # Streams all the time; its first frame after IGNORE shows that the
+        # server has acted on it, since a client's commands are taken in
+        # order and its frames leave in order.
+        marker = address("left/I2C1", "3-Axis Digital Accelerometer (1.5g)")
+        self.bridge.udp.setblocking(False)
+
+        def drain(into):
+            try:
+                while True:
+                    into.add(self.bridge.udp.recv(65536))
+            except BlockingIOError:
+                pass
 
         async def run():
+            heard, udp = [], set()
             async with websockets.connect(self.bridge.uri()) as ws:
                 await ws.send(json.dumps({"COMMAND": "LISTEN", "DATA": sound}))
-                heard = await frames(ws, 1.0)
-                udp = set(self.bridge.datagrams(0.3))
+                # Until 50 frames have come and one of them also came over
+                # UDP; each frame's datagram is read at once, before the
+                # receiver's buffer can drop it.
+                end = time.monotonic() + PATIENCE
+                while (len(heard) <= 50 or not udp & set(heard)) and time.monotonic() < end:
+                    heard += await frames(ws, 1.0, 1)
+                    drain(udp)
                 await ws.send(json.dumps({"COMMAND": "IGNORE", "DATA": sound}))
-                await frames(ws, 0.3)  # what was on its way
-                after = await frames(ws, 0.5)
+                await ws.send(json.dumps({"COMMAND": "LISTEN", "DATA": marker}))
+                after = []
+                end = time.monotonic() + PATIENCE
+                while marker not in [osc_message(frame)[0] for frame in after] and time.monotonic() < end:
+                    after += await frames(ws, 1.0, 1)
+                # Anything of the ignored address from the marker's first on.
+                names = [osc_message(frame)[0] for frame in after]
+                after = after[names.index(marker) if marker in names else len(after):] + await frames(ws, 0.5)
                 return heard, udp, after
 
-        heard, udp, after = asyncio.run(run())
+        try:
+            heard, udp, after = asyncio.run(run())
+        finally:
+            self.bridge.udp.settimeout(UDP_TIMEOUT)
         self.assertGreater(len(heard), 50)
         for frame in heard:
             self.assertIsInstance(frame, bytes)
             self.assertEqual(osc_message(frame)[0], sound)
         # The same messages as UDP, byte for byte.
         self.assertTrue(udp & set(heard))
-        self.assertEqual(after, [])
+        self.assertIn(marker, [osc_message(frame)[0] for frame in after])
+        self.assertNotIn(sound, [osc_message(frame)[0] for frame in after])
 
     def test_seventeenth_client_refused(self):
         async def run():
@@ -292,7 +325,7 @@ class SimulatedBoards(unittest.TestCase):
                 refused = await asyncio.to_thread(self.bridge.get, "/")
                 await clients.pop().close()
                 # The server sees the close a moment later.
-                end = time.monotonic() + 5
+                end = time.monotonic() + PATIENCE
                 admitted = refused
                 while admitted[0] == 503 and time.monotonic() < end:
                     await asyncio.sleep(0.1)
@@ -344,11 +377,18 @@ class StalledClient(unittest.TestCase):
             async with websockets.connect(self.bridge.uri()) as ws:
                 await ws.send(json.dumps({"COMMAND": "LISTEN", "DATA": sound}))
                 await asyncio.sleep(2.0)  # the stalled client's queue fills
-                return len(await frames(ws, 1.0))
+                heard = []
+                end = time.monotonic() + PATIENCE
+                while len(heard) <= 250 and time.monotonic() < end:
+                    heard += await frames(ws, 1.0, 1)
+                return len(heard)
 
         heard = asyncio.run(listen())
-        during = len(self.bridge.datagrams(1.0))
-        stalled.settimeout(2)
+        during = 0
+        end = time.monotonic() + PATIENCE
+        while during <= 0.5 * before and time.monotonic() < end:
+            during += len(self.bridge.datagrams(0.1))
+        stalled.settimeout(PATIENCE)
         seen = b""
         try:
             while b"FRAMES_DROPPED" not in seen:
@@ -359,10 +399,10 @@ class StalledClient(unittest.TestCase):
         except socket.timeout:
             pass
         stalled.close()
-        # A server waiting on the stalled client would stop both streams; the
-        # margins leave room for a busy machine (the benchmark measures the
-        # share of UDP kept).
-        self.assertGreater(heard, 250)  # of 1,000 a second
+        # A server waiting on the stalled client would stop both streams; each
+        # is awaited with patience, so a busy machine passes (the benchmark
+        # measures the share of UDP kept).
+        self.assertGreater(heard, 250)
         self.assertGreater(during, 0.5 * before)
         self.assertIn(b"FRAMES_DROPPED", seen)
 
@@ -412,7 +452,7 @@ class BoardsComeAndGo(unittest.TestCase):
                     return added, removed
 
             async def command(ws, name, wanted):
-                end = time.monotonic() + 10
+                end = time.monotonic() + PATIENCE
                 while time.monotonic() < end:
                     try:
                         frame = await asyncio.wait_for(ws.recv(), end - time.monotonic())

@@ -208,84 +208,101 @@ TEST(OscBundles, SafeSizeByAddress)
     }
 }
 
-// The bundles of one report to destination, each no larger than limit,
-// with the messages in order; fails the test when they do not come.
+// The bundles of one report to destination, each no larger than limit
+// unless it holds one message that is larger alone, with the messages in
+// order and each bundle as full as it can be: no two neighbours would fit in
+// one datagram. Fails the test when they do not come.
 std::vector<OscMessage> receiveBundles(UdpReceiver &receiver, std::size_t count, std::size_t limit,
                                        std::uint64_t &tag)
 {
+    // A bundle's own bytes: "#bundle", its time tag; each message adds its
+    // size and itself.
+    constexpr std::size_t bundleHeader = 16;
     std::vector<OscMessage> messages;
     std::set<std::uint64_t> tags;
+    std::vector<std::size_t> sizes;
     while (messages.size() < count) {
         const auto datagram = receiver.receive();
         if (!datagram) {
             ADD_FAILURE() << "bundles missing after " << messages.size() << " messages";
             break;
         }
-        EXPECT_LE(datagram->size(), limit);
         const auto read = readOscPacket(*datagram);
         if (!read || !read->bundle) {
             ADD_FAILURE() << "not a bundle";
             break;
         }
+        EXPECT_TRUE(datagram->size() <= limit || read->messages.size() == 1)
+            << datagram->size() << " bytes in " << read->messages.size() << " messages";
+        sizes.push_back(datagram->size());
         tags.insert(read->timeTag);
         messages.insert(messages.end(), read->messages.begin(), read->messages.end());
     }
+    for (std::size_t i = 1; i < sizes.size(); ++i)
+        EXPECT_GT(sizes[i - 1] + sizes[i] - bundleHeader, limit) << "bundles " << i - 1 << " and " << i
+                                                                 << " would fit in one";
     EXPECT_EQ(tags.size(), 1u) << "every part of a report has the report's time";
     tag = tags.empty() ? 0 : *tags.begin();
     return messages;
 }
 
-// A report's messages that would pass the safe size go in several bundles,
-// each as full as it can be, the messages in order.
-TEST(OscBundles, SplitWhereOneWouldPassTheSafeSize)
+// Sends the messages as one report in bundles to host and checks what comes.
+void checkSplit(const std::string &host, std::size_t limit, const std::vector<OscMessage> &sent)
 {
-    // The loopback's limit, with many messages; the Ethernet one through
-    // an address of this machine's own that is not the loopback's.
-    struct Case
-    {
-        std::string host;
-        std::size_t limit;
-        int messages;
-    };
-    std::vector<Case> cases = {{"127.0.0.1", 65507, 1200}};
+    // Bound to any address, so that the machine's own address reaches it.
+    UdpReceiver receiver(0, UdpReceiver::Family::IPv4, UdpReceiver::Scope::AnyAddress);
+    ASSERT_TRUE(receiver.isBound());
+    OscSender sender({bundleDestination(host, receiver.port())});
+    sender.open();
+    for (const OscMessage &message : sent)
+        sender.add(message.address, message.floats);
+    const auto readAt = std::chrono::system_clock::now();
+    sender.flush(readAt);
+    std::uint64_t tag = 0;
+    EXPECT_EQ(receiveBundles(receiver, sent.size(), limit, tag), sent);
+    EXPECT_EQ(tag, OscSender::timeTag(readAt));
+    Counts counts;
+    sender.addCounts(counts);
+    EXPECT_EQ(counts.sendErrors, 0);
+}
+
+// Nine-channel messages of sixteen connectors, count of them.
+std::vector<OscMessage> imuMessages(int count)
+{
+    std::vector<OscMessage> messages;
+    for (int i = 0; i < count; ++i)
+        messages.push_back({"/zinto/I2C" + std::to_string(i % 16 + 1) + "-IMU9DOF", std::vector<float>(9, float(i))});
+    return messages;
+}
+
+// A report's messages that would pass the safe size go in several bundles,
+// each as full as it can be, the messages in order: the loopback's limit.
+TEST(OscBundles, SplitWhereOneWouldPassTheLoopbacksSafeSize)
+{
+    checkSplit("127.0.0.1", 65507, imuMessages(1200));
+}
+
+// The Ethernet limit, through an address of this machine's own that is not
+// the loopback's; a message larger than it goes alone in its bundle.
+TEST(OscBundles, SplitWhereOneWouldPassTheEthernetSafeSize)
+{
+    std::string host;
     ifaddrs *interfaces = nullptr;
     if (::getifaddrs(&interfaces) == 0) {
-        for (const ifaddrs *i = interfaces; i; i = i->ifa_next)
+        for (const ifaddrs *i = interfaces; i && host.empty(); i = i->ifa_next)
             if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET
                 && OscSender::safeDatagramSize(i->ifa_addr) == 1472) {
                 char text[INET_ADDRSTRLEN];
                 inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr, text, sizeof text);
-                cases.push_back({text, 1472, 16 * 3});
-                break;
+                host = text;
             }
         ::freeifaddrs(interfaces);
     }
-    if (cases.size() < 2)
-        std::printf("no address other than the loopback here: the 1,472-byte limit is not sent through\n");
-
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.host);
-        // Bound to any address, so that the machine's own address reaches it.
-        UdpReceiver receiver(0, UdpReceiver::Family::IPv4, UdpReceiver::Scope::AnyAddress);
-        ASSERT_TRUE(receiver.isBound());
-        OscSender sender({bundleDestination(c.host, receiver.port())});
-        sender.open();
-        std::vector<OscMessage> sent;
-        for (int i = 0; i < c.messages; ++i) {
-            const int connector = i % 16 + 1;
-            std::vector<float> values(9, float(i));
-            sent.push_back({"/zinto/I2C" + std::to_string(connector) + "-IMU9DOF", values});
-            sender.add(sent.back().address, values);
-        }
-        const auto readAt = std::chrono::system_clock::now();
-        sender.flush(readAt);
-        std::uint64_t tag = 0;
-        EXPECT_EQ(receiveBundles(receiver, sent.size(), c.limit, tag), sent);
-        EXPECT_EQ(tag, OscSender::timeTag(readAt));
-        Counts counts;
-        sender.addCounts(counts);
-        EXPECT_EQ(counts.sendErrors, 0);
-    }
+    if (host.empty())
+        GTEST_SKIP() << "no address other than the loopback here: the 1,472-byte limit is not sent through";
+    std::vector<OscMessage> sent = imuMessages(16 * 3);
+    sent.insert(sent.begin() + 20, {"/zinto/UART-GPS", std::vector<float>(400, 1.5f)});
+    checkSplit(host, 1472, sent);
 }
 
 // Reports of ten messages to two plain destinations, one of which refuses:

@@ -254,6 +254,145 @@ TEST_F(RecordingFiles, SeveralBoardsReadBackToACutOrDamage)
     }
 }
 
+// A version 2 recording made byte by byte from the format's description,
+// without the product's writer: the reader takes what the description
+// allows and stops at each thing it calls damage, with the records before.
+namespace handmade {
+
+std::uint32_t crc32(const std::string &bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string little(std::uint64_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::string file(const std::string &header, const std::vector<std::string> &records)
+{
+    const std::string checked = little(2, 2) + little(header.size(), 4) + header;
+    std::string out = "ZINTOREC" + checked + little(crc32(checked), 4);
+    for (const std::string &record : records)
+        out += record;
+    return out;
+}
+
+std::string record(std::uint64_t micros, int board, int kind, const std::string &bytes)
+{
+    const std::string checked = little(micros, 8) + char(board) + char(kind) + little(bytes.size(), 2) + bytes;
+    return checked + little(crc32(checked), 4);
+}
+
+std::string report(const Report &bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace handmade
+
+TEST_F(RecordingFiles, AVersion2FileMadeFromTheDescriptionReads)
+{
+    using namespace handmade;
+    const std::string header = "{\"format\":\"zinto-recording\",\"recordedBy\":\"by hand\"}";
+    const std::string value = report(valueReport({{1, 0, 1}, {0, 0, 0}}));
+    // Board 255, the highest number, and a path of the longest length.
+    const std::vector<std::string> records{record(1000, 0, 1, "/dev/hidraw3"),
+                                           record(1000, 0, 0, value),
+                                           record(1500, 255, 1, std::string(1024, 'p')),
+                                           record(2000, 255, 0, value),
+                                           record(2500, 255, 2, ""),
+                                           record(3000, 0, 0, value),
+                                           record(4000, 0, 0, value)};
+    replaceBytes(file(header, records));
+    RecordingReader reader;
+    std::string why;
+    ASSERT_TRUE(reader.open(path, why)) << why;
+    EXPECT_EQ(reader.header(), header);
+    RecordingReader::Result end = RecordingReader::Result::Record;
+    const std::vector<BoardEntry> read = readBoards(end, why);
+    const Report valueBytes(value.begin(), value.end());
+    const std::vector<BoardEntry> expected{{1000, 0, Kind::Opened, text("/dev/hidraw3")},
+                                           {1000, 0, Kind::Report, valueBytes},
+                                           {1500, 255, Kind::Opened, text(std::string(1024, 'p'))},
+                                           {2000, 255, Kind::Report, valueBytes},
+                                           {2500, 255, Kind::Removed, {}},
+                                           {3000, 0, Kind::Report, valueBytes},
+                                           {4000, 0, Kind::Report, valueBytes}};
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(end, RecordingReader::Result::End) << why;
+
+    // The fourth record damaged: the three before it are read, then the
+    // reader says "damaged". Offsets in a record: time 0, board 8, kind 9,
+    // length 10, bytes 12, check after them.
+    const std::size_t fourth = file(header, {}).size() + records[0].size() + records[1].size() + records[2].size();
+    const std::size_t checkAt = fourth + 12 + value.size();
+    struct Case
+    {
+        const char *name;
+        std::string content;
+    };
+    const auto flipped = [&](std::size_t at) {
+        std::string bytes = file(header, records);
+        bytes[at] = char(bytes[at] ^ 0x01);
+        return bytes;
+    };
+    const auto replaced = [&](const std::string &fourthRecord) {
+        std::vector<std::string> changed = records;
+        changed[3] = fourthRecord;
+        return file(header, changed);
+    };
+    for (const Case &c : {Case{"board_bit", flipped(fourth + 8)}, Case{"kind_bit", flipped(fourth + 9)},
+                          Case{"length_bit", flipped(fourth + 10)}, Case{"check_bit", flipped(checkAt + 2)},
+                          Case{"path_of_1025_bytes", replaced(record(2000, 1, 1, std::string(1025, 'p')))},
+                          Case{"report_of_1025_bytes", replaced(record(2000, 255, 0, std::string(1025, 'r')))},
+                          Case{"time_backwards", replaced(record(1400, 255, 0, value))}}) {
+        replaceBytes(c.content);
+        const std::vector<BoardEntry> before = readBoards(end, why);
+        EXPECT_EQ(before, std::vector<BoardEntry>(expected.begin(), expected.begin() + 3)) << c.name;
+        EXPECT_EQ(end, RecordingReader::Result::Damaged) << c.name << ": " << why;
+    }
+}
+
+// At most 256 boards at once are recorded: the 257th is read, not recorded,
+// and the numbers run from 0 to 255.
+TEST_F(RecordingFiles, AtMost256BoardsAtOnceAreRecorded)
+{
+    const Report report = valueReport({{1, 0, 1}, {0, 0, 0}});
+    auto recorder = std::make_shared<Recorder>(path, recording::boardsVersion);
+    std::string error;
+    ASSERT_TRUE(recorder->start("{}", error)) << error;
+    std::vector<std::unique_ptr<RecordingTap>> taps;
+    unsigned char buffer[256];
+    for (int i = 0; i < 257; ++i) {
+        auto device = std::make_unique<ScriptedDevice>(
+            std::vector<ScriptedDevice::Step>{ScriptedDevice::Step::openSucceeds(), ScriptedDevice::Step::read(report)});
+        device->boardPath = "/board" + std::to_string(i);
+        taps.push_back(std::make_unique<RecordingTap>(std::move(device), recorder));
+        ASSERT_TRUE(taps.back()->open());
+        EXPECT_EQ(taps.back()->read(buffer, sizeof buffer, 0), int(report.size())) << "board " << i << " is read";
+    }
+    RecordingReader::Result end;
+    std::string why;
+    const std::vector<BoardEntry> read = readBoards(end, why);
+    ASSERT_EQ(read.size(), 2u * 256);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(read[2 * std::size_t(i)], (BoardEntry{read[2 * std::size_t(i)].micros, i, Kind::Opened,
+                                                        text("/board" + std::to_string(i))}));
+        EXPECT_EQ(read[2 * std::size_t(i) + 1].kind, Kind::Report);
+    }
+    EXPECT_EQ(end, RecordingReader::Result::End);
+}
+
 // The taps of several boards write into one recording: each board numbered
 // from its first read, its number free again once its tap goes.
 TEST_F(RecordingFiles, TheBoardsTapsShareOneRecording)

@@ -1,3 +1,4 @@
+#include "benchgoal.h"
 #include "fakewindowservices.h"
 #include "liveview.h"
 #include "zintowindow.h"
@@ -15,8 +16,8 @@
 // sixteen connectors, with numbers only and with every connector's plot
 // shown, at 100 and 1,000 Hz. The bridge is the real one, run through a
 // script that adds the simulation (the window itself refuses to simulate an
-// I2C module twice); its own time is not counted. Prints figures, checks
-// only that values arrived.
+// I2C module twice); its own time is not counted. Prints figures and their
+// goal, checks only that values arrived.
 class BenchWindowPlots : public QObject
 {
     Q_OBJECT
@@ -125,6 +126,8 @@ void BenchWindowPlots::cpu()
     const double elapsed = clock.elapsed() / 1000.0;
     qInfo("%d Hz, %s: %.2f s of processor time in %.1f s: %.1f%% of a core (%s)", rate,
           plots ? "plots shown" : "numbers only", used, elapsed, 100 * used / elapsed, qPrintable(messages->text()));
+    benchGoal(qPrintable(QString("window at %1 Hz, %2, % of a core").arg(rate).arg(plots ? "plots shown" : "numbers only")),
+              100 * used / elapsed, Goal::AtMost, 10, "%");
     window.close();
 }
 

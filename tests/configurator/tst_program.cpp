@@ -1,12 +1,17 @@
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 
 // The ZINTOprog program itself, offscreen: what happens around the window
-// (signals, a second start) rather than in it.
+// (signals, a second start) rather than in it. Every wait draws on one budget
+// per test function, so that a slow machine waits longer but the sum stays
+// within the test's time limit in CMake.
 class TestProgram : public QObject
 {
     Q_OBJECT
@@ -22,8 +27,17 @@ private slots:
 private:
     // Starts ZINTOprog with the arguments; waits for its temporary folder.
     QProcess *start(const QStringList &arguments = {});
+    // Where program i's standard error goes (and its bridge's): never to the
+    // test's own, whose pipe CTest waits on.
+    QString errorLog(int i) const { return scratch->filePath(QStringLiteral("stderr-%1.log").arg(i)); }
     QStringList temporaryFolders() { return QDir(tmp).entryList({"ZINTOprog-*"}, QDir::Dirs); }
+    // Waits until condition holds or the budget is spent.
+    bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, left()); }
+    bool finishes(QProcess *program) { return program->waitForFinished(left()); }
+    int left() const { return int(std::max<qint64>(budget.remainingTime(), 1)); }
 
+    static constexpr int budgetPerFunction = 60000; // ms; seven runs in the 600 s that CMake allows
+    QDeadlineTimer budget;
     std::unique_ptr<QTemporaryDir> scratch;
     QString tmp;
     QList<QProcess *> programs;
@@ -31,10 +45,14 @@ private:
 
 void TestProgram::init()
 {
+    budget.setRemainingTime(budgetPerFunction);
     scratch.reset(new QTemporaryDir);
     QVERIFY(scratch->isValid());
     tmp = scratch->filePath("tmp");
     QVERIFY(QDir().mkpath(tmp));
+    // The program removes leftovers only where others cannot replace them:
+    // a private tmp whatever the caller's umask.
+    QVERIFY(QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QVERIFY(QDir().mkpath(scratch->filePath("runtime")));
     QFile::setPermissions(scratch->filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                             | QFileDevice::ExeOwner);
@@ -46,6 +64,12 @@ void TestProgram::cleanup()
         program->kill();
         program->waitForFinished();
     }
+    if (QTest::currentTestFailed())
+        for (int i = 0; i < programs.size(); ++i) {
+            QFile log(errorLog(i));
+            if (log.open(QIODevice::ReadOnly))
+                qWarning().noquote() << "standard error of program" << i << ":\n" << log.readAll();
+        }
     qDeleteAll(programs);
     programs.clear();
 }
@@ -60,7 +84,7 @@ QProcess *TestProgram::start(const QStringList &arguments)
     environment.insert("XDG_RUNTIME_DIR", scratch->filePath("runtime"));
     environment.insert("XDG_CONFIG_HOME", scratch->filePath("config"));
     program->setProcessEnvironment(environment);
-    program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program->setStandardErrorFile(errorLog(programs.size() - 1));
     program->start(ZINTO_PROGRAM, arguments);
     return program;
 }
@@ -80,8 +104,8 @@ void TestProgram::signalRemovesSketchFolder()
     QFETCH(int, signal);
     QFETCH(QByteArray, handed);
     QProcess *program = start();
-    QTRY_COMPARE_WITH_TIMEOUT(temporaryFolders().size(), 1, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tmp + "/" + temporaryFolders().first() + "/zinto-sketch/Zinto.h"), 10000);
+    QVERIFY(waitFor([&] { return temporaryFolders().size() == 1; }));
+    QVERIFY(waitFor([&] { return QFile::exists(tmp + "/" + temporaryFolders().first() + "/zinto-sketch/Zinto.h"); }));
     if (!handed.isEmpty()) {
         const QString setup = scratch->filePath("newer.zinto");
         QFile file(setup);
@@ -89,13 +113,13 @@ void TestProgram::signalRemovesSketchFolder()
         file.write(handed);
         file.close();
         QProcess *second = start({setup});
-        QVERIFY(second->waitForFinished(20000));
+        QVERIFY(finishes(second));
         QCOMPARE(second->exitCode(), 0);
         QTest::qWait(1000);
         QCOMPARE(program->state(), QProcess::Running);
     }
     ::kill(program->processId(), signal);
-    QVERIFY(program->waitForFinished(20000));
+    QVERIFY(finishes(program));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
     QCOMPARE(temporaryFolders(), QStringList());
@@ -111,15 +135,14 @@ void TestProgram::secondStartHandsOverItsFile()
     file.close();
 
     QProcess *first = start();
-    QTRY_COMPARE_WITH_TIMEOUT(temporaryFolders().size(), 1, 20000);
+    QVERIFY(waitFor([&] { return temporaryFolders().size() == 1; }));
     QProcess *second = start({setup});
-    QVERIFY(second->waitForFinished(20000));
+    QVERIFY(finishes(second));
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(temporaryFolders().size(), 1);
     const QString settings = scratch->filePath("config/org.zinto/ZINTOprog.conf");
-    QTRY_COMPARE_WITH_TIMEOUT(QSettings(settings, QSettings::IniFormat).value("Last Set-up").toString(), setup,
-                              10000);
+    QVERIFY(waitFor([&] { return QSettings(settings, QSettings::IniFormat).value("Last Set-up").toString() == setup; }));
 }
 
 // SIGKILL leaves the sketch folder behind (the bridge ends by itself); the
@@ -127,15 +150,15 @@ void TestProgram::secondStartHandsOverItsFile()
 void TestProgram::nextStartRemovesFolderOfKilledWindow()
 {
     QProcess *killed = start();
-    QTRY_COMPARE_WITH_TIMEOUT(temporaryFolders().size(), 1, 20000);
+    QVERIFY(waitFor([&] { return temporaryFolders().size() == 1; }));
     const QString left = temporaryFolders().first();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tmp + "/" + left + "/zinto-sketch/Zinto.h"), 10000);
+    QVERIFY(waitFor([&] { return QFile::exists(tmp + "/" + left + "/zinto-sketch/Zinto.h"); }));
     killed->kill();
-    QVERIFY(killed->waitForFinished(10000));
+    QVERIFY(finishes(killed));
     QCOMPARE(temporaryFolders(), QStringList{left});
 
     start();
-    QTRY_VERIFY_WITH_TIMEOUT(temporaryFolders().size() == 1 && temporaryFolders().first() != left, 20000);
+    QVERIFY(waitFor([&] { return temporaryFolders().size() == 1 && temporaryFolders().first() != left; }));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -393,25 +393,30 @@ void TestWindowBridge::statusBar()
 void TestWindowBridge::restartBackoff_data()
 {
     QTest::addColumn<QStringList>("script");
+    QTest::addColumn<int>("unit"); // ms for a second
     QTest::addColumn<QList<int>>("delays");
     QTest::addColumn<int>("reports");
-    // With 10 ms for a second, the longest delay (30 s) takes 0.3 s.
-    QTest::newRow("fails at once") << QStringList{"exit 1"} << QList<int>{1, 2, 4, 8, 16, 30, 30} << 1;
-    QTest::newRow("fails after a healthy run") << QStringList{"sleep 0.5", "exit 1"} << QList<int>{1, 1, 1} << 3;
+    // A run that lasts the longest delay (30 s) is healthy: with 100 ms for a
+    // second, a failing stub has 3 s to end even on a busy machine; with
+    // 10 ms, a sleep of 0.5 s is healthy on any.
+    QTest::newRow("fails at once") << QStringList{"exit 1"} << 100 << QList<int>{1, 2, 4, 8, 16, 30, 30} << 1;
+    QTest::newRow("fails after a healthy run") << QStringList{"sleep 0.5", "exit 1"} << 10 << QList<int>{1, 1, 1}
+                                               << 3;
 }
 
 void TestWindowBridge::restartBackoff()
 {
     QFETCH(QStringList, script);
+    QFETCH(int, unit);
     QFETCH(QList<int>, delays);
     QFETCH(int, reports);
     installStub(script);
     BridgeSupervisor supervisor(bridgePath);
-    supervisor.setBackoffUnit(10);
+    supervisor.setBackoffUnit(unit);
     QSignalSpy scheduled(&supervisor, &BridgeSupervisor::restartScheduled);
     QSignalSpy failed(&supervisor, &BridgeSupervisor::failed);
     supervisor.start({"--status"});
-    QTRY_VERIFY_WITH_TIMEOUT(scheduled.size() >= delays.size(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(scheduled.size() >= delays.size(), 60000);
     supervisor.stop();
     QList<int> seen;
     for (int i = 0; i < delays.size(); ++i)

@@ -4,9 +4,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QMultiHash>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QTest>
+
+#include <algorithm>
 
 // Texts of the Max, Pd and SuperCollider receivers. A selection is written
 // as "connector=module name" entries; every other connector is "No Device".
@@ -19,12 +23,19 @@ private slots:
     void maxWholeText();
     void maxLayout_data();
     void maxLayout();
+    void maxStructure_data() { structureData(); }
+    void maxStructure();
+    void pdExtendedLayout_data() { structureData(); }
+    void pdExtendedLayout();
     void pdPatch_data();
     void pdPatch();
     void supercolliderSoundButton();
     void supercollider_data();
     void supercollider();
     void severalBoards();
+
+private:
+    static void structureData();
 };
 
 // The selection of examples/sound-button-accelerometer.zinto, by connector number.
@@ -211,6 +222,204 @@ void TestReceivers::maxLayout()
     }
     QCOMPARE(gotLines, lines);
     QCOMPARE(document["rect"].toArray(), (QJsonArray{20, 20, rectWidth, 230}));
+}
+
+// Selections for the rules below, with the addresses (below /zinto/) and
+// channel counts each must show, as a user of the receiver expects them.
+void TestReceivers::structureData()
+{
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<QStringList>("addresses"); // "address:channels"
+    QTest::newRow("sound, button, accelerometer")
+        << soundButtonAccelerometer << QStringList{"A0-Sound:1", "D2-Button:1", "I2C-Accelerometer:3"};
+    QTest::newRow("ten modules, nine values on one")
+        << QStringList{"1=Sound Sensor",     "2=Rotary Angle Sensor", "3=Infrared Reflective Sensor",
+                       "5=Touch",            "6=Water Sensor",        "7=Ultrasonic Ranger",
+                       "11=Button",          "12=3-Axis Digital Accelerometer (1.5g)",
+                       "14=IMU 9DOF",        "16=GPS"}
+        << QStringList{"A0-Sound:1",   "A1-Rotary:1",    "A2-IR-Reflective:1",  "D2-Touch:1",
+                       "D3-Water:1",   "D4-US_Ranger:1", "D8-Button:1",         "I2C-Accelerometer:3",
+                       "I2C-IMU:9",    "UART-GPS:3"};
+    QTest::newRow("nothing used") << QStringList{} << QStringList{};
+}
+
+// The inlets and outlets Max gives a box: an object box's by its text, as
+// Max makes the object when it opens the patcher (the counts saved in the
+// file are not what it goes by); {-1, -1} for a kind this rule does not know.
+static QPair<int, int> maxPorts(const QJsonObject &box)
+{
+    const QString kind = box["maxclass"].toString();
+    if (kind == "flonum")
+        return {1, 2};
+    if (kind == "toggle")
+        return {1, 1};
+    const QStringList words = box["text"].toString().split(' ', Qt::SkipEmptyParts);
+    const int arguments = int(words.size()) - 1;
+    if (kind != "newobj" || words.isEmpty())
+        return {-1, -1};
+    if (words[0] == "udpreceive")
+        return {1, 1};
+    if (words[0] == "regexp")
+        return {2, 5};
+    if (words[0] == "route")
+        return {2, arguments + 1};
+    if (words[0] == "unpack")
+        return {1, arguments > 0 ? arguments : 2};
+    return {-1, -1};
+}
+
+// The Max patcher by a rule of its own, not by a text it produced before:
+// every line joins boxes that exist, from an outlet and to an inlet each box
+// has; udpreceive on the port feeds, through the chain, one route with every
+// address in order; the route's outlet of a one-value connector goes to a
+// number box or toggle, that of a several-value one to an unpack with one
+// number box per channel; every box is reached from udpreceive.
+void TestReceivers::maxStructure()
+{
+    QFETCH(QStringList, selection);
+    QFETCH(QStringList, addresses);
+    Codegen codegen;
+    select(codegen, selection);
+    QJsonParseError error;
+    const QJsonObject document = QJsonDocument::fromJson(codegen.makePatcher(9876).toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    QHash<QString, QJsonObject> boxes; // by id; comments are joined to nothing
+    for (const QJsonValue &value : document["boxes"].toArray()) {
+        const QJsonObject box = value.toObject()["box"].toObject();
+        if (box["maxclass"].toString() == "comment")
+            continue;
+        QVERIFY2(!boxes.contains(box["id"].toString()), qPrintable("two boxes " + box["id"].toString()));
+        QVERIFY2(maxPorts(box).first >= 0, qPrintable("a box of an unknown kind: " + box["id"].toString()));
+        boxes.insert(box["id"].toString(), box);
+    }
+    QMultiHash<QPair<QString, int>, QString> from; // (box, outlet) to the boxes it feeds
+    for (const QJsonValue &value : document["lines"].toArray()) {
+        const QJsonObject line = value.toObject()["patchline"].toObject();
+        const QString source = line["source"].toArray()[0].toString();
+        const int outlet = line["source"].toArray()[1].toInt();
+        const QString destination = line["destination"].toArray()[0].toString();
+        const int inlet = line["destination"].toArray()[1].toInt();
+        QVERIFY2(boxes.contains(source) && boxes.contains(destination), qPrintable(source + " to " + destination));
+        QVERIFY2(outlet >= 0 && outlet < maxPorts(boxes[source]).second,
+                 qPrintable(QStringLiteral("%1 has no outlet %2").arg(source).arg(outlet)));
+        QVERIFY2(inlet >= 0 && inlet < maxPorts(boxes[destination]).first,
+                 qPrintable(QStringLiteral("%1 has no inlet %2").arg(destination).arg(inlet)));
+        from.insert({source, outlet}, destination);
+    }
+    const auto fed = [&from](const QString &box, int outlet) { return from.values({box, outlet}); };
+    const auto all = [&](const QString &box) {
+        QStringList targets;
+        for (int outlet = 0; outlet < maxPorts(boxes[box]).second; ++outlet)
+            targets << fed(box, outlet);
+        return targets;
+    };
+
+    // From udpreceive down the chain to the route.
+    QString at;
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+        if (it.value()["text"].toString() == "udpreceive 9876")
+            at = it.key();
+    QVERIFY2(!at.isEmpty(), "no udpreceive on the port");
+    QSet<QString> reached{at};
+    while (!boxes[at]["text"].toString().startsWith("route ")) {
+        const QStringList next = all(at);
+        QVERIFY2(next.size() == 1, qPrintable(at + " leads nowhere or to several boxes"));
+        at = next.first();
+        reached.insert(at);
+    }
+    const QStringList routed = boxes[at]["text"].toString().split(' ', Qt::SkipEmptyParts).mid(1);
+    QStringList expectedRoute;
+    for (const QString &address : addresses)
+        expectedRoute << address.section(':', 0, 0);
+    QCOMPARE(routed, expectedRoute);
+
+    const auto numberBox = [&](const QString &box) {
+        const QString kind = boxes[box]["maxclass"].toString();
+        return kind == "flonum" || kind == "toggle";
+    };
+    for (int i = 0; i < addresses.size(); ++i) {
+        const int channels = addresses[i].section(':', 1).toInt();
+        const QStringList shown = fed(at, i);
+        QVERIFY2(shown.size() == 1, qPrintable(addresses[i] + ": not one box under the route"));
+        reached.insert(shown.first());
+        if (channels == 1) {
+            QVERIFY2(numberBox(shown.first()), qPrintable(addresses[i] + " goes to " + shown.first()));
+            continue;
+        }
+        const QJsonObject unpack = boxes[shown.first()];
+        QVERIFY2(unpack["text"].toString().startsWith("unpack"), qPrintable(addresses[i] + " goes to " + shown.first()));
+        QCOMPARE(unpack["text"].toString().split(' ', Qt::SkipEmptyParts).size() - 1, channels);
+        for (int channel = 0; channel < channels; ++channel) {
+            const QStringList value = fed(shown.first(), channel);
+            QVERIFY2(value.size() == 1 && numberBox(value.first()),
+                     qPrintable(QStringLiteral("%1 channel %2 shows in no number box").arg(addresses[i]).arg(channel)));
+            reached.insert(value.first());
+        }
+    }
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+        QVERIFY2(reached.contains(it.key()), qPrintable(it.key() + " is joined to nothing the port feeds"));
+}
+
+// The Pd-extended patch by the rule of Pd's drawing, not by the numbers it
+// produced before: the 10-point font is 7 px a character, an object box its
+// text and 4 px, a number box 8 characters (60 px); a number box's label
+// and an unpack's comment sit above it as wide as their text. No two boxes
+// of a row overlap, labels and comments included, and the canvas shows
+// every box with the left margin (20 px) on the right as well.
+void TestReceivers::pdExtendedLayout()
+{
+    QFETCH(QStringList, selection);
+    Codegen codegen;
+    select(codegen, selection);
+    const QStringList lines = pdLines(codegen, &Codegen::makePdFile);
+    QVERIFY(!lines.isEmpty());
+    const QStringList canvas = lines.first().split(' ');
+    QCOMPARE(canvas.mid(0, 4), (QStringList{"#N", "canvas", "0", "22"}));
+    const int width = canvas[4].toInt();
+
+    struct Box
+    {
+        int x;
+        int right;
+    };
+    QMap<int, QList<Box>> rows; // by y
+    QList<QStringList> comments;
+    for (const QString &line : lines.mid(1)) {
+        const QStringList words = line.chopped(1).split(' ');
+        const int x = words.value(2).toInt();
+        const int y = words.value(3).toInt();
+        const int characters = 7;
+        if (words[1] == "floatatom")
+            rows[y].append({x, x + std::max(60, characters * int(words[8].size()))});
+        else if (words[1] == "obj")
+            rows[y].append({x, x + characters * int(words.mid(4).join(' ').size()) + 4});
+        else if (words[1] == "text")
+            comments.append(words);
+    }
+    // A comment widens the box under it.
+    for (const QStringList &comment : comments) {
+        const int x = comment[2].toInt();
+        bool placed = false;
+        for (Box &box : rows[comment[3].toInt() + 20])
+            if (box.x == x) {
+                box.right = std::max(box.right, x + 7 * int(comment.mid(4).join(' ').size()));
+                placed = true;
+            }
+        QVERIFY2(placed, qPrintable("a comment over no box: " + comment.join(' ')));
+    }
+    for (auto row = rows.begin(); row != rows.end(); ++row) {
+        std::sort(row->begin(), row->end(), [](const Box &a, const Box &b) { return a.x < b.x; });
+        for (int i = 0; i < row->size(); ++i) {
+            if (i > 0)
+                QVERIFY2(row->at(i - 1).right <= row->at(i).x,
+                         qPrintable(QStringLiteral("row %1: the box at %2 overlaps the one at %3")
+                                        .arg(row.key()).arg(row->at(i - 1).x).arg(row->at(i).x)));
+            QVERIFY2(row->at(i).right + 20 <= width,
+                     qPrintable(QStringLiteral("row %1: the box at %2 ends at %3, the canvas is %4 wide")
+                                    .arg(row.key()).arg(row->at(i).x).arg(row->at(i).right).arg(width)));
+        }
+    }
 }
 
 void TestReceivers::pdPatch_data()

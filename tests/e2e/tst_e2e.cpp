@@ -99,16 +99,15 @@ QSet<QString> completeResponders(const QStringList &lines, const Connectors &exp
     return complete;
 }
 
-// Every posted line comes from an expected connector's responder with its
-// values; the problems found, one per line.
+// Every line posted after the harness's ready line comes from an expected
+// connector's responder with its values: any other line is a problem too.
+// The problems found, one per line.
 QStringList checkPosted(const QStringList &lines, const Connectors &expected)
 {
     QStringList problems;
     QString name;
     QVector<double> values;
     for (const QString &line : lines) {
-        if (!line.startsWith('@'))
-            continue;
         if (!parsePosted(line, &name, &values)) {
             problems << "unreadable: " + line;
             continue;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Compiles a sketch for the Arduino Leonardo with the Arduino IDE's command
-# line (verify mode, nothing is uploaded) and prints its flash and RAM use.
+# line (verify mode, nothing is uploaded) and prints its flash and RAM use;
+# fails when they are outside the goal.
 #
 #   arduino-verify.sh SKETCH.ino WORK_DIR [TEMPLATE...]
 #
@@ -67,3 +68,8 @@ if [ "$flash" -gt 28672 ] || [ "$ram" -gt 2048 ]; then
 fi
 echo "FOOTPRINT $name: flash $flash of 28672 bytes, RAM (globals) $ram of 2560 bytes," \
      "$((2560 - ram)) left for the stack; $verdict the goal (flash <= 28672, globals <= 2048)"
+# The sizes are the same on every machine: a sketch outside the goal fails.
+if [ "$verdict" = OUTSIDE ]; then
+  echo "$name: outside the footprint goal" >&2
+  exit 1
+fi

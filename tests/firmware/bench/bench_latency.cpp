@@ -4,9 +4,12 @@
 // each change, the time until the first HID report that carries the new
 // value, and the interval between reports that carry that connector at all.
 //
-//   bench_<selection>_<rate> LABEL CONNECTOR
+//   bench_<selection>_<rate> LABEL CONNECTOR RATE
 //
-// Prints one line, starting with "LATENCY".
+// Prints one line, starting with "LATENCY", and one with the goal; fails when
+// a change arrives later than the goal, since the clock is simulated and the
+// figures are the same on every machine: an on/off change within 2 ms, an
+// analog one within one period of RATE plus the pass that reads and sends it.
 #include "arduino_host.h"
 
 #include <algorithm>
@@ -22,6 +25,10 @@ void loop();
 namespace {
 
 const unsigned long runMillis = 60000;
+const double onOffGoalMs = 2;
+// What a pass of the longest selection takes to read and send, beyond the
+// period the analog change waited for its pass.
+const double passMs = 0.5;
 
 // The connector whose changes are timed: A0 to A3 or D2 to D8.
 struct Watched {
@@ -84,8 +91,9 @@ double percentile(std::vector<double> values, double p)
 int main(int argc, char *argv[])
 {
     Watched watched;
-    if (argc != 3 || !parseConnector(argv[2], watched)) {
-        std::fprintf(stderr, "usage: %s LABEL CONNECTOR (A0 to A3, D2 to D8)\n", argv[0]);
+    const int rate = argc == 4 ? std::atoi(argv[3]) : 0;
+    if (argc != 4 || !parseConnector(argv[2], watched) || rate <= 0) {
+        std::fprintf(stderr, "usage: %s LABEL CONNECTOR (A0 to A3, D2 to D8) RATE\n", argv[0]);
         return 2;
     }
     const char *label = argv[1];
@@ -153,5 +161,10 @@ int main(int argc, char *argv[])
                 label, connector, percentile(latencies, 0.5), *std::max_element(latencies.begin(), latencies.end()),
                 latencies.size(), connector, sum / intervals.size(),
                 *std::max_element(intervals.begin(), intervals.end()));
-    return 0;
+    const double longest = *std::max_element(latencies.begin(), latencies.end());
+    const double goal = watched.analog ? 1000.0 / rate + passMs : onOffGoalMs;
+    const bool met = longest <= goal;
+    std::printf("GOAL %s: %s change to report max %.2f ms, goal at most %.2f ms: %s\n", label, connector, longest,
+                goal, met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }
