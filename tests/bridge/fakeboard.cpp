@@ -9,7 +9,8 @@
 //   ZINTO_FAKE_BOARDS a file of the boards plugged in, one "PATH [NAME]" a
 //                     line, read at every listing (in place of
 //                     ZINTO_FAKE_BOARD): a board announces NAME before its
-//                     sensors, and its reads fail once its line is gone
+//                     sensors, and its reads fail once its line is gone; the
+//                     file's folder is watched as /dev is for hidraw files
 #include "hiddevice.h"
 #include "reports.h"
 
@@ -48,6 +49,16 @@ std::vector<std::pair<std::string, std::string>> pluggedIn()
         }
     }
     return boards;
+}
+
+BoardFiles hidBoardFiles()
+{
+    // The list file, replaced or rewritten as boards come and go.
+    const std::string file = environment("ZINTO_FAKE_BOARDS", "");
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return {file.empty() ? std::string() : ".", file};
+    return {slash == 0 ? "/" : file.substr(0, slash), file.substr(slash + 1)};
 }
 
 class FakeBoard : public HidDevice
@@ -126,4 +137,14 @@ std::vector<BoardInfo> listHidBoards(std::string &)
     for (const auto &board : pluggedIn())
         boards.push_back({board.first, 0x2341, 0x8036, "Fake", "Leonardo"});
     return boards;
+}
+
+BoardFiles hidBoardFiles()
+{
+    // The list file, replaced or rewritten as boards come and go.
+    const std::string file = environment("ZINTO_FAKE_BOARDS", "");
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return {file.empty() ? std::string() : ".", file};
+    return {slash == 0 ? "/" : file.substr(0, slash), file.substr(slash + 1)};
 }

@@ -4,6 +4,8 @@
 #include "conditioning.h"
 #include "conditionwatch.h"
 #include "hidcommunication.h"
+#include "pipelinethread.h"
+#include "queuedreceiver.h"
 #include "hiddevice.h"
 #include "lineoutput.h"
 #include "reports.h"
@@ -123,12 +125,15 @@ TEST(ConditioningInPipeline, ReloadMidStreamLosesNoReport)
 
     auto device = std::make_unique<CountingBoard>();
     CountingBoard *board = device.get();
-    HIDCommunication reader(&bridge, std::move(device), {});
+    QueuedReceiver receiver(bridge.dispatcher(), 0);
+    HIDCommunication reader(&receiver, std::move(device), {});
     board->onEnd = [&reader] { reader.stop(); };
     board->beforeReload = [&] {
         writeFile(path, R"({"connectors": {"A0-Sound": {"channels": {"0": {"in": [0, 1000], "out": [0, 100]}}}}})", 2);
     };
+    PipelineThread pipeline(bridge);
     reader.run();
+    pipeline.finish();
     std::filesystem::remove(path);
 
     EXPECT_TRUE(failures.empty()) << failures.front();
