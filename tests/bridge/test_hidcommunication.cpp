@@ -33,7 +33,7 @@ struct LoopRun
     {
         device = scripted.get();
         local.bridge.addSink(&sink);
-        reader = std::make_unique<HIDCommunication>(&receiver, std::move(scripted), std::move(lockDirectory));
+        reader = std::make_unique<HIDCommunication>(&board, std::move(scripted), std::move(lockDirectory));
         device->onEnd = [this] { reader->stop(); };
     }
 
@@ -51,7 +51,7 @@ struct LoopRun
     UdpReceiver receiver;
     LocalBridge local{receiver.port()};
     RecordingSink sink;
-    QueuedReceiver receiver{local.bridge.dispatcher(), 0};
+    QueuedReceiver board{local.bridge.dispatcher(), 0};
     ScriptedDevice *device = nullptr;
     std::unique_ptr<HIDCommunication> reader;
 };
