@@ -11,6 +11,8 @@
 //                     ZINTO_FAKE_BOARD): a board announces NAME before its
 //                     sensors, and its reads fail once its line is gone; the
 //                     file's folder is watched as /dev is for hidraw files
+//   ZINTO_FAKE_UNWATCHED "1": the folder is not watched (the list is only
+//                     looked at, as where no change can be watched)
 #include "hiddevice.h"
 #include "reports.h"
 
@@ -49,16 +51,6 @@ std::vector<std::pair<std::string, std::string>> pluggedIn()
         }
     }
     return boards;
-}
-
-BoardFiles hidBoardFiles()
-{
-    // The list file, replaced or rewritten as boards come and go.
-    const std::string file = environment("ZINTO_FAKE_BOARDS", "");
-    const std::size_t slash = file.rfind('/');
-    if (slash == std::string::npos)
-        return {file.empty() ? std::string() : ".", file};
-    return {slash == 0 ? "/" : file.substr(0, slash), file.substr(slash + 1)};
 }
 
 class FakeBoard : public HidDevice
@@ -143,6 +135,8 @@ BoardFiles hidBoardFiles()
 {
     // The list file, replaced or rewritten as boards come and go.
     const std::string file = environment("ZINTO_FAKE_BOARDS", "");
+    if (environment("ZINTO_FAKE_UNWATCHED", "") == "1")
+        return {};
     const std::size_t slash = file.rfind('/');
     if (slash == std::string::npos)
         return {file.empty() ? std::string() : ".", file};

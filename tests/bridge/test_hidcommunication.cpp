@@ -87,7 +87,7 @@ TEST(ReaderLoop, UnplugAndReplugResumesWithTheNamesAnnouncedBefore)
     EXPECT_EQ(loop.device->log, (std::vector<std::string>{"open failed", "open ok", "read 62", "read 62", "read 0",
                                                           "read 61", "read 62", "read -1", "close", "open failed",
                                                           "open failed", "open ok", "read 62"}));
-    // The bridge's reconnect hook runs once per successful open: once more after the replug.
+    // Opened once more after the replug.
     EXPECT_EQ(loop.opensSucceeded(), 2);
     ASSERT_TRUE(messages.has_value());
     EXPECT_EQ(*messages, (std::vector<OscMessage>{{"/zinto/A0-Sound", {1}}, {"/zinto/A0-Sound", {2}}}));
