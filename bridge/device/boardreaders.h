@@ -30,9 +30,10 @@ public:
     using Lister = std::function<std::vector<std::string>(std::string &error)>;
     using Maker = std::function<std::unique_ptr<HidDevice>(const std::string &path)>;
 
-    // The list is looked at this often where no change can be watched, and
-    // this often besides the changes where it can (a change missed).
-    static constexpr auto lookInterval = std::chrono::milliseconds(100);
+    // The list is looked at this often where no change can be watched (a
+    // board is then read within 100 ms, its open and first read included),
+    // and this often besides the changes where it can (a change missed).
+    static constexpr auto lookInterval = std::chrono::milliseconds(50);
     static constexpr auto watchedLookInterval = std::chrono::seconds(1);
 
     // Boards with a path are locked in lockDirectory (empty: no lock).
