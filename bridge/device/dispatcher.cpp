@@ -53,7 +53,11 @@ void Dispatcher::run()
         runWaits = false;
         runTurn(lock);
     }
-    open = false;
+    // An event a reader runs now ends before run() does, so that what run()
+    // ran for (the sinks) may go once it returns.
+    runWaits = true;
+    changed.wait(lock, [this] { return !busy; });
+    runWaits = false;
 }
 
 void Dispatcher::runTurn(std::unique_lock<std::mutex> &lock)
@@ -81,6 +85,7 @@ void Dispatcher::stop()
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopped = true;
+        // No event runs at once from now on.
         open = false;
     }
     changed.notify_one();

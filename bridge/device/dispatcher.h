@@ -48,7 +48,7 @@ public:
     // From any thread, at any time: before run() and after it, events wait.
     void push(BoardEvent event);
     // Runs what waits, ticks, and opens the direct hand-over, on the calling
-    // thread until stop().
+    // thread until stop(); returns once no event runs on another thread.
     void run();
     // Ends run() within its pass, from any thread, also before run() has begun.
     void stop();
