@@ -52,7 +52,8 @@ bool FolderWatch::wait(std::chrono::milliseconds timeout)
             std::memcpy(&event, buffer + at, sizeof event);
             const char *name = buffer + at + sizeof event;
             // A lost event (queue overflow) may have been any change.
-            if ((event.mask & IN_Q_OVERFLOW) || (event.len > 0 && std::strncmp(name, prefix.c_str(), prefix.size()) == 0))
+            const bool named = event.len > 0 && std::strncmp(name, prefix.c_str(), prefix.size()) == 0;
+            if (named || (event.mask & IN_Q_OVERFLOW))
                 changed = true;
             at += ssize_t(sizeof event + event.len);
         }

@@ -87,8 +87,8 @@ bool measure(bool watched)
     std::sort(delays.begin(), delays.end());
     const double percent = 100.0 * idleCpu / idleWall;
     std::printf("%s:\n", watched ? "the list file's folder watched" : "the list only looked at");
-    std::printf("  no board, %.1f s: %.3f s of processor time, %.2f %% of a core (goal at most %.0f %%): %s\n", idleWall,
-                idleCpu, percent, idleGoalPercent, verdict(percent <= idleGoalPercent));
+    std::printf("  no board, %.1f s: %.3f s of processor time, %.2f %% of a core (goal at most %.0f %%): %s\n",
+                idleWall, idleCpu, percent, idleGoalPercent, verdict(percent <= idleGoalPercent));
     std::printf("  plugged in to first message, %d times: median %.1f ms, max %.1f ms (goal within %.0f ms): %s\n",
                 plugs, delays[delays.size() / 2], delays.back(), openGoalMs, verdict(delays.back() <= openGoalMs));
     return true;

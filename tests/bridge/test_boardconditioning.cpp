@@ -65,7 +65,10 @@ public:
         }
     }
 
-    void read(int board, const Report &bytes, Clock::time_point now) { bridge.handle(boardevents::read(board, bytes, now)); }
+    void read(int board, const Report &bytes, Clock::time_point now)
+    {
+        bridge.handle(boardevents::read(board, bytes, now));
+    }
     void sound(int board, float value, int ms) { read(board, valueReport({{1, 0, value}}), at(ms)); }
 
     Conditioning stage;
