@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The board's reads are 62 bytes: a longer input is several in a row.
     for (std::size_t at = 0; at < size; at += 62) {
         const std::size_t length = size - at < 62 ? size - at : 62;
-        bridge.report(decodeReport(data + at, int(length)));
+        bridge.handle(
+            {BoardEvent::Kind::Report, 0, decodeReport(data + at, int(length)), BoardEvent::Clock::now(), {}, 0, {}});
     }
     return 0;
 }

@@ -8,7 +8,8 @@
 
 // What one board's reader tells the pipeline, tagged with the board's
 // number (0 for the first reader of the run), as it travels from the
-// reader's thread to the pipeline's through the ReportQueue.
+// reader's thread to the pipeline through the Dispatcher: the one way into
+// the pipeline.
 struct BoardEvent
 {
     using Clock = std::chrono::steady_clock;
@@ -30,4 +31,14 @@ struct BoardEvent
     std::string text;
     long holderPid = 0;
     std::function<void()> work;
+
+    // A failure of no board (the program's own): one line.
+    static BoardEvent failure(std::string message)
+    {
+        BoardEvent event;
+        event.kind = Kind::Failure;
+        event.board = -1;
+        event.text = std::move(message);
+        return event;
+    }
 };

@@ -1,16 +1,16 @@
 #include "boardreaders.h"
 
+#include "dispatcher.h"
+#include "folderwatch.h"
 #include "hidcommunication.h"
-#include "hiddevice.h"
 #include "queuedreceiver.h"
-#include "reportqueue.h"
 
 #include <algorithm>
 
 namespace {
 
-// A board plugged in is read within this.
-constexpr auto scanInterval = std::chrono::seconds(1);
+// How long the finder waits at most before it looks whether it is to stop.
+constexpr auto stopCheck = std::chrono::milliseconds(100);
 
 } // namespace
 
@@ -23,8 +23,8 @@ struct BoardReaders::Reader
     std::thread thread;
 };
 
-BoardReaders::BoardReaders(ReportQueue &queue, std::string lockDirectory)
-    : queue(queue), lockDirectory(std::move(lockDirectory))
+BoardReaders::BoardReaders(Dispatcher &dispatcher, std::string lockDirectory)
+    : dispatcher(dispatcher), lockDirectory(std::move(lockDirectory))
 {
 }
 
@@ -35,6 +35,7 @@ BoardReaders::~BoardReaders()
 
 int BoardReaders::add(std::unique_ptr<HidDevice> device)
 {
+    std::lock_guard<std::mutex> lock(mutex);
     return start(std::move(device), {});
 }
 
@@ -43,27 +44,34 @@ int BoardReaders::start(std::unique_ptr<HidDevice> device, const std::string &li
     auto reader = std::make_unique<Reader>();
     reader->board = nextBoard++;
     reader->listedPath = listedPath;
-    reader->receiver = std::make_unique<QueuedReceiver>(queue, reader->board);
+    reader->receiver = std::make_unique<QueuedReceiver>(dispatcher, reader->board);
     reader->loop = std::make_unique<HIDCommunication>(reader->receiver.get(), std::move(device), lockDirectory);
     reader->thread = std::thread([loop = reader->loop.get()] { loop->run(); });
     readers.push_back(std::move(reader));
     return readers.back()->board;
 }
 
-void BoardReaders::follow(Lister boardLister, Maker deviceMaker)
+void BoardReaders::follow(Lister boardLister, Maker deviceMaker, BoardFiles files)
 {
     lister = std::move(boardLister);
     maker = std::move(deviceMaker);
-    scan();
-    nextScan = Clock::now() + scanInterval;
+    finder = std::thread([this, files = std::move(files)] { find(files); });
 }
 
-void BoardReaders::poll(Clock::time_point now)
+void BoardReaders::find(const BoardFiles &files)
 {
-    if (!lister || now < nextScan)
-        return;
-    nextScan = now + scanInterval;
-    scan();
+    FolderWatch watch(files.folder, files.prefix);
+    const Clock::duration interval = watch.watching() ? Clock::duration(watchedLookInterval) : lookInterval;
+    Clock::time_point nextLook = Clock::now();
+    while (finding) {
+        if (Clock::now() >= nextLook) {
+            nextLook = Clock::now() + interval;
+            scan();
+        }
+        const auto untilLook = std::chrono::ceil<std::chrono::milliseconds>(nextLook - Clock::now());
+        if (watch.wait(std::clamp(untilLook, std::chrono::milliseconds(0), stopCheck)))
+            nextLook = Clock::now();
+    }
 }
 
 void BoardReaders::scan()
@@ -71,10 +79,11 @@ void BoardReaders::scan()
     std::string error;
     const std::vector<std::string> present = lister(error);
     if (error != lastListError && !error.empty())
-        queue.push({BoardEvent::Kind::Failure, -1, {}, {}, error, 0, {}});
+        dispatcher.push(BoardEvent::failure(error));
     lastListError = error;
     if (!error.empty())
         return;
+    std::lock_guard<std::mutex> lock(mutex);
     for (auto it = readers.begin(); it != readers.end();) {
         Reader &reader = **it;
         if (reader.listedPath.empty()
@@ -83,7 +92,7 @@ void BoardReaders::scan()
             continue;
         }
         end(reader);
-        queue.push({BoardEvent::Kind::Removed, reader.board, {}, {}, reader.listedPath, 0, {}});
+        dispatcher.push({BoardEvent::Kind::Removed, reader.board, {}, {}, reader.listedPath, 0, {}});
         it = readers.erase(it);
     }
     for (const std::string &path : present) {
@@ -103,6 +112,10 @@ void BoardReaders::end(Reader &reader)
 
 void BoardReaders::stop()
 {
+    finding = false;
+    if (finder.joinable())
+        finder.join();
+    std::lock_guard<std::mutex> lock(mutex);
     for (const std::unique_ptr<Reader> &reader : readers)
         reader->loop->stop();
     for (const std::unique_ptr<Reader> &reader : readers)

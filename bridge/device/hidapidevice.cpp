@@ -83,6 +83,12 @@ std::vector<BoardInfo> listHidBoards(std::string &error)
     return leonardos();
 }
 
+BoardFiles hidBoardFiles()
+{
+    // The hidraw back end's device files, made by the kernel as a board comes.
+    return {"/dev", "hidraw"};
+}
+
 HidapiDevice::HidapiDevice(std::string boardPath)
     : boardPath(std::move(boardPath))
 {

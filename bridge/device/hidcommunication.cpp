@@ -69,14 +69,12 @@ void HIDCommunication::run()
         }
         if (n > 0)
             receiver->report(decodeReport(buffer, n), ReportReceiver::Clock::now());
-        receiver->tick(ReportReceiver::Clock::now());
     }
 }
 
 void HIDCommunication::retryLater()
 {
     ++failures;
-    receiver->tick(ReportReceiver::Clock::now());
     std::this_thread::sleep_for(backoff(failures));
 }
 
@@ -99,7 +97,6 @@ bool HIDCommunication::openHID()
         return false;
     }
     deviceOpen = true;
-    receiver->resetSettings();
     return true;
 }
 

@@ -14,9 +14,9 @@ class ReportReceiver;
 // board, the simulated board or a played recording: whatever HidDevice it
 // is given, so the name says more than it does), reads its reports, decodes
 // each with the board library's decoder and hands it to a ReportReceiver,
-// with the board's coming and going and a tick after every pass. A failed
-// read closes the device and reopens it at once; while opens or reads keep failing, the loop backs off (1, 2, 4 ...
-// up to 100 ms), so a short dropout costs about the dropout and a broken
+// with the board's coming and going. A failed read closes the device and
+// reopens it at once; while opens or reads keep failing, the loop backs off
+// (1, 2, 4 ... up to 100 ms), so a short dropout costs about the dropout and a broken
 // board little processor time. A board with a path is read only while this
 // bridge holds its lock; otherwise the loop waits for it to be free.
 class HIDCommunication

@@ -49,3 +49,13 @@ struct BoardInfo
 std::unique_ptr<HidDevice> makeHidDevice(const std::string &boardPath);
 // The boards present; error says why there is no list.
 std::vector<BoardInfo> listHidBoards(std::string &error);
+
+// Where the boards' device files come and go: in folder, named prefix...
+// ("/dev", "hidraw"). Watched, so that a board plugged in is read at once;
+// an empty folder: nothing to watch, the list is looked at often instead.
+struct BoardFiles
+{
+    std::string folder;
+    std::string prefix;
+};
+BoardFiles hidBoardFiles();

@@ -2,27 +2,23 @@
 
 #include "reportreceiver.h"
 
-class ReportQueue;
+class Dispatcher;
 
-// The receiver of one board's reader when several boards are read: tags
-// what the reader tells with the board's number and hands it to the queue,
-// which runs the pipeline for it. Ticks and resets stay with the reader:
-// the pipeline ticks after each report and on its own thread, and keeps what a board announced
-// across a reset.
+// The receiver of one board's reader: tags what the reader tells with the
+// board's number and hands it to the dispatcher, which runs the pipeline
+// for it.
 class QueuedReceiver : public ReportReceiver
 {
 public:
-    QueuedReceiver(ReportQueue &queue, int board);
+    QueuedReceiver(Dispatcher &dispatcher, int board);
 
     void report(const HidReport &report, Clock::time_point now) override;
-    void resetSettings() override {}
     void boardOpened(const std::string &path) override;
     void boardLost(const std::string &path) override;
     void waitingForBoard(const std::string &path, long holderPid) override;
     void failure(const std::string &message) override;
-    void tick(Clock::time_point) override {}
 
 private:
-    ReportQueue &queue;
+    Dispatcher &dispatcher;
     const int board;
 };

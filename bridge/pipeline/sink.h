@@ -29,9 +29,9 @@ struct Counts
 // The end of the pipeline: device -> report decoder -> sensor table ->
 // (conditioning) -> sinks. The OSC sender, the status stream and the error
 // log are sinks; each takes what it needs and ignores the rest. Calls never
-// overlap, whichever board they concern: each comes from the reader of the
-// board that caused it, or from the pipeline's own thread (ticks, work
-// posted from elsewhere), one at a time.
+// overlap, whichever board they concern (the pipeline's Dispatcher sees to
+// it): each comes from the reader of the board that caused it, or from the
+// pipeline's own thread (what waited, ticks, work posted from elsewhere).
 class Sink
 {
 public:
@@ -65,7 +65,8 @@ public:
     // Any failure, one line.
     virtual void failure(const std::string & /*message*/) {}
 
-    // Called after every pass of the reader loop, at least ten times a second.
+    // On the pipeline's clock, apart from the reports: at least ten times a
+    // second, and about a millisecond after a report (never more often).
     virtual void tick(Clock::time_point /*now*/, const Counts & /*counts*/) {}
     // Adds this sink's own counters.
     virtual void addCounts(Counts &) const {}

@@ -1,23 +1,15 @@
 #include "zintoosc.h"
 
 #include "boardname.h"
-#include "boardreaders.h"
 #include "conditioning.h"
 #include "connectors.h"
 #include "hidreport.h"
 
 #include <cmath>
-#include <deque>
-
-namespace {
-
-// The longest the pipeline waits for the readers before it ticks.
-constexpr auto longestWait = std::chrono::milliseconds(100);
-
-} // namespace
 
 ZintoOSC::ZintoOSC(std::vector<Sink *> sinks)
-    : sinks(std::move(sinks))
+    : sinks(std::move(sinks)), events([this](const BoardEvent &event) { handle(event); },
+                                      [this](Clock::time_point now) { tick(now); })
 {
 }
 
@@ -29,42 +21,6 @@ void ZintoOSC::post(std::function<void()> work)
     event.kind = BoardEvent::Kind::Work;
     event.work = std::move(work);
     events.push(std::move(event));
-}
-
-void ZintoOSC::run(BoardReaders &readers)
-{
-    std::deque<BoardEvent> taken;
-    {
-        // What the readers queued before is handled before anything they
-        // hand over directly, which waits for the turn held here.
-        std::lock_guard<std::mutex> lock(turn);
-        events.handleDirectly([this](const BoardEvent &event) {
-            std::lock_guard<std::mutex> lock(turn);
-            handle(event);
-            // As a lone reader's loop did: the sinks' tick right after a
-            // report, so that what it completes (a status line due) leaves
-            // with it.
-            if (event.kind == BoardEvent::Kind::Report)
-                tick(Clock::now());
-        });
-        events.take(taken, Clock::duration::zero());
-        for (const BoardEvent &event : taken)
-            handle(event);
-        taken.clear();
-    }
-    while (running) {
-        events.take(taken, longestWait);
-        const Clock::time_point now = Clock::now();
-        // The board list is looked at without the turn: a listing can take
-        // milliseconds, and the readers go on meanwhile.
-        readers.poll(now);
-        std::lock_guard<std::mutex> lock(turn);
-        for (const BoardEvent &event : taken)
-            handle(event);
-        taken.clear();
-        tick(now);
-    }
-    events.handleDirectly({});
 }
 
 void ZintoOSC::handle(const BoardEvent &event)
@@ -90,7 +46,8 @@ void ZintoOSC::handle(const BoardEvent &event)
             sink->boardLost(event.text);
         break;
     case Kind::Waiting:
-        waitingForBoard(event.text, event.holderPid);
+        for (Sink *sink : sinks)
+            sink->waitingForBoard(event.text, event.holderPid);
         break;
     case Kind::Failure:
         failure(event.text);
@@ -123,11 +80,6 @@ const SensorTable &ZintoOSC::table(int number) const
     return std::size_t(number) < boards.size() ? boards[std::size_t(number)].sensors : none;
 }
 
-void ZintoOSC::report(const HidReport &report, Clock::time_point now)
-{
-    boardReport(0, report, now);
-}
-
 void ZintoOSC::boardReport(int number, const HidReport &report, Clock::time_point now)
 {
     ++own.reports;
@@ -153,20 +105,6 @@ void ZintoOSC::boardReport(int number, const HidReport &report, Clock::time_poin
         ++own.dropped;
         break;
     }
-}
-
-void ZintoOSC::resetSettings()
-{
-}
-
-void ZintoOSC::signature(int sensor, const std::string &name, const std::string &types)
-{
-    announce(0, sensor, name, types);
-}
-
-void ZintoOSC::newValue(float value, int sensor, int valueID, Clock::time_point now)
-{
-    store(0, value, sensor, valueID, now);
 }
 
 void ZintoOSC::announce(int number, int sensor, const std::string &name, const std::string &types)
@@ -248,22 +186,6 @@ void ZintoOSC::deliver(Board &b, const Sensor &sensor, const std::vector<float> 
     ++b.messages;
     for (Sink *sink : sinks)
         sink->sensorValues(sensor, values);
-}
-
-void ZintoOSC::boardOpened(const std::string &path)
-{
-    handle({BoardEvent::Kind::Opened, 0, {}, {}, path, 0, {}});
-}
-
-void ZintoOSC::boardLost(const std::string &path)
-{
-    handle({BoardEvent::Kind::Lost, 0, {}, {}, path, 0, {}});
-}
-
-void ZintoOSC::waitingForBoard(const std::string &path, long holderPid)
-{
-    for (Sink *sink : sinks)
-        sink->waitingForBoard(path, holderPid);
 }
 
 void ZintoOSC::failure(const std::string &message)

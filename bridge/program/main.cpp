@@ -251,11 +251,11 @@ int main(int argc, char **argv)
         bridge.addSink(&*space);
     // For failures met on threads of their own.
     const auto postFailure = [&bridge](const std::string &message) {
-        bridge.post([&bridge, message] { bridge.failure(message); });
+        bridge.post([&bridge, message] { bridge.handle(BoardEvent::failure(message)); });
     };
     sender.onFailure = postFailure;
     if (!oscqueryFailure.empty())
-        bridge.failure(oscqueryFailure);
+        bridge.handle(BoardEvent::failure(oscqueryFailure));
     std::optional<ZeroconfAnnouncer> zeroconf;
     if (oscquery)
         zeroconf.emplace(oscqueryName, std::uint16_t(oscquery->port()), isLoopback(options.oscqueryListen), postFailure);
@@ -270,7 +270,7 @@ int main(int argc, char **argv)
     std::optional<ConditionWatch> watch;
     if (!options.config.empty()) {
         watch.emplace(options.config, conditioning);
-        watch->onFailure = [&bridge](const std::string &message) { bridge.failure(message); };
+        watch->onFailure = [&bridge](const std::string &message) { bridge.handle(BoardEvent::failure(message)); };
         watch->load();
         bridge.addTickHook([&watch](ZintoOSC::Clock::time_point now) { watch->poll(now); });
     }
@@ -294,12 +294,12 @@ int main(int argc, char **argv)
         bridge.addTickHook([&midiLink](ZintoOSC::Clock::time_point now) { midiLink->poll(now); });
     }
 
-    BoardReaders readers(bridge.queue(), BoardLock::defaultDirectory());
+    BoardReaders readers(bridge.dispatcher(), BoardLock::defaultDirectory());
     for (std::unique_ptr<HidDevice> &device : devices)
         readers.add(std::move(device));
     if (devices.empty() && !recording.playing())
-        readers.follow(listedBoards, recording.recorded(makeHidDevice));
-    recording.play(bridge.queue());
-    bridge.run(readers);
+        readers.follow(listedBoards, recording.recorded(makeHidDevice), hidBoardFiles());
+    recording.play(bridge.dispatcher());
+    bridge.run();
     return 0;
 }

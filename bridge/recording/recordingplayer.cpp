@@ -1,7 +1,7 @@
 #include "recordingplayer.h"
 
 #include "recorder.h"
-#include "reportqueue.h"
+#include "dispatcher.h"
 
 namespace {
 
@@ -22,15 +22,15 @@ RecordingPlayer::~RecordingPlayer()
         thread.join();
 }
 
-void RecordingPlayer::start(ReportQueue &queue, std::shared_ptr<Recorder> into)
+void RecordingPlayer::start(Dispatcher &dispatcher, std::shared_ptr<Recorder> into)
 {
     recorder = std::move(into);
-    thread = std::thread([this, &queue] { run(queue); });
+    thread = std::thread([this, &dispatcher] { run(dispatcher); });
 }
 
-void RecordingPlayer::run(ReportQueue &queue)
+void RecordingPlayer::run(Dispatcher &dispatcher)
 {
-    const RecordedBoards::Hand hand = [&queue](BoardEvent event) { queue.push(std::move(event)); };
+    const RecordedBoards::Hand hand = [&dispatcher](BoardEvent event) { dispatcher.push(std::move(event)); };
     played->start();
     // A version 1 recording holds one board, there from the start.
     if (played->version() < recording::boardsVersion)

@@ -8,10 +8,10 @@
 #include <thread>
 
 class Recorder;
-class ReportQueue;
+class Dispatcher;
 
 // Plays a recording in place of the boards, on a thread of its own: each
-// record, when it is due, goes to the pipeline's queue as the events of
+// record, when it is due, goes to the pipeline's dispatcher as the events of
 // the board it came from, as that board's reader would hand them over.
 class RecordingPlayer
 {
@@ -22,13 +22,13 @@ public:
     RecordingPlayer &operator=(const RecordingPlayer &) = delete;
 
     Playback &playback() { return *played; }
-    // Plays into queue from now on, until the player goes. With a recorder
+    // Plays into dispatcher from now on, until the player goes. With a recorder
     // (a recording recorded again), every record played is also recorded,
     // with the same board numbers.
-    void start(ReportQueue &queue, std::shared_ptr<Recorder> recorder);
+    void start(Dispatcher &dispatcher, std::shared_ptr<Recorder> recorder);
 
 private:
-    void run(ReportQueue &queue);
+    void run(Dispatcher &dispatcher);
     void record(const RecordingReader::Record &record);
 
     std::unique_ptr<Playback> played;

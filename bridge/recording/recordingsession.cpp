@@ -121,7 +121,7 @@ void RecordingSession::connect(ZintoOSC &bridge, LineOutput &err, StatusStream *
         player->playback().onEnd = [this, &bridge, &err, status](const std::string &message, bool fault) {
             bridge.post([this, &bridge, &err, status, message, fault] {
                 if (fault)
-                    bridge.failure(message);
+                    bridge.handle(BoardEvent::failure(message));
                 else
                     err.write("ZintoOSC: " + message);
                 if (status)
@@ -133,7 +133,7 @@ void RecordingSession::connect(ZintoOSC &bridge, LineOutput &err, StatusStream *
         return;
     const auto tell = [&bridge, status](const Recorder::Progress &progress) {
         if (!progress.stopped.empty())
-            bridge.failure(progress.stopped);
+            bridge.handle(BoardEvent::failure(progress.stopped));
         if (status)
             status->recording(progress.file, progress.seconds, progress.bytes, progress.stopped);
     };
@@ -144,8 +144,8 @@ void RecordingSession::connect(ZintoOSC &bridge, LineOutput &err, StatusStream *
     };
 }
 
-void RecordingSession::play(ReportQueue &queue)
+void RecordingSession::play(Dispatcher &dispatcher)
 {
     if (player)
-        player->start(queue, recorder);
+        player->start(dispatcher, recorder);
 }

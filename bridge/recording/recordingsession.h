@@ -12,7 +12,7 @@ class HidDevice;
 class LineOutput;
 class Recorder;
 class RecordingPlayer;
-class ReportQueue;
+class Dispatcher;
 class StatusStream;
 class ZintoOSC;
 
@@ -49,8 +49,8 @@ public:
     // Reports to standard error (err), the bridge's sinks and, when there is
     // one, the status stream; these outlive the session's devices.
     void connect(ZintoOSC &bridge, LineOutput &err, StatusStream *status);
-    // With --replay: plays into queue from now on (after connect).
-    void play(ReportQueue &queue);
+    // With --replay: plays into dispatcher from now on (after connect).
+    void play(Dispatcher &dispatcher);
 
 private:
     // The set-up a recording keeps: the simulated board's, the --setup

@@ -3,6 +3,8 @@
 // the bridge has it closed are lost, as they are with a real board. The
 // real reader loop reads it for three seconds.
 #include "hidcommunication.h"
+#include "pipelinethread.h"
+#include "queuedreceiver.h"
 #include "hiddevice.h"
 #include "reports.h"
 #include "sink.h"
@@ -83,11 +85,14 @@ int main()
     ZintoOSC bridge({&sink});
     auto device = std::make_unique<DroppingBoard>();
     DroppingBoard *board = device.get();
-    HIDCommunication reader(&bridge, std::move(device));
+    QueuedReceiver receiver(bridge.dispatcher(), 0);
+    HIDCommunication reader(&receiver, std::move(device));
+    PipelineThread pipeline(bridge);
     std::thread loop([&reader] { reader.run(); });
     std::this_thread::sleep_for(runTime);
     reader.stop();
     loop.join();
+    pipeline.finish();
 
     const long sent = board->sent();
     const long lostToDropouts = sent * (dropout / 1us) / (period / 1us);

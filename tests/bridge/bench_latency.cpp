@@ -5,17 +5,17 @@
 // last message of each report. Then the spread of each report's ten
 // datagrams at the receiver, by the kernel's receive time stamps: the
 // bridge's, against the same datagrams by a bare sendto() loop and by one
-// bare sendmmsg() call. The latency is measured twice: the reader handing
-// each report to the pipeline directly, and as the program runs it, the
-// reader on a thread of its own beside the pipeline's thread.
+// bare sendmmsg() call. The reader runs as the program runs it: on a thread
+// of its own beside the pipeline's, handing each report over through the
+// dispatcher.
 #include "benchgoal.h"
 #include "boardreaders.h"
 #include "connectors.h"
-#include "hidcommunication.h"
 #include "hiddevice.h"
 #include "reports.h"
 #include "udpreceiver.h"
 #include "localbridge.h"
+#include "pipelinethread.h"
 #include "oscaddress.h"
 
 #include <lo/lo.h>
@@ -239,10 +239,11 @@ void bridgeSends(const sockaddr_in &to)
     if (::pipe(board) != 0)
         return;
     LocalBridge local(ntohs(to.sin_port));
-    HIDCommunication reader(&local.bridge, std::make_unique<PipeDevice>(board[0]));
     if (!announceSensors(board[1]))
         return;
-    std::thread loop([&reader] { reader.run(); });
+    PipelineThread pipeline(local.bridge);
+    BoardReaders readers(local.bridge.dispatcher(), {});
+    readers.add(std::make_unique<PipeDevice>(board[0]));
     const auto start = Clock::now() + std::chrono::milliseconds(50);
     for (int i = 0; i < reports; ++i) {
         const Report report = reportOf(i);
@@ -251,8 +252,8 @@ void bridgeSends(const sockaddr_in &to)
             break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    reader.stop();
-    loop.join();
+    readers.stop();
+    pipeline.finish();
     ::close(board[0]);
     ::close(board[1]);
 }
@@ -307,8 +308,11 @@ int printSpreads()
     return 0;
 }
 
-// One latency measurement; threaded: as the program reads.
-int measure(bool threaded)
+// Goal: the first message of a report on its way within this, 99 times in 100.
+constexpr double firstMessageGoalUs = 100;
+
+// The latency measurement.
+int measure()
 {
     UdpReceiver receiver;
     int board[2];
@@ -317,17 +321,11 @@ int measure(bool threaded)
 
     LocalBridge local(receiver.port());
     ZintoOSC &bridge = local.bridge;
-    HIDCommunication reader(&bridge, std::make_unique<PipeDevice>(board[0]));
     if (!announceSensors(board[1]))
         return 1;
-    BoardReaders readers(bridge.queue(), {});
-    std::thread loop;
-    if (threaded) {
-        readers.add(std::make_unique<PipeDevice>(board[0]));
-        loop = std::thread([&bridge, &readers] { bridge.run(readers); });
-    } else {
-        loop = std::thread([&reader] { reader.run(); });
-    }
+    PipelineThread pipeline(bridge);
+    BoardReaders readers(bridge.dispatcher(), {});
+    readers.add(std::make_unique<PipeDevice>(board[0]));
 
     // Report i carries the value i on all ten sensors; the last sensor's
     // message is the last one the report produces.
@@ -359,17 +357,14 @@ int measure(bool threaded)
             lastArrivals.emplace_back(int(lastFloat(*datagram)), now);
     }
     producer.join();
-    reader.stop();
-    bridge.stop();
-    loop.join();
     readers.stop();
+    pipeline.finish();
     ::close(board[0]);
     ::close(board[1]);
 
     std::printf("latency from a report written to the pipe to its OSC datagrams received, %d reports at 1 kHz,\n"
-                "ten one-channel sensors per report, %s:\n",
-                reports, threaded ? "the reader on a thread of its own, as the program reads"
-                                  : "the reader handing them to the pipeline");
+                "ten one-channel sensors per report, the reader on a thread of its own, as the program reads:\n",
+                reports);
     for (const auto &[label, arrivals] : {std::pair{"first message", &firstArrivals}, {"last message ", &lastArrivals}}) {
         std::vector<double> latencies;
         for (const auto &[index, at] : *arrivals)
@@ -381,8 +376,8 @@ int measure(bool threaded)
         std::printf("  %s  p50 %7.1f us   p99 %7.1f us   max %7.1f us   (%zu received)\n", label,
                     percentile(latencies, 50), percentile(latencies, 99), latencies.back(), latencies.size());
         if (arrivals == &firstArrivals)
-            benchGoal(threaded ? "first message p99, as the program reads" : "first message p99, reader handing over",
-                      percentile(latencies, 99), Goal::AtMost, 200, "us");
+            benchGoal("first message p99, as the program reads", percentile(latencies, 99), Goal::AtMost,
+                      firstMessageGoalUs, "us");
     }
     return 0;
 }
@@ -391,5 +386,5 @@ int measure(bool threaded)
 
 int main()
 {
-    return measure(false) + measure(true) + printSpreads();
+    return measure() + printSpreads();
 }

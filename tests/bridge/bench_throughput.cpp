@@ -10,6 +10,8 @@
 #include "conditioning.h"
 #include "connectors.h"
 #include "hidcommunication.h"
+#include "pipelinethread.h"
+#include "queuedreceiver.h"
 #include "hiddevice.h"
 #include "reports.h"
 #include "udpreceiver.h"
@@ -210,11 +212,14 @@ double bridgeRun(const std::vector<int> &ports, const std::shared_ptr<const Cond
             return 0;
         read = std::make_unique<RecordingTap>(std::move(read), recorder);
     }
-    HIDCommunication reader(&bridge, std::move(read));
+    QueuedReceiver receiver(bridge.dispatcher(), 0);
+    HIDCommunication reader(&receiver, std::move(read));
     repeating->onEnd = [&reader] { reader.stop(); };
 
     const auto start = Clock::now();
+    PipelineThread pipeline(bridge);
     reader.run();
+    pipeline.finish();
     return reportsPerRun * sensors / secondsSince(start);
 }
 

@@ -9,7 +9,10 @@
 //   ZINTO_FAKE_BOARDS a file of the boards plugged in, one "PATH [NAME]" a
 //                     line, read at every listing (in place of
 //                     ZINTO_FAKE_BOARD): a board announces NAME before its
-//                     sensors, and its reads fail once its line is gone
+//                     sensors, and its reads fail once its line is gone; the
+//                     file's folder is watched as /dev is for hidraw files
+//   ZINTO_FAKE_UNWATCHED "1": the folder is not watched (the list is only
+//                     looked at, as where no change can be watched)
 #include "hiddevice.h"
 #include "reports.h"
 
@@ -126,4 +129,16 @@ std::vector<BoardInfo> listHidBoards(std::string &)
     for (const auto &board : pluggedIn())
         boards.push_back({board.first, 0x2341, 0x8036, "Fake", "Leonardo"});
     return boards;
+}
+
+BoardFiles hidBoardFiles()
+{
+    // The list file, replaced or rewritten as boards come and go.
+    const std::string file = environment("ZINTO_FAKE_BOARDS", "");
+    if (environment("ZINTO_FAKE_UNWATCHED", "") == "1")
+        return {};
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return {file.empty() ? std::string() : ".", file};
+    return {slash == 0 ? "/" : file.substr(0, slash), file.substr(slash + 1)};
 }

@@ -2,6 +2,7 @@
 // board's name ("left/A0-Sound") shape that board's connector only, keys
 // without one the unnamed board's, as a file written for one board always
 // did; each board's filters, gates and MIDI state are its own.
+#include "boardevents.h"
 #include "conditionjson.h"
 #include "conditioning.h"
 #include "midioutput.h"
@@ -18,7 +19,6 @@
 namespace {
 
 using Clock = Sink::Clock;
-using Kind = BoardEvent::Kind;
 
 Clock::time_point at(int ms)
 {
@@ -58,7 +58,7 @@ public:
         stage.setConfig(config);
         bridge.setConditioning(&stage);
         for (std::size_t b = 0; b < names.size(); ++b) {
-            bridge.handle({Kind::Opened, int(b), {}, {}, "/dev/hidraw" + std::to_string(b), 0, {}});
+            bridge.handle(boardevents::opened(int(b), "/dev/hidraw" + std::to_string(b)));
             if (!names[b].empty())
                 read(int(b), boardNameReport(names[b]), at(0));
             read(int(b), infoReport(1, "Sound", "f"), at(0));
@@ -67,7 +67,7 @@ public:
 
     void read(int board, const Report &bytes, Clock::time_point now)
     {
-        bridge.handle({Kind::Report, board, decodeReport(bytes.data(), int(bytes.size())), now, {}, 0, {}});
+        bridge.handle(boardevents::read(board, bytes, now));
     }
     void sound(int board, float value, int ms) { read(board, valueReport({{1, 0, value}}), at(ms)); }
 

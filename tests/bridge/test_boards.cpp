@@ -1,6 +1,7 @@
 // Several boards through one pipeline: each board's addresses carry its
 // name, names that clash get a suffix and are told, and a board's name
 // reaches the sensors it announced before.
+#include "boardevents.h"
 #include "recordingsink.h"
 #include "reports.h"
 #include "zintoosc.h"
@@ -9,17 +10,12 @@
 
 namespace {
 
-using Kind = BoardEvent::Kind;
-
 class Boards : public testing::Test
 {
 protected:
-    void opened(int board, const std::string &path) { bridge.handle({Kind::Opened, board, {}, {}, path, 0, {}}); }
-    void removed(int board) { bridge.handle({Kind::Removed, board, {}, {}, {}, 0, {}}); }
-    void read(int board, const Report &bytes)
-    {
-        bridge.handle({Kind::Report, board, decodeReport(bytes.data(), int(bytes.size())), {}, {}, 0, {}});
-    }
+    void opened(int board, const std::string &path) { bridge.handle(boardevents::opened(board, path)); }
+    void removed(int board) { bridge.handle(boardevents::removed(board)); }
+    void read(int board, const Report &bytes) { bridge.handle(boardevents::read(board, bytes)); }
     // A name report, Sound on A0 announced and one value of it.
     void stream(int board, const std::string &name)
     {

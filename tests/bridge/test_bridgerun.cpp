@@ -347,13 +347,18 @@ TEST(Boards, ABoardPluggedInAndOutMidRunLeavesTheOthersStreamUnbroken)
         {{"event", "board"}, {"path", "/fake/hidraw1"}, {"name", "left-2"}, {"change", "named"}, {"announced", "left"}},
         {{"event", "board"}, {"path", "/fake/hidraw1"}, {"name", "left-2"}, {"change", "removed"}}};
     EXPECT_EQ(boards, expected);
-    EXPECT_EQ(withEvent(lines, "lost").size(), 1u);
-    // The suffix told, and the unplugged board's failing read.
+    // The suffix told. Unplugged, the board's reader ends as the list no
+    // longer has it, unless its read fails first: then it is told lost,
+    // and its failing read as an error.
+    const std::size_t lost = withEvent(lines, "lost").size();
+    EXPECT_LE(lost, 1u);
     const auto errors = withEvent(lines, "error");
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 1 + lost);
     EXPECT_EQ(errors[0].value("message"), "the board at /fake/hidraw1 announces the name \"left\", which another "
                                           "board has: its addresses use \"left-2\"");
-    EXPECT_EQ(errors[1].value("message").toString().indexOf("cannot read /fake/hidraw1"), 0);
+    if (lost) {
+        EXPECT_EQ(errors[1].value("message").toString().indexOf("cannot read /fake/hidraw1"), 0);
+    }
     const auto sensors = withEvent(lines, "sensor");
     ASSERT_FALSE(sensors.empty());
     EXPECT_EQ(sensors.back().value("board"), "left-2");

@@ -4,6 +4,8 @@
 #include "conditioning.h"
 #include "conditionwatch.h"
 #include "hidcommunication.h"
+#include "pipelinethread.h"
+#include "queuedreceiver.h"
 #include "hiddevice.h"
 #include "lineoutput.h"
 #include "reports.h"
@@ -16,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -31,8 +34,8 @@ constexpr int reportsAfter = 30;
 constexpr int recordsPerReport = 10;
 
 // A board with one sound sensor on A0 whose values count up from 1. Before
-// the report with index reloadAt it calls beforeReload and lets a quiet read
-// (a time-out) pass long enough for the file watcher to look again.
+// the report with index reloadAt it calls beforeReload and lets quiet reads
+// (time-outs) pass until the file watcher has loaded the file again.
 class CountingBoard : public HidDevice
 {
 public:
@@ -47,10 +50,11 @@ public:
         if (!announced) {
             announced = true;
             report = infoReport(1, "Sound", "f");
-        } else if (sent == reportsBefore && !paused) {
+        } else if (sent == reportsBefore && !reloaded) {
+            if (!paused)
+                beforeReload();
             paused = true;
-            beforeReload();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return 0;
         } else if (sent < reportsBefore + reportsAfter) {
             std::vector<RecordBytes> records;
@@ -68,6 +72,8 @@ public:
 
     std::function<void()> beforeReload;
     std::function<void()> onEnd;
+    // Set by the pipeline once the file is loaded again.
+    std::atomic<bool> reloaded{false};
 
 private:
     bool announced = false;
@@ -119,16 +125,23 @@ TEST(ConditioningInPipeline, ReloadMidStreamLosesNoReport)
     ValueLog log;
     ZintoOSC bridge({&log, &status});
     bridge.setConditioning(&conditioning);
-    bridge.addTickHook([&watch](ZintoOSC::Clock::time_point now) { watch.poll(now); });
-
     auto device = std::make_unique<CountingBoard>();
     CountingBoard *board = device.get();
-    HIDCommunication reader(&bridge, std::move(device), {});
+    bridge.addTickHook([&watch, &conditioning, board, loaded = conditioning.configGeneration()](
+                           ZintoOSC::Clock::time_point now) {
+        watch.poll(now);
+        if (conditioning.configGeneration() != loaded)
+            board->reloaded = true;
+    });
+    QueuedReceiver receiver(bridge.dispatcher(), 0);
+    HIDCommunication reader(&receiver, std::move(device), {});
     board->onEnd = [&reader] { reader.stop(); };
     board->beforeReload = [&] {
         writeFile(path, R"({"connectors": {"A0-Sound": {"channels": {"0": {"in": [0, 1000], "out": [0, 100]}}}}})", 2);
     };
+    PipelineThread pipeline(bridge);
     reader.run();
+    pipeline.finish();
     std::filesystem::remove(path);
 
     EXPECT_TRUE(failures.empty()) << failures.front();

@@ -1,6 +1,8 @@
 #include "boardlock.h"
 #include "hidcommunication.h"
 #include "localbridge.h"
+#include "pipelinethread.h"
+#include "queuedreceiver.h"
 #include "recordingsink.h"
 #include "scripteddevice.h"
 #include "udpreceiver.h"
@@ -31,13 +33,15 @@ struct LoopRun
     {
         device = scripted.get();
         local.bridge.addSink(&sink);
-        reader = std::make_unique<HIDCommunication>(&local.bridge, std::move(scripted), std::move(lockDirectory));
+        reader = std::make_unique<HIDCommunication>(&board, std::move(scripted), std::move(lockDirectory));
         device->onEnd = [this] { reader->stop(); };
     }
 
     std::optional<std::vector<OscMessage>> run()
     {
+        PipelineThread pipeline(local.bridge);
         reader->run();
+        pipeline.finish();
         local.sendEnd();
         return receiver.receiveUntil(endMarker);
     }
@@ -47,6 +51,7 @@ struct LoopRun
     UdpReceiver receiver;
     LocalBridge local{receiver.port()};
     RecordingSink sink;
+    QueuedReceiver board{local.bridge.dispatcher(), 0};
     ScriptedDevice *device = nullptr;
     std::unique_ptr<HIDCommunication> reader;
 };
@@ -82,7 +87,7 @@ TEST(ReaderLoop, UnplugAndReplugResumesWithTheNamesAnnouncedBefore)
     EXPECT_EQ(loop.device->log, (std::vector<std::string>{"open failed", "open ok", "read 62", "read 62", "read 0",
                                                           "read 61", "read 62", "read -1", "close", "open failed",
                                                           "open failed", "open ok", "read 62"}));
-    // The bridge's reconnect hook runs once per successful open: once more after the replug.
+    // Opened once more after the replug.
     EXPECT_EQ(loop.opensSucceeded(), 2);
     ASSERT_TRUE(messages.has_value());
     EXPECT_EQ(*messages, (std::vector<OscMessage>{{"/zinto/A0-Sound", {1}}, {"/zinto/A0-Sound", {2}}}));
@@ -210,12 +215,15 @@ TEST(Recovery, BoardThatFailsForeverIsTriedAFewTimesASecondAndToldOnce)
     BrokenBoard *broken = device.get();
     RecordingSink sink;
     ZintoOSC bridge({&sink});
-    HIDCommunication reader(&bridge, std::move(device));
+    QueuedReceiver receiver(bridge.dispatcher(), 0);
+    HIDCommunication reader(&receiver, std::move(device));
 
+    PipelineThread pipeline(bridge);
     std::thread loop([&reader] { reader.run(); });
     std::this_thread::sleep_for(1s);
     reader.stop();
     loop.join();
+    pipeline.finish();
 
     // Nine tries while backing off (about 130 ms), then ten a second.
     EXPECT_GE(broken->opens.load(), 9);

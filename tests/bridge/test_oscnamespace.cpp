@@ -1,6 +1,7 @@
 // The OSCQuery namespace as the pipeline builds it: nodes that come and go
 // with modules and board names (told to the listener in order), and ranges
 // that follow the conditioning.
+#include "boardevents.h"
 #include "conditioning.h"
 #include "namespacelistener.h"
 #include "oscnamespace.h"
@@ -14,8 +15,6 @@
 #include <QJsonObject>
 
 namespace {
-
-using Kind = BoardEvent::Kind;
 
 class ChangeLog : public NamespaceListener
 {
@@ -32,12 +31,9 @@ class Namespace : public testing::Test
 protected:
     Namespace() { space.setListener(&log); }
 
-    void opened(int board, const std::string &path) { bridge.handle({Kind::Opened, board, {}, {}, path, 0, {}}); }
-    void removed(int board) { bridge.handle({Kind::Removed, board, {}, {}, {}, 0, {}}); }
-    void read(int board, const Report &bytes)
-    {
-        bridge.handle({Kind::Report, board, decodeReport(bytes.data(), int(bytes.size())), {}, {}, 0, {}});
-    }
+    void opened(int board, const std::string &path) { bridge.handle(boardevents::opened(board, path)); }
+    void removed(int board) { bridge.handle(boardevents::removed(board)); }
+    void read(int board, const Report &bytes) { bridge.handle(boardevents::read(board, bytes)); }
     std::vector<std::string> taken()
     {
         std::vector<std::string> changes;

@@ -1,3 +1,4 @@
+#include "boardevents.h"
 #include "hidreport.h"
 #include "oscsender.h"
 #include "reports.h"
@@ -121,7 +122,7 @@ zintoboard::Destination bundleDestination(const std::string &host, int port)
 // A sensor announced as name with count channels, its messages' address.
 std::string announce(ZintoOSC &bridge, int sensor, const std::string &name, int count)
 {
-    bridge.signature(sensor, name, std::string(std::size_t(count), 'f'));
+    bridge.handle(boardevents::read(0, infoReport(std::uint8_t(sensor), name, std::string(std::size_t(count), 'f'))));
     return bridge.table().sensor(sensor).address;
 }
 
@@ -141,7 +142,7 @@ TEST(OscBundles, OneReportIsOneBundleTaggedWithItsReadTime)
     // Sensor 0 marks the report's unused slots.
     const Report bytes = valueReport({{1, 0, 512}, {13, 0, 0.5f}, {13, 1, -1}, {13, 2, 2}, {5, 0, 1}, {0, 0, 0}});
     const auto before = std::chrono::system_clock::now();
-    bridge.report(decodeReport(bytes.data(), int(bytes.size())));
+    bridge.handle(boardevents::read(0, bytes));
     const auto after = std::chrono::system_clock::now();
 
     const std::vector<OscMessage> expected = {{sound, {512}}, {accel, {0.5f, -1, 2}}, {button, {1}}};

@@ -1,3 +1,4 @@
+#include "boardevents.h"
 #include "localbridge.h"
 #include "udpreceiver.h"
 
@@ -15,8 +16,8 @@ TEST(Port9876, DatagramIsTheEncodedMessageByteForByte)
     ASSERT_TRUE(receiver.isBound()) << "port 9876 is in use";
     LocalBridge local;
     ZintoOSC &bridge = local.bridge;
-    bridge.signature(1, "Sound", "f");
-    bridge.newValue(512.0f, 1, 0);
+    bridge.handle(boardevents::read(0, infoReport(1, "Sound", "f")));
+    bridge.handle(boardevents::value(0, 1, 0, 512.0f));
     // What a pass of the reader gathered leaves at its end.
     bridge.tick(ZintoOSC::Clock::now());
 
@@ -54,9 +55,9 @@ TEST(Port9876, LibloServerReceivesNineFloats)
 
     LocalBridge local;
     ZintoOSC &bridge = local.bridge;
-    bridge.signature(13, "IMU", "fffffffff");
+    bridge.handle(boardevents::read(0, infoReport(13, "IMU", "fffffffff")));
     for (int channel = 0; channel < 9; ++channel)
-        bridge.newValue(float(channel) + 0.5f, 13, channel);
+        bridge.handle(boardevents::value(0, 13, channel, float(channel) + 0.5f));
     bridge.tick(ZintoOSC::Clock::now());
 
     for (int wait = 0; wait < 20 && received.empty(); ++wait)

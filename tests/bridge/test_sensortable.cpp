@@ -1,3 +1,4 @@
+#include "boardevents.h"
 #include "localbridge.h"
 #include "udpreceiver.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-// One call into the bridge, as the reader makes it.
+// One report of board 0: an info report or a value record.
 struct Event
 {
     bool info;
@@ -91,9 +92,9 @@ TEST_P(SensorTable, SendsOneMessagePerLastChannel)
 
     for (const Event &e : c.events) {
         if (e.info)
-            bridge.signature(e.sensor, e.name, e.types);
+            bridge.handle(boardevents::read(0, infoReport(std::uint8_t(e.sensor), e.name, e.types)));
         else
-            bridge.newValue(e.value, e.sensor, e.valueID);
+            bridge.handle(boardevents::value(0, e.sensor, e.valueID, e.value));
     }
     local.sendEnd();
 
@@ -110,12 +111,12 @@ TEST(SensorTableSending, KeepsSendingWithoutReceiverSilently)
     const int port = unusedUdpPort();
     LocalBridge local(port);
     ZintoOSC &bridge = local.bridge;
-    bridge.signature(1, "Sound", "f");
+    bridge.handle(boardevents::read(0, infoReport(1, "Sound", "f")));
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     for (int i = 0; i < 200; ++i) {
-        bridge.newValue(float(i), 1, 0);
+        bridge.handle(boardevents::value(0, 1, 0, float(i)));
         bridge.tick(ZintoOSC::Clock::now());
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -124,7 +125,7 @@ TEST(SensorTableSending, KeepsSendingWithoutReceiverSilently)
     // A receiver that starts later gets the following messages.
     UdpReceiver receiver(port);
     ASSERT_TRUE(receiver.isBound());
-    bridge.newValue(512, 1, 0);
+    bridge.handle(boardevents::value(0, 1, 0, 512));
     local.sendEnd();
     const auto messages = receiver.receiveUntil(endMarker);
     ASSERT_TRUE(messages.has_value());

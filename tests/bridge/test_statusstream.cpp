@@ -1,6 +1,7 @@
 // The status stream's "values" lines behind the bridge's pipeline, on a
 // scripted clock: a board at 1,000 values a second against lines at most 30
 // times a second.
+#include "boardevents.h"
 #include "conditioning.h"
 #include "conditionjson.h"
 #include "lineoutput.h"
@@ -70,10 +71,10 @@ public:
 // spikeMs on, one value and one pass of the reader loop each millisecond.
 void playSpike(ZintoOSC &bridge, Clock::time_point start, int spikeMs, int totalMs)
 {
-    bridge.signature(1, "Sound", "f");
+    bridge.handle(boardevents::read(0, infoReport(1, "Sound", "f")));
     for (int ms = 0; ms < totalMs; ++ms) {
         const Clock::time_point now = start + milliseconds(ms);
-        bridge.newValue(ms >= spikeMs && ms < spikeMs + 2 ? 1023.0f : 500.0f, 1, 0, now);
+        bridge.handle(boardevents::value(0, 1, 0, ms >= spikeMs && ms < spikeMs + 2 ? 1023.0f : 500.0f, now));
         bridge.tick(now);
     }
 }

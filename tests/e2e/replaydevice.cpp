@@ -81,3 +81,8 @@ std::vector<BoardInfo> listHidBoards(std::string &)
 {
     return {{"replay", 0x2341, 0x8036, "Replay", "Leonardo"}};
 }
+
+BoardFiles hidBoardFiles()
+{
+    return {};
+}
