@@ -49,7 +49,7 @@ QStringList BridgeLink::arguments() const
     return bridge->arguments();
 }
 
-QStringList BridgeLink::argumentsFor() const
+QStringList BridgeLink::wantedArguments() const
 {
     return BridgeCommand::arguments(modules, model, {conditioningFile, recording.setupFile()}, query);
 }
@@ -57,7 +57,7 @@ QStringList BridgeLink::argumentsFor() const
 void BridgeLink::start()
 {
     writeConditioningFile();
-    bridge->start(argumentsFor());
+    bridge->start(wantedArguments());
 }
 
 void BridgeLink::stop()
@@ -103,13 +103,13 @@ void BridgeLink::follow()
         model.setSimulate(false);
     }
     const QStringList running = bridge->arguments();
-    if (stopped || argumentsFor() == running)
+    if (stopped || wantedArguments() == running)
         return;
     const QString recorded = BridgeCommand::value(running, zintoboard::bridgeoption::record);
     recording.endBeforeRestart(running);
     emit restarted();
     lastError.clear();
-    bridge->start(argumentsFor());
+    bridge->start(wantedArguments());
     if (!recorded.isEmpty())
         recording.recorderEnded(recorded);
 }

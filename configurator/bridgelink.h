@@ -60,7 +60,8 @@ signals:
     void restarted();
 
 private:
-    QStringList argumentsFor() const;
+    // The command line for the model as it is now.
+    QStringList wantedArguments() const;
     void writeConditioningFile();
 
     const Modules &modules;

@@ -13,7 +13,6 @@ class BridgeLink;
 class BridgeStatusBar;
 class Codegen;
 class FileChooser;
-class ProgramButton;
 class ProgramJob;
 class QAction;
 class QActionGroup;

@@ -115,6 +115,10 @@ QString boardKey(const QString &board, const QString &connector)
 
 QJsonObject moveBoardEntries(QJsonObject configuration, const std::string &from, const std::string &to, int *moved)
 {
+    if (moved)
+        *moved = 0;
+    if (from == to || !configuration.contains(key::connectors))
+        return configuration;
     const QString source = QString::fromStdString(from);
     const QString target = QString::fromStdString(to);
     const QJsonObject connectors = configuration.value(key::connectors).toObject();
@@ -129,8 +133,6 @@ QJsonObject moveBoardEntries(QJsonObject configuration, const std::string &from,
     }
     if (moved)
         *moved = taken.size();
-    if (source == target)
-        return configuration;
     for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)
         kept.insert(it.key(), it.value());
     configuration.insert(key::connectors, kept);
