@@ -26,7 +26,8 @@ class BridgeLink : public QObject
     Q_OBJECT
 
 public:
-    // program: the bridge's executable. spareFolder: where the conditioning
+    // program: the bridge's executable, handed over unquoted (QProcess
+    // passes it as one word, blanks and all). spareFolder: where the conditioning
     // file goes when the settings' folder cannot be written (empty: none).
     BridgeLink(const QString &program, const Modules &modules, SetupModel &model, RecordingControls &recording,
                const QString &spareFolder, QObject *parent = nullptr);

@@ -75,8 +75,6 @@ ZintoWindow::ZintoWindow(QWidget *parent, WindowServices *services)
     connectBridge();
     connect(&model, &SetupModel::changed, this, &ZintoWindow::modelChanged);
     modelChanged();
-    // The program is handed over unquoted: QProcess passes it as one word,
-    // blanks and all.
     if (!QFile::exists(bridgePath))
         this->services->message(this, tr("Error. Could not find ZintoOSC executable. Copy ZintoOSC to the Resources "
                                          "directory of the application bundle."));
