@@ -1,12 +1,14 @@
 #include "arduinoupload.h"
 #include "boardpage.h"
 #include "boardtabs.h"
+#include "bridgecommand.h"
+#include "bridgelink.h"
+#include "bridgeoptions.h"
 #include "codegen.h"
 #include "fakewindowservices.h"
 #include "idepathdialog.h"
 #include "liveview.h"
 #include "programjob.h"
-#include "windowsettings.h"
 #include "zintowindow.h"
 
 #include <QComboBox>
@@ -900,8 +902,9 @@ void TestZintoWindow::namingBoardKeepsShaping()
     const auto keys = [this] {
         return window->currentSetup().conditioning.value("connectors").toObject().keys();
     };
-    const auto bridgeReads = [] {
-        QFile file(WindowSettings::conditioningPath());
+    // The file named on the bridge's command line.
+    const auto bridgeReads = [this] {
+        QFile file(BridgeCommand::value(window->bridge()->arguments(), zintoboard::bridgeoption::config));
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     };
     const auto said = [this](const QString &sentence) { return log()->toPlainText().count(sentence); };
