@@ -1,8 +1,11 @@
 #include "bridgestatusbar.h"
 
 #include "bridgesupervisor.h"
+#include "setupmodel.h"
+#include "statusevents.h"
 #include "statusreader.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
@@ -38,9 +41,21 @@ BridgeStatusBar::BridgeStatusBar(QStatusBar *bar)
     });
 }
 
-void BridgeStatusBar::follow(BridgeSupervisor *bridge)
+void BridgeStatusBar::follow(BridgeSupervisor *bridge, const SetupModel &model)
 {
     StatusReader *status = bridge->status();
+    connect(status, &StatusReader::waiting, this, [this](const QString &board, qint64 pid) {
+        setBoard(tr("Board %1 in use by another bridge (process %2)").arg(board).arg(pid));
+    });
+    connect(status, &StatusReader::boardOpened, this, [this, &model](const QString &path) {
+        if (path == QLatin1String(zintoboard::status::board::simulatedPath))
+            setBoard(tr("Simulated board"));
+        else if (path == QLatin1String(zintoboard::status::board::recordingPath))
+            setBoard(tr("Playing %1").arg(QFileInfo(model.playFile()).fileName()));
+        else
+            setBoard(tr("Board connected: %1").arg(path));
+    });
+    connect(status, &StatusReader::boardLost, this, [this] { setBoard(tr("No board")); });
     connect(bridge, &BridgeSupervisor::runningChanged, this, &BridgeStatusBar::running);
     connect(bridge, &BridgeSupervisor::restartScheduled, this, [this](int seconds) {
         bridgeLabel->setText(tr("Bridge not running (next start in %1 s)").arg(seconds));

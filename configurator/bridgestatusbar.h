@@ -7,6 +7,7 @@ class BridgeSupervisor;
 class QLabel;
 class QStatusBar;
 class QTimer;
+class SetupModel;
 
 // The bridge's state in the window's status bar: whether it runs, the
 // board it reads, its messages a second, its send errors and MIDI. The
@@ -19,7 +20,8 @@ class BridgeStatusBar : public QObject
 public:
     explicit BridgeStatusBar(QStatusBar *bar);
 
-    void follow(BridgeSupervisor *bridge);
+    // model: the set-up whose recording is played, for its name.
+    void follow(BridgeSupervisor *bridge, const SetupModel &model);
     void setBoard(const QString &text);
     // timeoutMs 0: until replaced or withdrawn.
     void showAdvice(const QString &brief, int timeoutMs = 0);

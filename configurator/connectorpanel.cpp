@@ -37,10 +37,26 @@ bool inSecondColumn(int k)
     return kind == zintoboard::Kind::I2c || kind == zintoboard::Kind::Uart;
 }
 
+// The catalogue's modules that fit a connector of the kind.
+QVarLengthArray<QString, 256> offered(const Modules &modules, zintoboard::Kind kind)
+{
+    switch (kind) {
+    case zintoboard::Kind::Analog:
+        return modules.analogSensors();
+    case zintoboard::Kind::Digital:
+        return modules.digitalSensors();
+    case zintoboard::Kind::I2c:
+        return modules.i2cSensors();
+    case zintoboard::Kind::Uart:
+        break;
+    }
+    return modules.uartSensors();
+}
+
 } // namespace
 
-ConnectorPanel::ConnectorPanel(QWidget *parent)
-    : QWidget(parent), shield(":/gfx/gfx/base_shield.png"), picture(new QLabel), scroll(new QScrollArea),
+ConnectorPanel::ConnectorPanel(const Modules &modules, QWidget *parent)
+    : QWidget(parent), modules(modules), shield(":/gfx/gfx/base_shield.png"), picture(new QLabel), scroll(new QScrollArea),
       rows(new QWidget), columnsLayout(new QHBoxLayout(rows))
 {
     picture->setObjectName("shieldPicture");
@@ -66,6 +82,8 @@ ConnectorPanel::ConnectorPanel(QWidget *parent)
         boxes[k]->setObjectName("comboBox" + label);
         boxes[k]->setMinimumWidth(boxWidth);
         boxes[k]->addItem(tr("No Device"));
+        for (const QString &name : offered(modules, zintoboard::connectors[k].kind))
+            boxes[k]->addItem(name);
         views[k] = new LiveView;
         views[k]->setObjectName("liveView" + label);
         views[k]->setConnector(k + 1);
@@ -76,10 +94,11 @@ ConnectorPanel::ConnectorPanel(QWidget *parent)
         labels[k]->setMinimumHeight(boxes[k]->sizeHint().height());
         labels[k]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         labels[k]->setBuddy(boxes[k]);
-        connect(boxes[k], QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, k] {
-            emit selectionChanged(k);
+        connect(boxes[k], QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, k](int index) {
+            emit moduleChosen(k, index > 0 ? this->modules.moduleForName(boxes[k]->itemText(index)) : Module());
         });
     }
+    fitToModules();
     placeRows(2);
     scroll->setWidget(rows);
     rows->installEventFilter(this);
@@ -89,7 +108,16 @@ ConnectorPanel::ConnectorPanel(QWidget *parent)
     layout->addWidget(scroll, 1);
 }
 
-void ConnectorPanel::fitToModules(const Modules &modules)
+void ConnectorPanel::showModule(int k, const Module &module)
+{
+    const QSignalBlocker blocker(boxes[k]);
+    if (module.name.isEmpty())
+        boxes[k]->setCurrentIndex(0);
+    else
+        boxes[k]->setCurrentText(module.name);
+}
+
+void ConnectorPanel::fitToModules()
 {
     int widest = 0;
     for (QComboBox *box : boxes)

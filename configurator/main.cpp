@@ -1,5 +1,6 @@
 #include "quitonsignal.h"
 #include "singleinstance.h"
+#include "setupfiles.h"
 #include "standardstreams.h"
 #include "zintowindow.h"
 
@@ -27,12 +28,12 @@ int main(int argc, char *argv[])
         window.raise();
         window.activateWindow();
         if (!handed.isEmpty())
-            window.replaceSetupWith(handed);
+            window.setupFiles()->replaceWith(handed);
     });
     window.show();
     if (!file.isEmpty())
-        window.openSetupFile(file);
+        window.setupFiles()->open(file);
     else
-        window.restoreLastSetup();
+        window.setupFiles()->restoreLast();
     return app.exec();
 }

@@ -92,13 +92,8 @@ void StatusReader::readLine(const QByteArray &line)
     } else if (event == status::lost::event) {
         emit boardLost(field(status::lost::path).toString());
     } else if (event == status::sensor::event) {
-        const QString board = field(status::sensor::board).toString();
-        if (board.isEmpty())
-            emit sensor(field(status::sensor::id).toInt(), field(status::sensor::name).toString(),
-                        field(status::sensor::channels).toInt());
-        else
-            emit namedSensor(board, field(status::sensor::id).toInt(), field(status::sensor::name).toString(),
-                             field(status::sensor::channels).toInt());
+        emit sensor(field(status::sensor::board).toString(), field(status::sensor::id).toInt(),
+                    field(status::sensor::name).toString(), field(status::sensor::channels).toInt());
     } else if (event == status::counts::event) {
         emit counts(wholeNumber(field(status::counts::reports)), wholeNumber(field(status::counts::messages)),
                     wholeNumber(field(status::counts::sendErrors)));
@@ -121,11 +116,7 @@ void StatusReader::readLine(const QByteArray &line)
             const int id = sensor.value(QLatin1String(status::values::id)).toInt();
             const StatusValues sent = span(sensor, status::values::values, status::values::low, status::values::high);
             const StatusValues raw = span(sensor, status::values::raw, status::values::rawLow, status::values::rawHigh);
-            const QString board = sensor.value(QLatin1String(status::values::board)).toString();
-            if (board.isEmpty())
-                emit values(id, sent, raw);
-            else
-                emit namedValues(board, id, sent, raw);
+            emit values(sensor.value(QLatin1String(status::values::board)).toString(), id, sent, raw);
         }
     } else if (event == status::error::event) {
         emit error(field(status::error::message).toString());

@@ -34,11 +34,9 @@ signals:
     // Several boards: a board took a name, or is gone for good.
     void boardNamed(const QString &path, const QString &name);
     void boardRemoved(const QString &path, const QString &name);
-    // sensor() and values() are about a board without a name, as with one
-    // board; namedSensor() and namedValues() the same about a named board,
-    // so that a reader of one board never takes another's values for its own.
-    void sensor(int id, const QString &name, int channels);
-    void namedSensor(const QString &board, int id, const QString &name, int channels);
+    // About the board named as its lines name it (empty: unnamed), so that a
+    // reader of one board never takes another's values for its own.
+    void sensor(const QString &board, int id, const QString &name, int channels);
     void counts(qint64 reports, qint64 messages, qint64 sendErrors);
     // With the counts: each sensor's messages since the start (sensor 1 first).
     void sensorCounts(const QVector<qint64> &messages);
@@ -46,8 +44,7 @@ signals:
     void boardSensorCounts(const QString &board, const QVector<qint64> &messages);
     // values as sent with their extremes since the last line; raw: the same
     // before conditioning, empty when the bridge conditions nothing.
-    void values(int id, const StatusValues &values, const StatusValues &raw);
-    void namedValues(const QString &board, int id, const StatusValues &values, const StatusValues &raw);
+    void values(const QString &board, int id, const StatusValues &values, const StatusValues &raw);
     void error(const QString &message);
     // With --midi: whether the virtual MIDI port could be opened, and if not why.
     void midi(bool available, const QString &message);

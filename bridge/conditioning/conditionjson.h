@@ -38,5 +38,14 @@ QJsonObject writeLabelEntry(const ConditioningConfig::LabelEntry &entry);
 QJsonObject replaceLabelEntry(QJsonObject configuration, const std::string &board, int sensor,
                               const QJsonObject &entry);
 
+// The configuration with every entry of the board from (empty: the unnamed
+// one) moved to the board to, labels and connector names alike ("A0" to
+// "left/A0", "left/A0-Sound" to "right/A0-Sound"): a board that takes a new
+// name keeps its shaping and muting. Entries resting under the name to are
+// dropped first, since they would otherwise take effect on this board.
+// moved: how many entries moved.
+QJsonObject moveBoardEntries(QJsonObject configuration, const std::string &from, const std::string &to,
+                             int *moved = nullptr);
+
 // The key of the board's label: "A0", or "left/A0" on the board "left".
 std::string labelKey(const std::string &board, int sensor);

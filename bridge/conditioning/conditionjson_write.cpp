@@ -93,3 +93,48 @@ QJsonObject replaceLabelEntry(QJsonObject configuration, const std::string &boar
     configuration.insert(key::connectors, connectors);
     return configuration;
 }
+
+namespace {
+
+// The connector part of a key of the board (empty: the unnamed board), or
+// an empty string when the key is another board's.
+QString connectorOf(const QString &entryKey, const QString &board)
+{
+    const int slash = entryKey.indexOf(QLatin1Char(key::boardSeparator));
+    if (board.isEmpty())
+        return slash < 0 ? entryKey : QString();
+    return slash == board.size() && entryKey.startsWith(board) ? entryKey.mid(slash + 1) : QString();
+}
+
+QString boardKey(const QString &board, const QString &connector)
+{
+    return board.isEmpty() ? connector : board + QLatin1Char(key::boardSeparator) + connector;
+}
+
+} // namespace
+
+QJsonObject moveBoardEntries(QJsonObject configuration, const std::string &from, const std::string &to, int *moved)
+{
+    if (moved)
+        *moved = 0;
+    if (from == to || !configuration.contains(key::connectors))
+        return configuration;
+    const QString source = QString::fromStdString(from);
+    const QString target = QString::fromStdString(to);
+    const QJsonObject connectors = configuration.value(key::connectors).toObject();
+    QJsonObject kept;
+    QJsonObject taken;
+    for (auto it = connectors.constBegin(); it != connectors.constEnd(); ++it) {
+        const QString connector = connectorOf(it.key(), source);
+        if (!connector.isEmpty())
+            taken.insert(boardKey(target, connector), it.value());
+        else if (connectorOf(it.key(), target).isEmpty())
+            kept.insert(it.key(), it.value());
+    }
+    if (moved)
+        *moved = taken.size();
+    for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)
+        kept.insert(it.key(), it.value());
+    configuration.insert(key::connectors, kept);
+    return configuration;
+}

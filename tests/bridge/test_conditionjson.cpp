@@ -108,6 +108,62 @@ TEST(ConditionJson, WriterAndReaderAgree)
     }
 }
 
+struct MoveCase
+{
+    const char *name;
+    std::string from;
+    std::string to;
+    // Each key's entry has maxRate 1, 2, ... in this order.
+    QStringList keys;
+    QStringList keysAfter;
+    // The maxRate of each entry after, in the order of keysAfter.
+    std::vector<int> ratesAfter;
+    int moved;
+};
+
+std::ostream &operator<<(std::ostream &out, const MoveCase &c)
+{
+    return out << c.name;
+}
+
+class ConditionJsonMove : public testing::TestWithParam<MoveCase>
+{
+};
+
+TEST_P(ConditionJsonMove, MovesTheBoardsEntriesOnly)
+{
+    const MoveCase &c = GetParam();
+    QJsonObject connectors;
+    for (int i = 0; i < c.keys.size(); ++i)
+        connectors.insert(c.keys[i], QJsonObject{{"maxRate", i + 1}});
+    int moved = -1;
+    const QJsonObject result = moveBoardEntries(QJsonObject{{"connectors", connectors}}, c.from, c.to, &moved);
+    EXPECT_EQ(moved, c.moved);
+    const QJsonObject after = result.value("connectors").toObject();
+    std::vector<int> rates;
+    for (const QString &key : after.keys())
+        rates.push_back(after.value(key).toObject().value("maxRate").toInt());
+    EXPECT_EQ(after.keys().join(' ').toStdString(), c.keysAfter.join(' ').toStdString());
+    EXPECT_EQ(rates, c.ratesAfter);
+    ConditioningConfig read;
+    std::string error;
+    EXPECT_TRUE(readConditioning(result, read, error)) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, ConditionJsonMove,
+    testing::Values(MoveCase{"NamingTheUnnamedBoard", "", "left", {"A0", "A0-Sound", "other/A1"},
+                             {"left/A0", "left/A0-Sound", "other/A1"}, {1, 2, 3}, 2},
+                    MoveCase{"RenamingLeavesABoardWhoseNameStartsAlike", "left", "right", {"left/A0", "leftover/A0"},
+                             {"leftover/A0", "right/A0"}, {2, 1}, 1},
+                    MoveCase{"EntriesRestingUnderTheNewNameAreDropped", "left", "right", {"left/A0", "right/D2"},
+                             {"right/A0"}, {1}, 1},
+                    MoveCase{"UnnamingTakesTheUnnamedBoardsKeys", "left", "", {"A1", "left/A0-Sound"}, {"A0-Sound"},
+                             {2}, 1},
+                    MoveCase{"NothingToMove", "left", "right", {"A0"}, {"A0"}, {1}, 0},
+                    MoveCase{"TheSameName", "left", "left", {"left/A0", "A1"}, {"A1", "left/A0"}, {2, 1}, 0}),
+    [](const testing::TestParamInfo<MoveCase> &info) { return std::string(info.param.name); });
+
 TEST(ConditionJson, DefaultsLeaveAChannelUntouched)
 {
     ConditioningConfig config;

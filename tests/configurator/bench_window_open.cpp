@@ -1,6 +1,7 @@
 #include "fakewindowservices.h"
 #include "peakmemory.h"
 #include "setup.h"
+#include "setupfiles.h"
 #include "zintowindow.h"
 
 #include <QElapsedTimer>
@@ -66,11 +67,11 @@ void BenchWindowOpen::largestAndOversized()
     const qint64 before = peakKb();
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(window.openSetupFile(largest));
+    QVERIFY(window.setupFiles()->open(largest));
     const qint64 opened = clock.elapsed();
     const qint64 grown = peakKb() - before;
     clock.restart();
-    QVERIFY(!window.openSetupFile(oversized));
+    QVERIFY(!window.setupFiles()->open(oversized));
     const qint64 refused = clock.elapsed();
     qInfo("%lld-byte set-up with %d conditioning entries opened in %lld ms, peak memory grew by %lld kB; "
           "%lld-byte one refused in %lld ms",

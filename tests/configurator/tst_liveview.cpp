@@ -126,7 +126,9 @@ void TestLiveView::hitBetweenStatusLinesReachesThePlot()
     LiveView view;
     view.setModule(Modules().moduleForName("Sound Sensor"));
     connect(&reader, &StatusReader::values, &view,
-            [&view](int, const StatusValues &values, const StatusValues &raw) { view.setValues(values, raw); });
+            [&view](const QString &, int, const StatusValues &values, const StatusValues &raw) {
+                view.setValues(values, raw);
+            });
     reader.feed(R"({"event":"values","sensors":[{"id":1,"values":[500]}]})"
                 "\n"
                 R"({"event":"values","sensors":[{"id":1,"values":[500],"high":[1023],"low":[2,3]}]})"

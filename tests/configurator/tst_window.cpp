@@ -1,3 +1,9 @@
+#include "arduinoupload.h"
+#include "boardpage.h"
+#include "boardtabs.h"
+#include "bridgecommand.h"
+#include "bridgelink.h"
+#include "bridgeoptions.h"
 #include "codegen.h"
 #include "fakewindowservices.h"
 #include "idepathdialog.h"
@@ -8,6 +14,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -93,6 +101,7 @@ private slots:
     void pinsSharedWithI2c();
     void rangerNote_data();
     void rangerNote();
+    void namingBoardKeepsShaping();
     void saveSketchDuringUpload();
     void missingTemporaryFolder();
 
@@ -285,8 +294,8 @@ void TestZintoWindow::rowsStayWithAnyModule()
     box("comboBoxUART")->setCurrentText("GPS");
     box("comboBoxA0")->setCurrentText("Sound Sensor");
     QCOMPARE(places(), before);
-    window->liveViews[11]->setValues(QVector<float>(9, 1.5f), QVector<float>(9, 3.0f));
-    window->liveViews[15]->setValues(QVector<float>(4, 1.5f), QVector<float>(4, 3.0f));
+    window->boards()->page(0)->view(11)->setValues(QVector<float>(9, 1.5f), QVector<float>(9, 3.0f));
+    window->boards()->page(0)->view(15)->setValues(QVector<float>(4, 1.5f), QVector<float>(4, 3.0f));
     QCOMPARE(places(), before);
 }
 
@@ -335,7 +344,7 @@ void TestZintoWindow::uniqueI2cModules()
         box(names[i])->setCurrentText(selection[i]);
         QCOMPARE(box(names[i])->currentText(), selection[i]);
     }
-    QCOMPARE(window->uniqueI2cModules(), unique);
+    QCOMPARE(window->currentSetup().uniqueI2cModules(), unique);
 }
 
 void TestZintoWindow::setupCodegenCopiesAllSixteen()
@@ -343,10 +352,11 @@ void TestZintoWindow::setupCodegenCopiesAllSixteen()
     const char *order[] = {"comboBoxA0", "comboBoxA1", "comboBoxA2",   "comboBoxA3",   "comboBoxD2",   "comboBoxD3",
                            "comboBoxD4", "comboBoxD5", "comboBoxD6",   "comboBoxD7",   "comboBoxD8",   "comboBoxI2C1",
                            "comboBoxI2C2", "comboBoxI2C3", "comboBoxI2C4", "comboBoxUART"};
-    window->codegen->assignments[5] = "stale";
+    Codegen &codegen = window->setupCodegen();
+    codegen.assignments[5] = "stale";
     window->setupCodegen();
     for (int k = 0; k < Codegen::connectorCount; ++k)
-        QCOMPARE(window->codegen->assignments[k], QString("No Device"));
+        QCOMPARE(codegen.assignments[k], QString("No Device"));
 
     // Every box its own entry, the same module twice on the analog row.
     for (int k = 0; k < Codegen::connectorCount; ++k)
@@ -354,7 +364,7 @@ void TestZintoWindow::setupCodegenCopiesAllSixteen()
     box("comboBoxA1")->setCurrentIndex(box("comboBoxA0")->currentIndex());
     window->setupCodegen();
     for (int k = 0; k < Codegen::connectorCount; ++k)
-        QCOMPARE(window->codegen->assignments[k], box(order[k])->currentText());
+        QCOMPARE(codegen.assignments[k], box(order[k])->currentText());
 }
 
 void TestZintoWindow::duplicateI2cRefused()
@@ -368,8 +378,8 @@ void TestZintoWindow::duplicateI2cRefused()
     program();
     QCOMPARE(fake->messages, QStringList{duplicate});
     QCOMPARE(log()->toPlainText(), duplicate);
-    QVERIFY(!window->programJob->process());
-    QVERIFY(!QFile::exists(window->codegen->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
+    QVERIFY(!window->programJob().process());
+    QVERIFY(!QFile::exists(window->setupCodegen().getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
 }
 
 void TestZintoWindow::boardSearch_data()
@@ -400,11 +410,11 @@ void TestZintoWindow::boardSearch()
     log()->setText("earlier log");
     program();
     // The sketch is written before the board is looked for.
-    QVERIFY(QFile::exists(window->codegen->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
+    QVERIFY(QFile::exists(window->setupCodegen().getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino")));
     if (expected.isEmpty()) {
         QCOMPARE(log()->toPlainText(), noBoard);
         QCOMPARE(fake->messages, QStringList{noBoard});
-        QVERIFY(!window->programJob->process());
+        QVERIFY(!window->programJob().process());
         return;
     }
     QVERIFY(fake->messages.isEmpty());
@@ -420,11 +430,11 @@ void TestZintoWindow::programsCurrentBoard()
 {
     setStoredPath(installIde("ide", "arduino"));
     fake->ports = {leonardo("ttyACM0"), leonardo("ttyACM5")};
-    window->model.setModule("A0", "Light Sensor");
-    QVERIFY(window->model.renameBoard(0, "left", nullptr));
-    QVERIFY(window->model.addBoard("right", nullptr));
-    window->model.setModule(1, "A0", "Sound Sensor");
-    window->model.setSampleRate(1, 200);
+    window->setupModel().setModule("A0", "Light Sensor");
+    QVERIFY(window->setupModel().renameBoard(0, "left", nullptr));
+    QVERIFY(window->setupModel().addBoard("right", nullptr));
+    window->setupModel().setModule(1, "A0", "Sound Sensor");
+    window->setupModel().setSampleRate(1, 200);
     fake->answerDialog = [](QDialog &dialog) {
         auto *ports = qobject_cast<QInputDialog *>(&dialog);
         if (!ports || !ports->comboBoxItems().contains("ttyACM5"))
@@ -442,7 +452,7 @@ void TestZintoWindow::programsCurrentBoard()
     QCOMPARE(runs.size(), 1);
     QCOMPARE(runs[0].mid(4, 2), QStringList({"--port", "/dev/ttyACM5"}));
     QVERIFY2(log()->toPlainText().contains("The board \"right\", on ttyACM5."), qPrintable(log()->toPlainText()));
-    QFile sketch(window->codegen->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino"));
+    QFile sketch(window->setupCodegen().getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino"));
     QVERIFY(sketch.open(QIODevice::ReadOnly));
     const QByteArray text = sketch.readAll();
     QVERIFY(text.contains("Zinto.nameBoard(\"right\");"));
@@ -482,13 +492,13 @@ void TestZintoWindow::commandReachesIde()
     fake->ports = {leonardo(portName)};
 
     program();
-    QCOMPARE(window->programJob->process()->program(), QString("/bin/bash"));
-    QCOMPARE(window->programJob->process()->arguments().size(), 2);
-    QCOMPARE(window->programJob->process()->arguments()[0], QString("-c"));
+    QCOMPARE(window->programJob().process()->program(), QString("/bin/bash"));
+    QCOMPARE(window->programJob().process()->arguments().size(), 2);
+    QCOMPARE(window->programJob().process()->arguments()[0], QString("-c"));
     waitForUploadEnd();
     QVERIFY(fake->messages.isEmpty());
 
-    const QString sketchFolder = window->codegen->getTemporaryDir()->filePath("zinto-sketch");
+    const QString sketchFolder = window->setupCodegen().getTemporaryDir()->filePath("zinto-sketch");
     const QStringList expected =
         name == "arduino-cli"
             ? QStringList{ide, "compile", "--fqbn", "arduino:avr:leonardo", "--upload", "--port", "/dev/" + portName,
@@ -564,13 +574,13 @@ void TestZintoWindow::sampleRate()
     waitForUploadEnd();
     QCOMPARE(log()->toPlainText().contains(limit), true);
     QCOMPARE(log()->toPlainText().contains("cannot keep"), !limit.isEmpty());
-    QFile sketch(window->codegen->getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino"));
+    QFile sketch(window->setupCodegen().getTemporaryDir()->filePath("zinto-sketch/zinto-sketch.ino"));
     QVERIFY(sketch.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(sketch.readAll()).contains("\n" + paceLine + "\n}\n"));
 
     // A new window starts with the stored rate checked.
     ZintoWindow again(nullptr, fake);
-    QCOMPARE(again.sampleRate(), stored);
+    QCOMPARE(again.currentSetup().board(again.boards()->current()).sampleRate, stored);
 }
 
 void TestZintoWindow::uploadEndings_data()
@@ -669,7 +679,7 @@ void TestZintoWindow::destroyedDuringUpload()
 {
     const QList<QByteArray> both = startHeldUpload();
     QCOMPARE(both.size(), 2);
-    const QString sketchFolder = window->codegen->getTemporaryDir()->path();
+    const QString sketchFolder = window->setupCodegen().getTemporaryDir()->path();
     QVERIFY(QFileInfo::exists(sketchFolder));
 
     delete window;
@@ -735,26 +745,26 @@ void TestZintoWindow::missingIde()
 
     program();
     QCOMPARE(fake->messages, QStringList{message.arg(scratch.filePath("plain/arduino"))});
-    QVERIFY(!window->programJob->process());
+    QVERIFY(!window->programJob().process());
     QCOMPARE(log()->toPlainText(), QString("earlier log"));
 }
 
 void TestZintoWindow::pathDialog()
 {
-    QCOMPARE(window->arduinoPath(), QString());
+    QCOMPARE(ArduinoUpload::storedPath(), QString());
     const QString ide = installIde("opt arduino $1", "arduino");
     setStoredPath(ide);
     QCOMPARE(fake->dialogCaption, QString("Set Arduino Path"));
     QCOMPARE(fake->dialogFileMode, QFileDialog::ExistingFile);
-    QCOMPARE(window->arduinoPath(), ide);
+    QCOMPARE(ArduinoUpload::storedPath(), ide);
     setStoredPath(QString()); // cancelled
-    QCOMPARE(window->arduinoPath(), ide);
+    QCOMPARE(ArduinoUpload::storedPath(), ide);
     QVERIFY(fake->messages.isEmpty());
     // The choice outlives the window.
     window->close();
     delete window;
     window = new ZintoWindow(nullptr, fake);
-    QCOMPARE(window->arduinoPath(), ide);
+    QCOMPARE(ArduinoUpload::storedPath(), ide);
 }
 
 // Open on a folder that holds the IDE chooses the folder; on any other
@@ -826,11 +836,11 @@ void TestZintoWindow::pinsSharedWithI2c()
                  QStringList{"Warning: " + named + " shares pins 2 and 3 with the I2C connectors (SDA and SCL on the "
                              "Leonardo). The module on " + named + " and the I2C modules will disturb each other; "
                              "please use another digital connector."});
-        QVERIFY(!window->programJob->process());
+        QVERIFY(!window->programJob().process());
         fake->answers = {QMessageBox::Ok};
         program();
     }
-    QVERIFY(window->programJob->process());
+    QVERIFY(window->programJob().process());
     waitForUploadEnd();
 }
 
@@ -863,6 +873,73 @@ void TestZintoWindow::rangerNote()
 
 // Save Arduino Sketch while the IDE compiles: the IDE, reading its folder
 // late, still gets the selection that was programmed.
+// A board's conditioning keys carry its name: naming, renaming and
+// unnaming the board take its shaping and muting along, in the set-up and in
+// the file the bridge reads, and the log says so once each time.
+void TestZintoWindow::namingBoardKeepsShaping()
+{
+    QStringList typed;
+    fake->answerDialog = [&typed](QDialog &dialog) {
+        auto *input = qobject_cast<QInputDialog *>(&dialog);
+        if (!input || typed.isEmpty())
+            return int(QDialog::Rejected);
+        input->setTextValue(typed.takeFirst());
+        return int(QDialog::Accepted);
+    };
+    fake->answers = {QMessageBox::Ok};
+    box("comboBoxA0")->setCurrentText("Sound Sensor");
+    LiveView *view = window->boards()->page(0)->view(0);
+    emit view->muteRequested(true);
+    QJsonObject conditioning = window->currentSetup().conditioning;
+    QJsonObject connectors = conditioning.value("connectors").toObject();
+    connectors.insert("A0-Sound", QJsonObject{{"maxRate", 5}});
+    connectors.insert("other/A1", QJsonObject{{"maxRate", 7}});
+    conditioning.insert("connectors", connectors);
+    window->setupModel().setConditioning(conditioning);
+    const QJsonValue muted = connectors.value("A0");
+    QCOMPARE(muted.toObject().value("mute"), QJsonValue(true));
+
+    const auto keys = [this] {
+        return window->currentSetup().conditioning.value("connectors").toObject().keys();
+    };
+    // The file named on the bridge's command line.
+    const auto bridgeReads = [this] {
+        QFile file(BridgeCommand::value(window->bridge()->arguments(), zintoboard::bridgeoption::config));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    };
+    const auto said = [this](const QString &sentence) { return log()->toPlainText().count(sentence); };
+
+    typed = QStringList{"left", "right"};
+    window->findChild<QAction *>("actionAddBoard")->trigger();
+    QCOMPARE(window->currentSetup().boardName(0), QString("left"));
+    QCOMPARE(keys(), QStringList({"left/A0", "left/A0-Sound", "other/A1"}));
+    QCOMPARE(window->currentSetup().conditioning.value("connectors").toObject().value("left/A0"), muted);
+    QCOMPARE(bridgeReads(), window->currentSetup().conditioning);
+    QCOMPARE(said("shaping and muting now go by its name \"left\" (2 connector entries)"), 1);
+    QCOMPARE(view->text(), QString("muted"));
+
+    typed = QStringList{"front"};
+    window->findChild<QTabBar *>("boardTabs")->setCurrentIndex(0);
+    window->findChild<QAction *>("actionRenameBoard")->trigger();
+    QCOMPARE(keys(), QStringList({"front/A0", "front/A0-Sound", "other/A1"}));
+    QCOMPARE(bridgeReads(), window->currentSetup().conditioning);
+    QCOMPARE(said("now go by its name \"front\""), 1);
+    QCOMPARE(view->text(), QString("muted"));
+
+    // Alone again, the board may go unnamed: its entries are the unnamed
+    // board's once more.
+    window->findChild<QTabBar *>("boardTabs")->setCurrentIndex(1);
+    window->findChild<QAction *>("actionRemoveBoard")->trigger();
+    QCOMPARE(window->currentSetup().boardCount(), 1);
+    typed = QStringList{""};
+    window->findChild<QAction *>("actionRenameBoard")->trigger();
+    QCOMPARE(window->currentSetup().boardName(0), QString());
+    QCOMPARE(keys(), QStringList({"A0", "A0-Sound", "other/A1"}));
+    QCOMPARE(bridgeReads(), window->currentSetup().conditioning);
+    QCOMPARE(said("now go without a board name"), 1);
+    QCOMPARE(window->boards()->page(0)->view(0)->text(), QString("muted"));
+}
+
 void TestZintoWindow::saveSketchDuringUpload()
 {
     const QString hold = scratch.filePath("hold");
@@ -873,8 +950,7 @@ void TestZintoWindow::saveSketchDuringUpload()
     setStoredPath(installIde("ide", "arduino"));
     fake->ports = {leonardo("ttyACM0")};
     box("comboBoxA0")->setCurrentText("Sound Sensor");
-    window->setupCodegen();
-    const QByteArray programmed = window->codegen->sketchText();
+    const QByteArray programmed = window->setupCodegen().sketchText();
     program();
     QTRY_COMPARE_WITH_TIMEOUT(ideRuns().size(), 1, 20000);
 
@@ -919,7 +995,7 @@ void TestZintoWindow::missingTemporaryFolder()
     QVERIFY2(services.messages[0].startsWith("Error. Could not write the Arduino sketch into the temporary folder "
                                              + missing + ": "),
              qPrintable(services.messages[0]));
-    QVERIFY(!broken.programJob->process());
+    QVERIFY(!broken.programJob().process());
 
     const QString target = scratch.filePath("sketch target");
     QDir().mkpath(target);

@@ -1,3 +1,6 @@
+#include "boardpage.h"
+#include "boardtabs.h"
+#include "bridgelink.h"
 #include "bridgesupervisor.h"
 #include "codegen.h"
 #include "conditioningdialog.h"
@@ -8,6 +11,7 @@
 #include "liveview.h"
 #include "oscquerydialog.h"
 #include "setup.h"
+#include "setupfiles.h"
 #include "windowsettings.h"
 #include "zintowindow.h"
 
@@ -311,10 +315,10 @@ void TestWindowBridge::statusStreamInPieces()
         for (int i = 0; i < stream.size(); i += piece)
             status.feed(stream.mid(i, piece));
         QCOMPARE(sensors.size(), 1);
-        QCOMPARE(sensors[0], QVariantList({12, "I2C-IMU", 9}));
+        QCOMPARE(sensors[0], QVariantList({QString(), 12, "I2C-IMU", 9}));
         QCOMPARE(values.size(), 2);
-        QCOMPARE(values[0][1].value<StatusValues>().latest, QVector<float>{512.5f});
-        QCOMPARE(values[1][1].value<StatusValues>().latest, QVector<float>({0.5f, -1.0f}));
+        QCOMPARE(values[0][2].value<StatusValues>().latest, QVector<float>{512.5f});
+        QCOMPARE(values[1][2].value<StatusValues>().latest, QVector<float>({0.5f, -1.0f}));
         QCOMPARE(errors.size(), 1);
         QCOMPARE(lost.size(), 0); // not whole yet
         status.feed("th\":\"/dev/hidraw3\"}\n");
@@ -574,7 +578,7 @@ void TestWindowBridge::destinationsReachBridgeAndReceivers()
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
                               QStringList({"--status", "--to", "127.0.0.1:9000", "--bundle-to", "[::1]:9001"}) + config(),
                               10000);
-    QCOMPARE(window->model.setup().bundleDestinations, QStringList{"[::1]:9001"});
+    QCOMPARE(window->currentSetup().bundleDestinations, QStringList{"[::1]:9001"});
     QCOMPARE(QSettings("org.zinto", "ZINTOprog").value("OSC Destinations").toStringList(),
              QStringList({"127.0.0.1:9000", "[::1]:9001"}));
     window->findChild<QAction *>("actionSupercollider")->trigger();
@@ -596,7 +600,7 @@ void TestWindowBridge::destinationsReachBridgeAndReceivers()
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
                               QStringList({"--status", "--to", "127.0.0.1:9000", "--bundle-to", "[::1]:9001"}) + config(),
                               10000);
-    QCOMPARE(window->codegen->receiverPort(), 9000);
+    QCOMPARE(window->setupCodegen().receiverPort(), 9000);
     closeWindow();
 }
 
@@ -714,8 +718,8 @@ void TestWindowBridge::severalBoards()
     QVERIFY(tabBar->isVisibleTo(window));
     QVERIFY(window->windowTitle().startsWith('*'));
 
-    ConnectorPanel *left = window->tabs[0].panel;
-    ConnectorPanel *right = window->tabs[1].panel;
+    ConnectorPanel *left = window->boards()->page(0)->panel();
+    ConnectorPanel *right = window->boards()->page(1)->panel();
     left->box(0)->setCurrentText("Sound Sensor");
     right->box(4)->setCurrentText("Button");
     right->box(1)->setCurrentText("Light Sensor");
@@ -748,8 +752,8 @@ void TestWindowBridge::severalBoards()
     QCOMPARE(right->view(4)->toolTip().section('\n', 0, 0), QString("/zinto/back/D2-Button"));
     // Muting a named board's connector is kept under that board, not for
     // the unnamed board's D2.
-    window->muteConnector(1, 4, true);
-    const QJsonObject shaped = window->model.setup().conditioning.value("connectors").toObject();
+    window->boards()->muteConnector(1, 4, true);
+    const QJsonObject shaped = window->currentSetup().conditioning.value("connectors").toObject();
     QCOMPARE(shaped.keys(), QStringList{"back/D2"});
     QVERIFY(shaped.value("back/D2").toObject().value("mute").toBool());
 
@@ -761,7 +765,7 @@ void TestWindowBridge::severalBoards()
     window->findChild<QAction *>("actionRemoveBoard")->trigger();
     QCOMPARE(window->currentSetup().boardCount(), 1);
     QCOMPARE(tabBar->count(), 1);
-    QCOMPARE(window->tabs[0].panel, right);
+    QCOMPARE(window->boards()->page(0)->panel(), right);
     QCOMPARE(window->currentSetup().module("D2"), QString("Button"));
     QVERIFY(tabBar->isVisibleTo(window)); // named still
     QVERIFY(!window->findChild<QAction *>("actionRemoveBoard")->isEnabled());
@@ -769,7 +773,7 @@ void TestWindowBridge::severalBoards()
     window->findChild<QAction *>("actionRenameBoard")->trigger();
     QCOMPARE(window->currentSetup().boardName(0), QString());
     QVERIFY(!tabBar->isVisibleTo(window));
-    QCOMPARE(window->liveViews[4], right->view(4));
+    QCOMPARE(window->boards()->page(0)->view(4), right->view(4));
     closeWindow();
 }
 
@@ -855,7 +859,7 @@ void TestWindowBridge::drifts()
         setup.sampleRate = 200;
         const QString path = scratch.filePath("drift.zinto");
         QVERIFY(setup.save(path, nullptr));
-        QVERIFY(window->openSetupFile(path));
+        QVERIFY(window->setupFiles()->open(path));
     } else if (action == "record") {
         chooseFile("take"); // the suffix comes with the dialog
         window->findChild<QAction *>("actionRecord")->trigger();
@@ -869,7 +873,7 @@ void TestWindowBridge::drifts()
         window->findChild<QAction *>("actionLoop")->trigger();
     }
 
-    const QString setupFile = window->codegen->getTemporaryDir()->filePath("recording.zinto");
+    const QString setupFile = window->setupCodegen().getTemporaryDir()->filePath("recording.zinto");
     expected.replaceInStrings(QRegularExpression("^RECORDING$"), recording);
     expected.replaceInStrings(QRegularExpression("^PLAYED$"), played);
     expected.replaceInStrings(QRegularExpression("^SETUP$"), setupFile);
@@ -925,7 +929,7 @@ void TestWindowBridge::conditioningReachesBridge()
     // Learn takes the values as read from the status stream while it runs.
     fake->answerDialog = [this](QDialog &dialog) {
         dialog.findChild<QPushButton *>("learnButton")->click();
-        window->oscProcess->status()->feed(R"({"event":"values","sensors":[{"id":3,"values":[0.2],"raw":[100]}]})"
+        window->bridge()->status()->feed(R"({"event":"values","sensors":[{"id":3,"values":[0.2],"raw":[100]}]})"
                                            "\n"
                                            R"({"event":"values","sensors":[{"id":3,"values":[0.9],"raw":[900]}]})"
                                            "\n");
@@ -969,10 +973,10 @@ void TestWindowBridge::rawBesideConditioned()
     box("A1")->setCurrentText("Light Sensor");
     // A0 shaped in the window, the accelerometer in a file written by hand
     // (by its connector name); A1 not at all.
-    window->model.setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10},)"
+    window->setupModel().setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10},)"
                                                     R"("I2C-Accelerometer":{"onChange":true}}})")
                                 .object());
-    window->oscProcess->status()->feed(R"({"event":"values","sensors":[{"id":2,"values":[7],"raw":[7]}]})"
+    window->bridge()->status()->feed(R"({"event":"values","sensors":[{"id":2,"values":[7],"raw":[7]}]})"
                                        "\n");
     QTRY_COMPARE_WITH_TIMEOUT(liveText("A0"), QString("512 → 0.5000"), 10000);
     QCOMPARE(liveText("I2C1"), QString("0.1500 → 0.1000, -0.3750 → -0.2500, 1.5000 → 1"));
@@ -991,7 +995,7 @@ void TestWindowBridge::unwritableSettings()
     const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
     openWindow({started});
-    const QString fallback = window->codegen->getTemporaryDir()->filePath("conditioning.json");
+    const QString fallback = window->setupCodegen().getTemporaryDir()->filePath("conditioning.json");
     QTRY_COMPARE_WITH_TIMEOUT(bridgeArguments(),
                               QStringList({"--status", "--to", "127.0.0.1:9876", "--config", fallback}), 10000);
 
@@ -1001,7 +1005,7 @@ void TestWindowBridge::unwritableSettings()
     setup.conditioning = QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10}}})").object();
     const QString path = scratch.filePath("unwritable.zinto");
     QVERIFY(setup.save(path, nullptr));
-    QVERIFY(window->openSetupFile(path));
+    QVERIFY(window->setupFiles()->open(path));
     QCOMPARE(readJson(fallback), setup.conditioning);
     // Once, in the log, in words.
     QVERIFY(fake->messages.isEmpty());
@@ -1052,7 +1056,7 @@ void TestWindowBridge::recordingEnds()
     // The source cannot change under a recording.
     QVERIFY(!simulate->isEnabled());
     QVERIFY(!play->isEnabled());
-    StatusReader *status = window->oscProcess->status();
+    StatusReader *status = window->bridge()->status();
     auto progress = [&](const QString &line) { status->feed(line.arg(file).toUtf8() + '\n'); };
     if (ending == "refused") {
         status->feed(R"({"event":"error","message":"cannot record into take.zrec: Permission denied"})"
@@ -1176,7 +1180,7 @@ void TestWindowBridge::switchToRecordedSetup()
         QVERIFY2(!log().contains("made with another selection"), qPrintable(log()));
         QCOMPARE(box("A0")->currentText(), a0);
         // Looping, the end of the recording is where it starts again.
-        window->oscProcess->status()->feed(
+        window->bridge()->status()->feed(
             QJsonDocument(QJsonObject{{"event", "replay"}, {"file", file}, {"ended", "end of recording " + file},
                                       {"fault", false}})
                 .toJson(QJsonDocument::Compact)
@@ -1258,7 +1262,7 @@ void TestWindowBridge::recordAndPlayWithRealBridge()
     QVERIFY(receiver.bind(QHostAddress(QHostAddress::LocalHost), 0));
     fake = new FakeWindowServices;
     window = new ZintoWindow(nullptr, fake);
-    window->model.setDestinations({"127.0.0.1:" + QString::number(receiver.localPort())});
+    window->setupModel().setDestinations({"127.0.0.1:" + QString::number(receiver.localPort())});
     box("A0")->setCurrentText("Sound Sensor");
     box("D2")->setCurrentText("Button");
     chooseRate("200 Hz");
@@ -1298,7 +1302,7 @@ void TestWindowBridge::recordAndPlayWithRealBridge()
     QTRY_VERIFY_WITH_TIMEOUT(number.match(liveText("A0")).hasMatch(), 10000);
 
     // Shaping works on the played values: the bridge reads the file again.
-    window->model.setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","channels":)"
+    window->setupModel().setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","channels":)"
                                                           R"({"0":{"in":[0,1023],"out":[0,1],"clamp":true}}}}})")
                                       .object());
     const QRegularExpression shaped("^-?[0-9.]+ → (0|1|0\\.[0-9]+)$");
@@ -1316,7 +1320,7 @@ void TestWindowBridge::recordAndPlayWithRealBridge()
     QVERIFY2(log().contains(QRegularExpression("Playing notes\\.zrec stopped: .*notes\\.zrec.*not a recording")),
              qPrintable(log()));
     QTRY_COMPARE_WITH_TIMEOUT(label("bridgeStatus"), QString("Bridge running"), 20000);
-    QVERIFY(!window->oscProcess->arguments().contains("--replay"));
+    QVERIFY(!window->bridge()->arguments().contains("--replay"));
     closeWindow();
 }
 

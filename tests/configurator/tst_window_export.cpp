@@ -1,5 +1,6 @@
 #include "codegen.h"
 #include "fakewindowservices.h"
+#include "setupfiles.h"
 #include "zintowindow.h"
 
 #include <QAction>
@@ -140,7 +141,7 @@ void TestWindowExport::exportsCoverEveryBoard()
     boards.setModule(1, "D2", "Button");
     const QString path = scratch->filePath("two.zinto");
     QVERIFY(boards.save(path, nullptr));
-    QVERIFY(window->openSetupFile(path));
+    QVERIFY(window->setupFiles()->open(path));
     Selection left{{1, Modules().moduleForName("Sound Sensor")}};
     Selection right{{5, Modules().moduleForName("Button")}};
     reference->setReceiverBoards({{"left", left}, {"right", right}});

@@ -1,5 +1,7 @@
+#include "boardtabs.h"
 #include "fakewindowservices.h"
 #include "setup.h"
+#include "setupfiles.h"
 #include "singleinstance.h"
 #include "zintowindow.h"
 
@@ -79,9 +81,9 @@ void TestWindowFile::roundTrip()
     box("comboBoxA0")->setCurrentText("Sound Sensor");
     box("comboBoxI2C2")->setCurrentText("IMU 9DOF");
     box("comboBoxUART")->setCurrentText("GPS");
-    window->model.setSampleRate(500);
-    window->model.setDestinations({"127.0.0.1:9000", "[::1]:9001"});
-    window->model.setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10}}})").object());
+    window->setupModel().setSampleRate(500);
+    window->setupModel().setDestinations({"127.0.0.1:9000", "[::1]:9001"});
+    window->setupModel().setConditioning(QJsonDocument::fromJson(R"({"connectors":{"A0":{"module":"Sound","maxRate":10}}})").object());
     const Setup before = window->currentSetup();
 
     const QString path = scratch.filePath("show.zinto");
@@ -105,7 +107,7 @@ void TestWindowFile::roundTrip()
 
     trigger("actionNew");
     QCOMPARE(box("comboBoxA0")->currentText(), QString("No Device"));
-    QCOMPARE(window->sampleRate(), 100);
+    QCOMPARE(window->currentSetup().board(window->boards()->current()).sampleRate, 100);
     // Kept for the next start.
     QCOMPARE(QSettings("org.zinto", "ZINTOprog").value("Sample Rate").toInt(), 100);
     QCOMPARE(window->windowTitle(), QString("ZINTOprog"));
@@ -128,7 +130,7 @@ void TestWindowFile::roundTrip()
     window->close();
     delete window;
     window = new ZintoWindow(nullptr, fake);
-    window->restoreLastSetup();
+    window->setupFiles()->restoreLast();
     QCOMPARE(box("comboBoxA1")->currentText(), QString("Light Sensor"));
     QCOMPARE(window->windowTitle(), QString("show.zinto - ZINTOprog"));
 }
@@ -173,7 +175,7 @@ void TestWindowFile::badFiles()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contents);
     }
-    QVERIFY(!window->openSetupFile(path));
+    QVERIFY(!window->setupFiles()->open(path));
     QCOMPARE(fake->messages.size(), 1);
     QVERIFY2(fake->messages[0].contains(said, Qt::CaseInsensitive) && fake->messages[0].contains(path),
              qPrintable(fake->messages[0]));
@@ -217,7 +219,7 @@ void TestWindowFile::handOverDuringQuestion()
     QVERIFY(handed.save(path, nullptr));
     SingleInstance first("tst_window_file.socket");
     QVERIFY(first.listen());
-    connect(&first, &SingleInstance::handedOver, window, [this](const QString &file) { window->replaceSetupWith(file); });
+    connect(&first, &SingleInstance::handedOver, window, [this](const QString &file) { window->setupFiles()->replaceWith(file); });
     box("comboBoxD4")->setCurrentText("Button");
     fake->whileAsking = [] { QTest::qWait(300); };
 
@@ -252,7 +254,7 @@ void TestWindowFile::adviceAtOpen()
         setup.setModule(assignment.section('=', 0, 0), assignment.section('=', 1));
     const QString path = scratch.filePath("advice.zinto");
     QVERIFY(setup.save(path, nullptr));
-    QVERIFY(window->openSetupFile(path));
+    QVERIFY(window->setupFiles()->open(path));
     QCOMPARE(log().count(advice), 1);
     QVERIFY(fake->messages.isEmpty());
 }

@@ -1,8 +1,11 @@
+#include "boardpage.h"
+#include "boardtabs.h"
 #include "connectorpanel.h"
 #include "fakewindowservices.h"
 #include "liveview.h"
 #include "modules.h"
 #include "setup.h"
+#include "setupfiles.h"
 #include "zintowindow.h"
 
 #include <QComboBox>
@@ -89,11 +92,11 @@ void TestWindowScreens::fitsTheScreen()
         QVERIFY(boards.renameBoard(0, "left", nullptr) && boards.addBoard("right", nullptr));
         const QString path = scratch.filePath("two-boards.zinto");
         QVERIFY(boards.save(path, nullptr));
-        QVERIFY(window.openSetupFile(path));
+        QVERIFY(window.setupFiles()->open(path));
         QCOMPARE(window.findChildren<ConnectorPanel *>().size(), 2);
     }
     // The panel in view: the first board's.
-    auto *panel = qobject_cast<ConnectorPanel *>(window.findChild<QStackedWidget *>("boardPages")->currentWidget());
+    ConnectorPanel *panel = window.boards()->page(window.boards()->current())->panel();
     QVERIFY(panel);
     const Modules modules;
     for (ConnectorPanel *each : window.findChildren<ConnectorPanel *>())
