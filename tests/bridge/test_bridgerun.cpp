@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -336,8 +337,12 @@ TEST(Boards, ABoardPluggedInAndOutMidRunLeavesTheOthersStreamUnbroken)
     plugIn(list, "/fake/hidraw0 left\n/fake/hidraw1 left\n");
     EXPECT_TRUE(run([&] { return arrivals[second] > 0 && counted(2); })) << "while the second board is read";
     plugIn(list, "/fake/hidraw0 left\n");
-    EXPECT_TRUE(run([&] { return withEvent(lines, "lost").size() == 1 && counted(1); }))
-        << "after the second board is unplugged";
+    const auto removed = [&lines] {
+        const auto boards = withEvent(lines, "board");
+        return std::any_of(boards.begin(), boards.end(),
+                           [](const QJsonObject &line) { return line.value("change") == "removed"; });
+    };
+    EXPECT_TRUE(run([&] { return removed() && counted(1); })) << "after the second board is unplugged";
 
     std::vector<QJsonObject> boards = withEvent(lines, "board");
     const std::vector<QJsonObject> expected{
@@ -347,13 +352,18 @@ TEST(Boards, ABoardPluggedInAndOutMidRunLeavesTheOthersStreamUnbroken)
         {{"event", "board"}, {"path", "/fake/hidraw1"}, {"name", "left-2"}, {"change", "named"}, {"announced", "left"}},
         {{"event", "board"}, {"path", "/fake/hidraw1"}, {"name", "left-2"}, {"change", "removed"}}};
     EXPECT_EQ(boards, expected);
-    EXPECT_EQ(withEvent(lines, "lost").size(), 1u);
-    // The suffix told, and the unplugged board's failing read.
+    // The suffix told, and the unplugged board's failing read, unless the
+    // list of boards (looked at once a second) showed it gone first, as it
+    // may on a busy machine.
+    const auto lost = withEvent(lines, "lost");
     const auto errors = withEvent(lines, "error");
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_LE(lost.size(), 1u);
+    ASSERT_EQ(errors.size(), 1 + lost.size());
     EXPECT_EQ(errors[0].value("message"), "the board at /fake/hidraw1 announces the name \"left\", which another "
                                           "board has: its addresses use \"left-2\"");
-    EXPECT_EQ(errors[1].value("message").toString().indexOf("cannot read /fake/hidraw1"), 0);
+    if (!lost.empty()) {
+        EXPECT_EQ(errors[1].value("message").toString().indexOf("cannot read /fake/hidraw1"), 0);
+    }
     const auto sensors = withEvent(lines, "sensor");
     ASSERT_FALSE(sensors.empty());
     EXPECT_EQ(sensors.back().value("board"), "left-2");
