@@ -14,7 +14,7 @@ inline bool benchGoal(const char *figure, double value, Goal kind, double goal, 
 {
     const bool met = kind == Goal::AtLeast ? value >= goal : value <= goal;
     char line[512];
-    std::snprintf(line, sizeof line, "GOAL %s: %.4g %s, goal %s %.4g %s: %s\n", figure, value, unit,
+    std::snprintf(line, sizeof line, "GOAL %s: %.5g %s, goal %s %.5g %s: %s\n", figure, value, unit,
                   kind == Goal::AtLeast ? "at least" : "at most", goal, unit, met ? "MET" : "MISSED");
     std::fputs(line, stdout);
     const char *log = std::getenv("ZINTO_GOAL_LOG");

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -336,8 +337,12 @@ TEST(Boards, ABoardPluggedInAndOutMidRunLeavesTheOthersStreamUnbroken)
     plugIn(list, "/fake/hidraw0 left\n/fake/hidraw1 left\n");
     EXPECT_TRUE(run([&] { return arrivals[second] > 0 && counted(2); })) << "while the second board is read";
     plugIn(list, "/fake/hidraw0 left\n");
-    EXPECT_TRUE(run([&] { return withEvent(lines, "lost").size() == 1 && counted(1); }))
-        << "after the second board is unplugged";
+    const auto removed = [&lines] {
+        const auto boards = withEvent(lines, "board");
+        return std::any_of(boards.begin(), boards.end(),
+                           [](const QJsonObject &line) { return line.value("change") == "removed"; });
+    };
+    EXPECT_TRUE(run([&] { return removed() && counted(1); })) << "after the second board is unplugged";
 
     std::vector<QJsonObject> boards = withEvent(lines, "board");
     const std::vector<QJsonObject> expected{
