@@ -6,6 +6,7 @@
 // the list file replaced to the board's first message received, five
 // times. The first message follows the board's open by its first three
 // reads (about 3 ms), so it bounds the time to the open from above.
+#include "benchgoal.h"
 #include "bridgerun.h"
 #include "processfigures.h"
 #include "udpreceiver.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -32,11 +34,6 @@ void writeList(const std::string &list, const std::string &boards)
 {
     std::ofstream(list + ".new") << boards;
     std::filesystem::rename(list + ".new", list);
-}
-
-const char *verdict(bool met)
-{
-    return met ? "MET" : "MISSED";
 }
 
 // One bridge: false when it did not run as it should.
@@ -87,10 +84,13 @@ bool measure(bool watched)
     std::sort(delays.begin(), delays.end());
     const double percent = 100.0 * idleCpu / idleWall;
     std::printf("%s:\n", watched ? "the list file's folder watched" : "the list only looked at");
-    std::printf("  no board, %.1f s: %.3f s of processor time, %.2f %% of a core (goal at most %.0f %%): %s\n",
-                idleWall, idleCpu, percent, idleGoalPercent, verdict(percent <= idleGoalPercent));
-    std::printf("  plugged in to first message, %d times: median %.1f ms, max %.1f ms (goal within %.0f ms): %s\n",
-                plugs, delays[delays.size() / 2], delays.back(), openGoalMs, verdict(delays.back() <= openGoalMs));
+    std::printf("  no board, %.1f s: %.3f s of processor time\n", idleWall, idleCpu);
+    std::printf("  plugged in to first message, %d times: median %.1f ms, max %.1f ms\n", plugs,
+                delays[delays.size() / 2], delays.back());
+    const std::string mode = watched ? "folder watched" : "list looked at";
+    benchGoal(("share of a core with no board, " + mode).c_str(), percent, Goal::AtMost, idleGoalPercent, "%");
+    benchGoal(("plugged in to first message, longest, " + mode).c_str(), delays.back(), Goal::AtMost, openGoalMs,
+              "ms");
     return true;
 }
 

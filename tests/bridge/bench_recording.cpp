@@ -6,6 +6,7 @@
 // loop's seam on the real clock: half a second of two and of eight boards
 // at 1,000 Hz looped, the longest pause at a seam beside the longest
 // within a pass.
+#include "benchgoal.h"
 #include "playback.h"
 #include "recorder.h"
 #include "recordingreader.h"
@@ -92,9 +93,12 @@ void loopSeam(const std::string &path, int boards)
         last = now;
         ++read;
     }
-    std::printf("  %d boards at 1000 Hz, 0.5 s looped: longest pause at a seam %.2f ms, within a pass %.2f ms "
-                "(goal: a seam no longer than 1 ms or than the pauses within a pass: %s)\n",
-                boards, atSeam, withinPass, atSeam <= std::max(1.0, withinPass) ? "MET" : "MISSED");
+    std::printf("  %d boards at 1000 Hz, 0.5 s looped: longest pause at a seam %.2f ms, within a pass %.2f ms\n",
+                boards, atSeam, withinPass);
+    // A seam may last as long as the longest pause the machine makes within
+    // a pass, and 1 ms in any case.
+    benchGoal((std::to_string(boards) + " boards looped, longest pause at a seam").c_str(), atSeam, Goal::AtMost,
+              std::max(1.0, withinPass), "ms");
 }
 
 double percentile(std::vector<double> values, double p)
