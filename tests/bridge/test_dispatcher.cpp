@@ -122,6 +122,9 @@ public:
             threadName = "R";
             dispatcher.run();
         });
+        // run() ticks once as it opens: from then on an event pushed while
+        // nothing runs is handled on its pusher's thread, as the script means.
+        eventually([this] { return !ticks().empty(); });
     }
     void hold(const std::string &label)
     {
