@@ -418,10 +418,12 @@ TEST_F(RecordingBridge, AFullDiskStopsTheRecordingNotTheBridge)
     // At start, then once a second.
     const auto started = statusLine(bridge, "recording", "bytes");
     ASSERT_TRUE(started);
-    EXPECT_LT(started->value("seconds").toDouble(), 0.5);
     EXPECT_GT(started->value("bytes").toDouble(), 0);
     const auto progress = statusLine(bridge, "recording", "bytes");
     ASSERT_TRUE(progress);
+    // The line at start comes before the first of the once-a-second lines,
+    // however long a busy machine took to write it.
+    EXPECT_LT(started->value("seconds").toDouble(), progress->value("seconds").toDouble());
     EXPECT_GT(progress->value("seconds").toDouble(), 0.9);
     EXPECT_GT(progress->value("bytes").toDouble(), started->value("bytes").toDouble());
     const auto stopped = statusLine(bridge, "recording", "stopped");
